@@ -1,0 +1,38 @@
+# Shared compile settings: every target links morvask_common.
+add_library(morvask_common INTERFACE)
+target_compile_features(morvask_common INTERFACE cxx_std_20)
+target_compile_options(morvask_common INTERFACE -Wall -Wextra)
+target_compile_definitions(morvask_common INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_CONTEXTLESS_CONNECT
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_FOREACH
+  MORVASK_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  MORVASK_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  MORVASK_VERSION_REVISION=${PROJECT_VERSION_PATCH})
+target_include_directories(morvask_common INTERFACE ${CMAKE_SOURCE_DIR}/src)
+if(MORVASK_SANITIZE)
+  target_compile_options(morvask_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(morvask_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A static library of every .cpp in the calling folder.
+function(morvask_add_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${_srcs})
+  target_link_libraries(${name} PUBLIC morvask_common ${ARG_LIBS})
+endfunction()
+
+# One QtTest program per module, run by CTest on the offscreen platform with a pinned locale.
+function(morvask_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE morvask_common Qt6::Test ${ARG_LIBS})
+  target_compile_definitions(${ARG_NAME} PRIVATE MORVASK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+  set_tests_properties(${ARG_NAME} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8"
+    TIMEOUT 300)
+endfunction()

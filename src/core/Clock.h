@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <cstdint>
+
+// Every "local now" of the program is read through a Clock, so tests control time and the program can
+// keep its own offset from the system clock (set by the clock synchronisation) without touching the PC's.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual DateTime LocalNow() const = 0;
+};
+
+// The system's local wall-clock time plus the program's own offset.
+class SystemClock : public Clock
+{
+public:
+    DateTime LocalNow() const override;
+    void SetOffsetMSecs(int64_t ms) { m_offsetMs = ms; }
+    int64_t OffsetMSecs() const { return m_offsetMs; }
+
+private:
+    int64_t m_offsetMs = 0;
+};
+
+// A clock that tests set and advance.
+class TestClock : public Clock
+{
+public:
+    explicit TestClock(DateTime now = DateTime::FromParts(2004, 2, 9, 12, 0, 0)) : m_now(now) {}
+    DateTime LocalNow() const override { return m_now; }
+    void Set(DateTime now) { m_now = now; }
+    void AdvanceSecs(int64_t s) { m_now = m_now.AddSecs(s); }
+    void AdvanceMSecs(int64_t ms) { m_now = m_now.AddMSecs(ms); }
+
+private:
+    DateTime m_now;
+};
+
+// The program-wide clock seam. Defaults to the one SystemClock; SetCurrentClock(nullptr) restores it.
+Clock& CurrentClock();
+SystemClock& TheSystemClock();
+void SetCurrentClock(Clock* clock);
+// Shorthand for CurrentClock().LocalNow().
+DateTime LocalNow();

@@ -1,0 +1,107 @@
+#include "Log.h"
+
+#include "Clock.h"
+#include "Formats.h"
+#include "ProgramFolder.h"
+#include "TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+int g_failuresReported = 0;
+std::function<void(const QString&)> g_alert;
+
+// Keeps the newest part of the log, cut at a line boundary.
+bool Trim(const QString& path, qint64 size)
+{
+    const QString bak = ProgramFile(QString::fromUtf16(LogFiles::kBak));
+    if (QFile::exists(bak) && !QFile::remove(bak))
+        return false;
+    if (!QFile::rename(path, bak))
+        return false;
+    QFile in(bak);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    in.close();
+    const qint64 toDiscard = size - LogFiles::kKeep;
+    qint64 discarded = 0;
+    qsizetype pos = 0;
+    while (pos < data.size() && discarded < toDiscard) {
+        qsizetype nl = data.indexOf('\n', pos);
+        qsizetype end = nl < 0 ? data.size() : nl;
+        qsizetype lineLen = end - pos;
+        if (lineLen > 0 && data[end - 1] == '\r')
+            --lineLen;
+        discarded += lineLen;
+        pos = nl < 0 ? data.size() : nl + 1;
+    }
+    const qsizetype rest = data.size() - pos;
+    if (out.write(data.constData() + pos, rest) != rest)
+        return false;
+    out.close();
+    return QFile::remove(bak);
+}
+
+void ReportFailure()
+{
+    if (g_failuresReported > 0)
+        return;
+    g_failuresReported = 1;
+    if (g_alert)
+        g_alert(QStringLiteral("Problem writing to log file at ") + ProgramFolder() +
+                QString::fromUtf16(LogFiles::kName));
+}
+
+} // namespace
+
+QString LogHeader(const QString& context)
+{
+    QString header = Formats::FormatDate(LocalNow(), QStringLiteral("m-d-yy h:mm:ss AMPM")) +
+                     QStringLiteral(" | (") + context + u')';
+    if (header.size() > 52)
+        header.truncate(52);
+    return header.leftJustified(52, u' ');
+}
+
+void LogIt(const QString& context, const QString& message)
+{
+    const QString path = ProgramFile(QString::fromUtf16(LogFiles::kName));
+    QFileInfo info(path);
+    if (info.exists() && info.size() > LogFiles::kTrimAbove) {
+        if (!Trim(path, info.size())) {
+            ReportFailure();
+            return;
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        ReportFailure();
+        return;
+    }
+    QByteArray line = TextFile::ToWindows1252(LogHeader(context) + message);
+    line += "\r\n";
+    if (f.write(line) != line.size() || !f.flush())
+        ReportFailure();
+}
+
+void SetLogFailureAlert(std::function<void(const QString&)> alert)
+{
+    g_alert = std::move(alert);
+}
+
+void ResetLogFailureReport()
+{
+    g_failuresReported = 0;
+}
+
+void MigrateOldLog()
+{
+    const QString oldPath = ProgramFile(QString::fromUtf16(LogFiles::kOld));
+    const QString newPath = ProgramFile(QString::fromUtf16(LogFiles::kName));
+    if (QFile::exists(oldPath) && !QFile::exists(newPath))
+        QFile::rename(oldPath, newPath);
+}
