@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Values of "Morvask.ini" read the way the system's private-profile service reads them: section and key
+// names ignore letter case, the value is trimmed (and loses one pair of enclosing quotes), at most
+// kIniValueMax characters come back, and anything missing or unreadable reads as the empty text.
+inline constexpr int kIniValueMax = 127;
+
+// The version description file "Morvask.ini" in the program folder.
+QString ReadIniValue(const QString& section, const QString& key);
+// The same rules for any file (the updater reads its downloaded copy).
+QString ReadIniValueFrom(const QString& path, const QString& section, const QString& key);
