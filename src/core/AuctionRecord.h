@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Auction.h"
+
+#include <QString>
+
+// One listing as one fixed-column line of the auctions file (without its line end).
+namespace AuctionRecord {
+inline constexpr qsizetype kLength = 1064;
+} // namespace AuctionRecord
+
+// Builds the 1064-character record of a listing from its stored values (CurrentProfit as stored: callers
+// that must write a fresh profit read CurrentProfit() first). Money is written with the given decimal
+// separator; empty means the user's regional one. Line breaks inside texts never reach the file.
+QString EncodeAuctionRecord(const Auction& auction, const QString& decimalSeparator = QString());
+
+// Reads one record. A line shorter than 1064 characters reads as if padded with blanks, a longer one is
+// cut. Throws MorvaskError when a required number, money value or date-time does not read, or when the
+// category code is refused. The password column is unscrambled.
+Auction DecodeAuctionRecord(const QString& line, const QString& decimalSeparator = QString());
+
+class QIODevice;
+
+// Feeds every line of an auctions file to onLine, numbered from 1, decoded from Windows-1252. Lines end
+// at CR LF or LF; a last line without an end counts, an empty tail does not. Only the first 1064
+// characters of a line are kept, so an odd or binary file cannot exhaust memory. False on a read error.
+bool ReadAuctionRecordLines(QIODevice& device,
+                            const std::function<void(qsizetype lineNumber, const QString& line)>& onLine);

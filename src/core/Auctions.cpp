@@ -1,0 +1,379 @@
+#include "Auctions.h"
+
+#include "AuctionRecord.h"
+#include "Log.h"
+#include "MorvaskError.h"
+#include "ProgramFolder.h"
+#include "TextFile.h"
+#include "UiHooks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+namespace Text {
+const QString kLoadContext = QStringLiteral("Auctions.Load");
+const QString kSaveContext = QStringLiteral("Auctions.Save");
+const QString kAddContext = QStringLiteral("Auctions.Add");
+const QString kRemoveContext = QStringLiteral("Auctions.Remove");
+const QString kTerminateContext = QStringLiteral("Auctions.Class_Terminate");
+const QString kLoading = QStringLiteral("Loading auctions...");
+const QString kOpening = QStringLiteral("Opening Auctions File ");
+const QString kSaving = QStringLiteral("Saving auctions...");
+const QString kBackingUp = QStringLiteral("Backing up auctions file to ");
+const QString kDeletingOldBackup = QStringLiteral("  Deleting old back up file");
+const QString kRenaming = QStringLiteral("Renaming existing auctions file from ");
+const QString kCheckpointLead = QStringLiteral("  Check point before error was ");
+const QString kKeptUnreadable = QStringLiteral("  Unreadable records were skipped; the file as found is kept as ");
+} // namespace Text
+
+// Auctions files carry bid passwords.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+AuctionsFileHost g_defaultHost;
+AuctionsFileHost* g_host = nullptr;
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+MorvaskError FileError(const QString& source, const QString& what, const QString& path, const QString& why)
+{
+    return MorvaskError(75, source, what + u' ' + path + QStringLiteral(": ") + why);
+}
+
+} // namespace
+
+void AuctionsFileHost::SetCaption(const QString& caption)
+{
+    Ui().SetCaption(caption);
+}
+
+void AuctionsFileHost::RecordLastFile(const QString& path, bool deluxe)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(deluxe);
+}
+
+AuctionsFileHost& AuctionsHost()
+{
+    return g_host ? *g_host : g_defaultHost;
+}
+
+void SetAuctionsHost(AuctionsFileHost* host)
+{
+    g_host = host;
+}
+
+bool IsDeluxeProgram()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() == u"MorvaskDeluxe";
+}
+
+QString AuctionsCaption(const QString& path)
+{
+    const QString version = QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) +
+                            u'.' + QString::number(MORVASK_VERSION_REVISION);
+    return (IsDeluxeProgram() ? QStringLiteral("Morvask Deluxe v") : QStringLiteral("Morvask v")) + version +
+           QStringLiteral(" - ") + QFileInfo(path).fileName();
+}
+
+Auctions::~Auctions()
+{
+    if (!m_saveOnDiscard || m_loadFailed || m_fileName.isEmpty())
+        return;
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        LogError(Text::kTerminateContext, e);
+    }
+}
+
+// --- The file ---
+
+bool Auctions::Load(const QString& path)
+{
+    const QString& ctx = Text::kLoadContext;
+    try {
+        LogIt(ctx, Text::kLoading);
+        m_fileName = path;
+        Clear();
+        m_skipped = 0;
+        m_loadFailed = false;
+        const bool existed = QFile::exists(path);
+        if (existed) {
+            LogIt(ctx, Text::kOpening + path);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw FileError(ctx, QStringLiteral("Cannot open"), path, file.errorString());
+            const QString separator = LocaleDecimalSeparator();
+            const bool read = ReadAuctionRecordLines(file, [&](qsizetype lineNumber, const QString& line) {
+                // A blank line holds nothing to lose.
+                if (TrimBlanks(line).isEmpty())
+                    return;
+                try {
+                    AddLoaded(DecodeAuctionRecord(line, separator));
+                } catch (const std::exception& e) {
+                    ++m_skipped;
+                    LogError(ctx, e, QStringLiteral("reading the record on line ") + QString::number(lineNumber));
+                }
+            });
+            if (!read)
+                throw FileError(ctx, QStringLiteral("Cannot read"), path, file.errorString());
+            file.close();
+            if (m_skipped > 0 && !KeepUnreadableCopy()) {
+                m_loadFailed = true;
+                return false;
+            }
+        }
+        AuctionsHost().SetCaption(AuctionsCaption(path));
+        if (existed)
+            AuctionsHost().RecordLastFile(path, IsDeluxeProgram());
+        return true;
+    } catch (const std::exception& e) {
+        LogError(ctx, e);
+        m_loadFailed = true;
+        return false;
+    }
+}
+
+// Before the next Save can overwrite a file whose records were not all read, keep it as it was found.
+bool Auctions::KeepUnreadableCopy()
+{
+    const QString copy = m_fileName + QStringLiteral(".unreadable");
+    try {
+        if (QFile::exists(copy) && !QFile::remove(copy))
+            throw FileError(Text::kLoadContext, QStringLiteral("Cannot replace"), copy, QStringLiteral("remove failed"));
+        QFile original(m_fileName);
+        if (!original.copy(copy))
+            throw FileError(Text::kLoadContext, QStringLiteral("Cannot copy to"), copy, original.errorString());
+        QFile::setPermissions(copy, kOwnerOnly);
+        LogIt(Text::kLoadContext, Text::kKeptUnreadable + copy);
+        return true;
+    } catch (const std::exception& e) {
+        LogError(Text::kLoadContext, e);
+        return false;
+    }
+}
+
+bool Auctions::Save(const QString& path)
+{
+    const QString& ctx = Text::kSaveContext;
+    try {
+        if (!path.isEmpty())
+            m_fileName = path;
+        LogIt(ctx, Text::kSaving);
+        if (m_fileName.isEmpty())
+            throw MorvaskError(75, ctx, QStringLiteral("No auctions file name"));
+        // Written beside the file and renamed over it at the end, so a failure leaves the old file whole.
+        QSaveFile file(m_fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+        file.setPermissions(kOwnerOnly);
+        const QString separator = LocaleDecimalSeparator();
+        QByteArray chunk;
+        constexpr qsizetype kChunk = 1 << 20;
+        chunk.reserve(kChunk + AuctionRecord::kLength + 2);
+        const auto flush = [&] {
+            if (file.write(chunk) != chunk.size())
+                throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+            chunk.clear();
+        };
+        for (const auto& item : m_items) {
+            item->CurrentProfit(); // recomputes the stored profit before it is written
+            chunk += TextFile::ToWindows1252(EncodeAuctionRecord(*item, separator));
+            chunk += "\r\n";
+            if (chunk.size() >= kChunk)
+                flush();
+        }
+        flush();
+        if (!file.commit())
+            throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+        m_loadFailed = false;
+        AuctionsHost().SetCaption(AuctionsCaption(m_fileName));
+        AuctionsHost().RecordLastFile(m_fileName, IsDeluxeProgram());
+        return true;
+    } catch (const std::exception& e) {
+        LogError(ctx, e);
+        return false;
+    }
+}
+
+bool Auctions::AppendRecord(Auction& auction)
+{
+    const QString& ctx = Text::kAddContext;
+    try {
+        auction.CurrentProfit(); // recomputes, as Save does
+        QByteArray record = TextFile::ToWindows1252(EncodeAuctionRecord(auction));
+        record += "\r\n";
+        QFile file(m_fileName);
+        if (m_fileName.isEmpty() || !file.open(QIODevice::ReadWrite | QIODevice::Append))
+            throw FileError(ctx, QStringLiteral("Cannot append to"), m_fileName, file.errorString());
+        file.setPermissions(kOwnerOnly);
+        // A last line left without its end (an edited file) would swallow the new record.
+        const qint64 size = file.size();
+        if (size > 0 && file.seek(size - 1)) {
+            char last = 0;
+            if (file.read(&last, 1) == 1 && last != '\n')
+                record.prepend("\r\n");
+        }
+        if (file.write(record) != record.size() || !file.flush())
+            throw FileError(ctx, QStringLiteral("Cannot append to"), m_fileName, file.errorString());
+        return true;
+    } catch (const std::exception& e) {
+        LogError(ctx, e);
+        return false;
+    }
+}
+
+bool Auctions::BackupBeforeRemoval()
+{
+    const QString& ctx = Text::kRemoveContext;
+    QString checkpoint;
+    try {
+        const QString backup = m_fileName + QStringLiteral(".bak");
+        LogIt(ctx, Text::kBackingUp + backup + QStringLiteral("..."));
+        checkpoint = QStringLiteral("checking for existence of auctions file");
+        // After an earlier removal the file is already aside; the backup is then the only copy, so it stays.
+        if (!QFile::exists(m_fileName))
+            return true;
+        checkpoint = QStringLiteral("checking for existence of previous backup file");
+        if (QFile::exists(backup)) {
+            LogIt(ctx, Text::kDeletingOldBackup);
+            checkpoint = QStringLiteral("deleting previous backup file");
+            if (!QFile::remove(backup))
+                throw FileError(ctx, QStringLiteral("Cannot delete"), backup, QStringLiteral("remove failed"));
+        }
+        const QString renaming = Text::kRenaming + m_fileName + QStringLiteral(" to ") + backup;
+        LogIt(ctx, QStringLiteral("  ") + renaming);
+        checkpoint = renaming;
+        QFile file(m_fileName);
+        if (!file.rename(backup))
+            throw FileError(ctx, QStringLiteral("Cannot rename"), m_fileName, file.errorString());
+        QFile::setPermissions(backup, kOwnerOnly);
+        return true;
+    } catch (const std::exception& e) {
+        LogError(ctx, e, checkpoint, Text::kCheckpointLead);
+        return false;
+    }
+}
+
+QString Auctions::NextFreeAuctionsFileName()
+{
+    for (int n = 1;; ++n) {
+        const QString path = ProgramFile(QStringLiteral("Auctions") + QString::number(n) + QStringLiteral(".dat"));
+        const QFileInfo info(path);
+        if (!info.exists() || info.size() == 0)
+            return path;
+    }
+}
+
+// --- The list ---
+
+QString Auctions::KeyOf(const QString& number)
+{
+    return TrimBlanks(number).toCaseFolded();
+}
+
+Auction& Auctions::Item(qsizetype index)
+{
+    if (index < 0 || index >= Count())
+        throw MorvaskError(9, QStringLiteral("Auctions"), QStringLiteral("Subscript out of range"));
+    return *m_items[static_cast<size_t>(index)];
+}
+
+const Auction& Auctions::Item(qsizetype index) const
+{
+    return const_cast<Auctions*>(this)->Item(index);
+}
+
+Auction* Auctions::Item(const QString& number)
+{
+    return m_index.value(KeyOf(number), nullptr);
+}
+
+const Auction* Auctions::Item(const QString& number) const
+{
+    return m_index.value(KeyOf(number), nullptr);
+}
+
+qsizetype Auctions::IndexOf(const QString& number) const
+{
+    const Auction* found = Item(number);
+    if (!found)
+        return -1;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].get() == found)
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
+}
+
+bool Auctions::Exists(const QString& number) const
+{
+    const Auction* found = m_index.value(number.toCaseFolded(), nullptr);
+    return found && found->Number() == number;
+}
+
+Auction& Auctions::AddLoaded(Auction auction)
+{
+    const QString key = KeyOf(auction.Number());
+    if (m_index.contains(key))
+        throw MorvaskError(457, QStringLiteral("Auctions"),
+                           QStringLiteral("This key is already associated with an element of this collection: ") +
+                               auction.Number());
+    m_items.push_back(std::make_unique<Auction>(std::move(auction)));
+    Auction* stored = m_items.back().get();
+    m_index.insert(key, stored);
+    return *stored;
+}
+
+bool Auctions::RemoveKey(const QString& number)
+{
+    Auction* found = m_index.take(KeyOf(number));
+    if (!found)
+        return false;
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == found; });
+    m_items.erase(it);
+    return true;
+}
+
+void Auctions::Clear()
+{
+    m_index.clear();
+    m_items.clear();
+}
+
+void Auctions::Reorder(const QList<qsizetype>& order)
+{
+    const qsizetype n = Count();
+    std::vector<bool> seen(static_cast<size_t>(n), false);
+    bool ok = order.size() == n;
+    for (qsizetype k = 0; ok && k < order.size(); ++k) {
+        const qsizetype i = order[k];
+        ok = i >= 0 && i < n && !seen[static_cast<size_t>(i)];
+        if (ok)
+            seen[static_cast<size_t>(i)] = true;
+    }
+    if (!ok)
+        throw MorvaskError(5, QStringLiteral("Auctions"), QStringLiteral("Invalid procedure call or argument"));
+    Items reordered;
+    reordered.reserve(static_cast<size_t>(n));
+    for (const qsizetype i : order)
+        reordered.push_back(std::move(m_items[static_cast<size_t>(i)]));
+    m_items = std::move(reordered);
+}
