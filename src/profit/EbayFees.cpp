@@ -70,7 +70,7 @@ struct Band
 // Each band runs up to the next one's lower bound, so an amount with more than two decimals (9.995) stays in
 // the band below instead of falling through to the top fee.
 constexpr std::array kNewInsertion{
-    Band{Cents(100), Cents(30)},   Band{Cents(1000), Cents(35)},  Band{Cents(2500), Cents(60)},
+    Band{Cents(100), Cents(30)},   Band{Cents(1000), Cents(35)},   Band{Cents(2500), Cents(60)},
     Band{Cents(5000), Cents(120)}, Band{Cents(20000), Cents(240)}, Band{Cents(50000), Cents(360)},
 };
 constexpr Money kNewInsertionTop = Cents(480);
@@ -88,7 +88,7 @@ struct SwitchDate
     const char16_t* date;
 };
 constexpr std::array kSwitchDates{
-    SwitchDate{1, u"20040203"}, SwitchDate{3, u"20040205"}, SwitchDate{5, u"20040207"},
+    SwitchDate{1, u"20040203"}, SwitchDate{3, u"20040205"},  SwitchDate{5, u"20040207"},
     SwitchDate{7, u"20040209"}, SwitchDate{10, u"20040212"},
 };
 

@@ -2,15 +2,10 @@
 
 #include "core/Auction.h"
 #include "core/MorvaskError.h"
+#include "core/Settings.h"
 #include "core/UiHooks.h"
 
 namespace {
-
-EbayIdSource& IdSource()
-{
-    static EbayIdSource source;
-    return source;
-}
 
 void ShowError(const QString& procedure, const QString& description)
 {
@@ -27,14 +22,9 @@ QString DescriptionOf(const std::exception& e)
 
 } // namespace
 
-void SetConfiguredEbayIdSource(EbayIdSource source)
-{
-    IdSource() = std::move(source);
-}
-
 QString ConfiguredEbayId()
 {
-    return IdSource() ? IdSource()() : QString();
+    return CurrentSettings().EbayID;
 }
 
 ProfitInputs ProfitInputsOf(const Auction& a)

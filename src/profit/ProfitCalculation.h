@@ -3,7 +3,6 @@
 #include "EbayFees.h"
 
 #include <QString>
-#include <functional>
 
 class Auction;
 
@@ -22,10 +21,7 @@ void CalcEbayProfit(Auction& auction);
 // The listing's values as the calculation reads them.
 ProfitInputs ProfitInputsOf(const Auction& auction);
 
-// Where the calculation learns the user's configured eBay ID. Programs point it at their settings;
-// without a source the ID is empty.
-using EbayIdSource = std::function<QString()>;
-void SetConfiguredEbayIdSource(EbayIdSource source);
+// The user's configured eBay ID (EbayID of the settings record), which the special-seller rule reads.
 QString ConfiguredEbayId();
 
 // Makes reading a listing's CurrentProfit run CalcProfit; programs call it once at start.
