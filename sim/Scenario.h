@@ -1,0 +1,52 @@
+#pragma once
+
+#include "SimTypes.h"
+
+#include <QHash>
+#include <optional>
+
+// A served file of the scenario (the update host's files, for example).
+struct SimFile
+{
+    QByteArray content;
+    QByteArray contentType = "text/plain";
+};
+
+// What a scenario file holds. Keys (all optional but "listings" items need "item"):
+//   "now": "2004-02-09 17:00:00"      eBay time at start (absent: the present US Pacific time)
+//   "clockRunning": true               the clock runs on in real time (tests usually keep it still)
+//   "users": [{"id", "password", "adult": true, "confirmed": true}]
+//   "listings": [{"item", "title", "seller", "kind", "currency", "price", "startPrice", "bids", "highBidder",
+//                 "quantity", "reserve", "buyItNow", "ends" | "endsInSecs", "starts", "usdPrice", "reserveMet",
+//                 "endedWording", "pageVariant" (text with commas or array), "minimumBid", "description",
+//                 "highBidderMax", "winners": [{"id","quantity","bid"}], "history": [{"user","amount","time"}],
+//                 "sold", "boughtNow", "blockedBidders": [...], "sellerFeedback",
+//                 "bidRequestAnswers": [...], "confirmAnswers": [...]}]
+//   "faults": [{"path", "kind", "count", "delayMs", "location", "status", "reason"}]
+//   "timePage": {"form": "tone"|"official", "zone": "auto"|"PDT"|"PST", "offsetSecs", "delaysMs": [...]}
+//   "signInAnswers": [...], "adultLoginAnswers": [...]
+//   "files": {"/Morvask.ini": "text" | {"content": "text", "type": "text/plain"}}
+struct SimScenario
+{
+    std::optional<DateTime> now;
+    std::optional<bool> clockRunning;
+    QList<SimUser> users;
+    QList<SimListing> listings;
+    QList<SimFault> faults;
+    std::optional<SimTimePage> timePage;
+    QStringList signInAnswers;
+    QStringList adultLoginAnswers;
+    QHash<QString, SimFile> files;
+};
+
+// Reads a scenario. Listing times given relative ("endsInSecs") are reckoned from "now", or from
+// fallbackNow when the scenario has none. Returns false with a message on the first fault found.
+bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScenario& out, QString* error);
+
+// Fault kinds by name: "delay", "stall", "empty", "close", "notfound", "firewall", "servererror",
+// "falseended", "redirect".
+std::optional<SimFaultKind> FaultKindFromName(const QString& name);
+QString FaultKindName(SimFaultKind kind);
+
+// Fills the bid history of a listing that has bids but no rows, so the history page agrees with the count.
+void FillHistory(SimListing& listing, const DateTime& now);
