@@ -32,6 +32,6 @@ public:
     }
 };
 
-// The program-wide store; a store without keyring until one is installed. SetSecretStore(nullptr) restores it.
+// The program-wide store, a store without keyring until one is installed; nullptr restores that.
 SecretStore& CurrentSecretStore();
 void SetSecretStore(SecretStore* store);

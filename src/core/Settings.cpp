@@ -197,7 +197,7 @@ constexpr ColorKey kColorKeys[] = {
 
 // Checkpoint names of the thirteen templates, in site list order.
 constexpr const char16_t* kTemplateCheckpoints[] = {
-    u"us site", u"uk site", u"ca site",   u"au site",   u"DE site", u"IT site", u"AT site",
+    u"us site", u"uk site",   u"ca site",   u"au site", u"DE site", u"IT site", u"AT site",
     u"fr site", u"BENL site", u"BEFR site", u"NL site", u"ES site", u"CH site"};
 
 } // namespace
@@ -283,7 +283,7 @@ quint32 ToColor(const QString& text)
 
 const QStringList& EbaySiteCodes()
 {
-    static const QStringList codes = {u"US"_s, u"UK"_s, u"CA"_s,   u"AU"_s,   u"DE"_s, u"IT"_s, u"AT"_s,
+    static const QStringList codes = {u"US"_s, u"UK"_s,   u"CA"_s,   u"AU"_s, u"DE"_s, u"IT"_s, u"AT"_s,
                                       u"FR"_s, u"BENL"_s, u"BEFR"_s, u"NL"_s, u"ES"_s, u"CH"_s};
     return codes;
 }
@@ -339,8 +339,10 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
         const QString name = QString::fromUtf16(c.name);
         quint32 color = 0;
         step.Checkpoint(u"Getting "_s + name + u" color"_s);
-        if (!step.Run([&] { color = ToColor(text(u"BackColors"_s, QString::fromUtf16(c.key),
-                                                 QString::number(c.defaultValue))); }))
+        if (!step.Run([&] {
+                color = ToColor(
+                    text(u"BackColors"_s, QString::fromUtf16(c.key), QString::number(c.defaultValue)));
+            }))
             continue;
         step.Checkpoint(u"Applying "_s + name + u" color"_s);
         step.Run([&] { window.SetRowColor(c.which, color); });
@@ -391,11 +393,13 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
     }
 
     // 5.
-    readBool(u"synch before snipe true or false", u"SynchBeforeSnipe"_s, u"Value"_s, false, s.SynchBeforeSnipe);
+    readBool(u"synch before snipe true or false", u"SynchBeforeSnipe"_s, u"Value"_s, false,
+             s.SynchBeforeSnipe);
     readBool(u"show icons true or false", u"ShowIcons"_s, u"Value"_s, true, s.ShowIcons);
     readBool(u"ask about profit tracking true or false", u"AskToTrackProfit"_s, u"Value"_s, true,
              s.AskToTrackProfit);
-    readBool(u"allow one instance true or false", u"Preference"_s, u"OneInstanceOnly"_s, true, s.OneInstanceOnly);
+    readBool(u"allow one instance true or false", u"Preference"_s, u"OneInstanceOnly"_s, true,
+             s.OneInstanceOnly);
     step.Reading(u"default mass option"_s);
     step.Run([&] { s.MassAdd = ToByte(text(u"Preference"_s, u"MassAdd"_s, u"0"_s)); });
 
@@ -443,11 +447,14 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
     readBool(u"confirm delete true or false", u"Preference"_s, u"ConfirmDelete"_s, true, s.ConfirmDelete);
     readBool(u"use one browser instance true or false", u"Preference"_s, u"UseOneBrowserInstance"_s, false,
              s.UseOneBrowserInstance);
-    step.Run([&] { s.WarnAboutSynchSetting = ToBool(text(u"Preference"_s, u"WarnAboutSynchSetting"_s, BoolText(true))); });
+    step.Run([&] {
+        s.WarnAboutSynchSetting = ToBool(text(u"Preference"_s, u"WarnAboutSynchSetting"_s, BoolText(true)));
+    });
 
     // 11. The auctions file to open.
     QString auctionsFile;
-    readText(u"last used auctions file", u"Files"_s, u"LastFile"_s, ProgramFile(u"Auctions.dat"_s), auctionsFile);
+    readText(u"last used auctions file", u"Files"_s, u"LastFile"_s, ProgramFile(u"Auctions.dat"_s),
+             auctionsFile);
     if (!FileExists(auctionsFile)) {
         step.Checkpoint(u"Calling get default file name"_s);
         step.Run([&] { auctionsFile = Auctions::NextFreeAuctionsFileName(); });
@@ -490,8 +497,9 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
                 return;
             for (const QString& known : std::as_const(recent)) {
                 if (known.compare(path, Qt::CaseInsensitive) == 0)
-                    throw MorvaskError(kErrDuplicateKey, u"Morvask"_s,
-                                       u"This key is already associated with an element of this collection"_s);
+                    throw MorvaskError(
+                        kErrDuplicateKey, u"Morvask"_s,
+                        u"This key is already associated with an element of this collection"_s);
             }
             recent.append(path);
         });

@@ -14,7 +14,8 @@ class KeyringSecretStore : public SecretStore
 public:
     static constexpr int kDefaultTimeoutMs = 5000;
 
-    explicit KeyringSecretStore(QString service = QStringLiteral("Morvask"), int timeoutMs = kDefaultTimeoutMs);
+    explicit KeyringSecretStore(QString service = QStringLiteral("Morvask"),
+                                int timeoutMs = kDefaultTimeoutMs);
 
     bool Write(const QString& key, const QString& secret) override;
     std::optional<QString> Read(const QString& key) override;

@@ -62,13 +62,15 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 
 QString Stored(const QString& section, const QString& key, const QString& app = SettingsStore::Hollin())
 {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf16(SettingsStore::kOrganisation), app);
+    QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                    QString::fromUtf16(SettingsStore::kOrganisation), app);
     return store.value(section + u'/' + key, u"<missing>"_s).toString();
 }
 
 void ClearStore(const QString& app)
 {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf16(SettingsStore::kOrganisation), app);
+    QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                    QString::fromUtf16(SettingsStore::kOrganisation), app);
     store.clear();
     store.sync();
 }
@@ -236,9 +238,9 @@ void TestSettings::firstStartGivesDefaults()
     QCOMPARE(window.colors.value(int(RowColor::HighBidder)), 65280u);
     QCOMPARE(window.file, ProgramFile(u"Auctions1.dat"_s));
     QCOMPARE(window.shortcuts.Keys(), (QStringList{u"eBay Home"_s, u"eBay Search"_s, u"My eBay"_s}));
-    QCOMPARE(window.shortcuts.Items(), (QStringList{u"http://home.test/"_s,
-                                                    u"http://pages.test/search/items/basicsearch.html"_s,
-                                                    u"http://my.test/ws/eBayISAPI.dll?MyEbayLogin"_s}));
+    QCOMPARE(window.shortcuts.Items(),
+             (QStringList{u"http://home.test/"_s, u"http://pages.test/search/items/basicsearch.html"_s,
+                          u"http://my.test/ws/eBayISAPI.dll?MyEbayLogin"_s}));
     QVERIFY(window.recent.isEmpty());
     QVERIFY(!window.calls.contains(u"sync"_s));
 
@@ -282,25 +284,27 @@ void TestSettings::failedStepIsLoggedAndLoadingGoesOn_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("checkpoint");
 
-    QTest::newRow("integer from letters") << u"RefreshRate"_s << u"Minutes"_s << u"abc"_s
-                                          << u"ERROR: 13 Type mismatch"_s << u"Getting and setting refresh minutes"_s;
+    QTest::newRow("integer from letters")
+        << u"RefreshRate"_s << u"Minutes"_s << u"abc"_s << u"ERROR: 13 Type mismatch"_s
+        << u"Getting and setting refresh minutes"_s;
     QTest::newRow("integer overflow") << u"Preference"_s << u"Ctry"_s << u"70000"_s << u"ERROR: 6 Overflow"_s
                                       << u"Getting and setting country code"_s;
     QTest::newRow("byte overflow") << u"Preference"_s << u"MassAdd"_s << u"300"_s << u"ERROR: 6 Overflow"_s
                                    << u"Getting and setting default mass option"_s;
-    QTest::newRow("boolean from text") << u"Alerts"_s << u"AlertOutBid"_s << u"maybe"_s
-                                       << u"ERROR: 13 Type mismatch"_s << u"Getting and setting alert out bid"_s;
-    QTest::newRow("stored empty number") << u"Updates"_s << u"CheckUpdatesInterval"_s << QString()
-                                         << u"ERROR: 13 Type mismatch"_s
-                                         << u"Getting and setting check updates interval"_s;
+    QTest::newRow("boolean from text")
+        << u"Alerts"_s << u"AlertOutBid"_s << u"maybe"_s << u"ERROR: 13 Type mismatch"_s
+        << u"Getting and setting alert out bid"_s;
+    QTest::newRow("stored empty number")
+        << u"Updates"_s << u"CheckUpdatesInterval"_s << QString() << u"ERROR: 13 Type mismatch"_s
+        << u"Getting and setting check updates interval"_s;
     QTest::newRow("colour") << u"BackColors"_s << u"OutBid"_s << u"red"_s << u"ERROR: 13 Type mismatch"_s
                             << u"Getting outbid color"_s;
     QTest::newRow("url count") << u"URLs"_s << u"Count"_s << u"many"_s << u"ERROR: 13 Type mismatch"_s
                                << u"Getting number or URLs"_s;
     // No checkpoint of its own: the one of the statement before it stays in force.
-    QTest::newRow("synch warning flag") << u"Preference"_s << u"WarnAboutSynchSetting"_s << u"x"_s
-                                        << u"ERROR: 13 Type mismatch"_s
-                                        << u"Getting and setting use one browser instance true or false"_s;
+    QTest::newRow("synch warning flag")
+        << u"Preference"_s << u"WarnAboutSynchSetting"_s << u"x"_s << u"ERROR: 13 Type mismatch"_s
+        << u"Getting and setting use one browser instance true or false"_s;
 }
 
 void TestSettings::failedStepIsLoggedAndLoadingGoesOn()
@@ -362,10 +366,11 @@ void TestSettings::auctionsFileChoice_data()
     QTest::addColumn<QStringList>("empty");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("default file exists") << u"-"_s << QStringList{u"Auctions.dat"_s} << QStringList() << u"Auctions.dat"_s;
+    QTest::newRow("default file exists")
+        << u"-"_s << QStringList{u"Auctions.dat"_s} << QStringList() << u"Auctions.dat"_s;
     QTest::newRow("nothing there") << u"-"_s << QStringList() << QStringList() << u"Auctions1.dat"_s;
-    QTest::newRow("stored file exists") << u"mine.dat"_s << QStringList{u"mine.dat"_s, u"Auctions.dat"_s}
-                                        << QStringList() << u"mine.dat"_s;
+    QTest::newRow("stored file exists")
+        << u"mine.dat"_s << QStringList{u"mine.dat"_s, u"Auctions.dat"_s} << QStringList() << u"mine.dat"_s;
     QTest::newRow("stored file gone") << u"gone.dat"_s << QStringList{u"Auctions.dat"_s, u"Auctions1.dat"_s}
                                       << QStringList() << u"Auctions2.dat"_s;
     QTest::newRow("empty numbered file is free") << u"gone.dat"_s << QStringList{u"Auctions1.dat"_s}
@@ -633,28 +638,30 @@ void TestSettings::proxyDetection_data()
 
     const QString detecting = u"Attempting to detect proxy server settings..."_s;
     const QString indicated = u"  Proxy server use indicated"_s;
-    QTest::newRow("unset") << u"-"_s << QStringList{detecting, u"  No proxy server in use"_s} << true << QString()
-                           << QString();
+    QTest::newRow("unset") << u"-"_s << QStringList{detecting, u"  No proxy server in use"_s} << true
+                           << QString() << QString();
     QTest::newRow("url with port") << u"http://proxy.corp.test:3128/"_s
-                                   << QStringList{detecting, indicated, u"  Proxy server is proxy.corp.test"_s,
+                                   << QStringList{detecting, indicated,
+                                                  u"  Proxy server is proxy.corp.test"_s,
                                                   u"  Port used is 3128"_s}
                                    << true << u"proxy.corp.test"_s << u"3128"_s;
-    QTest::newRow("host and port only") << u"proxy.corp.test:8080"_s
-                                        << QStringList{detecting, indicated, u"  Proxy server is proxy.corp.test"_s,
-                                                       u"  Port used is 8080"_s}
-                                        << true << u"proxy.corp.test"_s << u"8080"_s;
+    QTest::newRow("host and port only")
+        << u"proxy.corp.test:8080"_s
+        << QStringList{detecting, indicated, u"  Proxy server is proxy.corp.test"_s, u"  Port used is 8080"_s}
+        << true << u"proxy.corp.test"_s << u"8080"_s;
     QTest::newRow("credentials stay out of the log")
         << u"http://user:hunter2@proxy.corp.test:3128"_s
-        << QStringList{detecting, indicated, u"  Proxy server is proxy.corp.test"_s, u"  Port used is 3128"_s} << true
-        << u"proxy.corp.test"_s << u"3128"_s;
-    QTest::newRow("local filter by address") << u"http://127.0.0.1:8080"_s << QStringList{detecting, indicated}
-                                             << false << QString() << QString();
-    QTest::newRow("local filter by name") << u"http://LocalHost:3128"_s << QStringList{detecting, indicated} << false
-                                          << QString() << QString();
-    QTest::newRow("no port") << u"http://proxy.corp.test"_s
-                             << QStringList{detecting, indicated,
-                                            u"  Unable to find colon in proxy server settings: http://proxy.corp.test"_s}
-                             << false << QString() << QString();
+        << QStringList{detecting, indicated, u"  Proxy server is proxy.corp.test"_s, u"  Port used is 3128"_s}
+        << true << u"proxy.corp.test"_s << u"3128"_s;
+    QTest::newRow("local filter by address")
+        << u"http://127.0.0.1:8080"_s << QStringList{detecting, indicated} << false << QString() << QString();
+    QTest::newRow("local filter by name")
+        << u"http://LocalHost:3128"_s << QStringList{detecting, indicated} << false << QString() << QString();
+    QTest::newRow("no port")
+        << u"http://proxy.corp.test"_s
+        << QStringList{detecting, indicated,
+                       u"  Unable to find colon in proxy server settings: http://proxy.corp.test"_s}
+        << false << QString() << QString();
     QTest::newRow("no host") << u"http://user:hunter2@:3128"_s
                              << QStringList{detecting, indicated,
                                             u"  Unable to decipher proxy server settings: http://:3128"_s}
@@ -701,7 +708,8 @@ void TestSettings::storedProxyIsNotDetected()
     RecordingWindow window;
     GetSettings(window, TestAddresses());
     // UseProxyServer was never stored: its empty text is no boolean, the other two are taken as they are.
-    QCOMPARE(LogMessages(), (QStringList{u"ERROR: 13 Type mismatch"_s, u"  Checkpoint = Applying winning bidder color"_s}));
+    QCOMPARE(LogMessages(),
+             (QStringList{u"ERROR: 13 Type mismatch"_s, u"  Checkpoint = Applying winning bidder color"_s}));
     QCOMPARE(CurrentSettings().UseProxyServer, false);
     QCOMPARE(CurrentSettings().ProxyAddress, QString());
     QCOMPARE(CurrentSettings().ProxyPort, u"81"_s);
@@ -715,7 +723,8 @@ void TestSettings::iniValue_data()
 
     QTest::newRow("plain") << u"Application"_s << u"Version"_s << u"2.1.7"_s;
     QTest::newRow("section and key ignore case") << u"APPLICATION"_s << u"version"_s << u"2.1.7"_s;
-    QTest::newRow("blanks around name and value") << u"URLs"_s << u"eBayUKSite"_s << u"http://uk.test/v?item="_s;
+    QTest::newRow("blanks around name and value")
+        << u"URLs"_s << u"eBayUKSite"_s << u"http://uk.test/v?item="_s;
     QTest::newRow("enclosing quotes dropped") << u"URLs"_s << u"Quoted"_s << u"  inner  "_s;
     QTest::newRow("first of a repeated section") << u"URLs"_s << u"OnlyLater"_s << QString();
     QTest::newRow("missing key") << u"URLs"_s << u"Nothing"_s << QString();

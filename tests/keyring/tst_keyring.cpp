@@ -22,15 +22,15 @@ const QString kKey = QString::fromUtf16(SettingsText::kPasswordKey);
 
 QString StoredPassword()
 {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf16(SettingsStore::kOrganisation),
-                    SettingsStore::Hollin());
+    QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                    QString::fromUtf16(SettingsStore::kOrganisation), SettingsStore::Hollin());
     return store.value(u"Identities/EbayPW"_s, u"<missing>"_s).toString();
 }
 
 void ClearStore()
 {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf16(SettingsStore::kOrganisation),
-                    SettingsStore::Hollin());
+    QSettings store(QSettings::IniFormat, QSettings::UserScope,
+                    QString::fromUtf16(SettingsStore::kOrganisation), SettingsStore::Hollin());
     store.clear();
     store.sync();
 }

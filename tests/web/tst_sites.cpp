@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<HostRole> kRoles = {HostRole::Item,   HostRole::BidHistory, HostRole::Time,  HostRole::SignIn,
-                                HostRole::Offer,  HostRole::MyEbay,     HostRole::Feedback, HostRole::Home,
-                                HostRole::Pages,  HostRole::Update};
+const QList<HostRole> kRoles = {HostRole::Item,  HostRole::BidHistory, HostRole::Time,     HostRole::SignIn,
+                                HostRole::Offer, HostRole::MyEbay,     HostRole::Feedback, HostRole::Home,
+                                HostRole::Pages, HostRole::Update};
 
 } // namespace
 
@@ -75,8 +75,8 @@ void TestSites::siteTable()
         keys << sites[i].TemplateKey;
     }
     QCOMPARE(codes, EbaySiteCodes());
-    QCOMPARE(codes, (QStringList{u"US"_s, u"UK"_s, u"CA"_s, u"AU"_s, u"DE"_s, u"IT"_s, u"AT"_s, u"FR"_s, u"BENL"_s,
-                                 u"BEFR"_s, u"NL"_s, u"ES"_s, u"CH"_s}));
+    QCOMPARE(codes, (QStringList{u"US"_s, u"UK"_s, u"CA"_s, u"AU"_s, u"DE"_s, u"IT"_s, u"AT"_s, u"FR"_s,
+                                 u"BENL"_s, u"BEFR"_s, u"NL"_s, u"ES"_s, u"CH"_s}));
     QCOMPARE(names, (QStringList{u"eBay US"_s, u"eBay UK & Ireland"_s, u"eBay Canada"_s, u"eBay Australia"_s,
                                  u"eBay Germany"_s, u"eBay Italy"_s, u"eBay Austria"_s, u"eBay France"_s,
                                  u"eBay Belgium - Dutch"_s, u"eBay Belgium - French"_s, u"eBay Netherlands"_s,
@@ -148,26 +148,33 @@ void TestSites::addresses_data()
         << u"http://cgi3.ebay.com/aw-cgi/eBayISAPI.dll?ViewBidsDutchHighBidder&item=9&ed="_s;
     QTest::newRow("adult sign-in")
         << AdultSignInUrl(u"me"_s, u"pw"_s)
-        << u"http://cgi3.ebay.com/aw-cgi/eBayISAPI.dll?SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid=me"
+        << u"http://cgi3.ebay.com/aw-cgi/"
+           u"eBayISAPI.dll?SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid=me"
            "&pass=pw&keepMeSignInOption=1&pNextPage=AdultLoginShow&PageType=94"_s;
-    QTest::newRow("adult login") << AdultLoginUrl(u"me"_s, u"pw"_s)
-                                 << u"http://cgi3.ebay.com/aw-cgi/eBayISAPI.dll?AdultLogin&userid=me&password=pw"_s;
-    QTest::newRow("sign-out") << SignOutUrl()
-                              << u"http://signin.ebay.com/aw-cgi/eBayISAPI.dll?SignIn&ssPageName=h:h:sout:US"_s;
-    QTest::newRow("sign-in page") << SignInPageUrl() << u"http://signin.ebay.com/aw-cgi/eBayISAPI.dll?SignIn"_s;
-    QTest::newRow("sign-in") << SignInUrl(u"me"_s, u"pw"_s)
-                             << u"http://signin.ebay.com/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&siteid=0"
-                                "&co_partnerId=2&UsingSSL=0&userid=me&pass=pw&keepMeSignInOption=1&pageType=-1&i1=-1"_s;
+    QTest::newRow("adult login")
+        << AdultLoginUrl(u"me"_s, u"pw"_s)
+        << u"http://cgi3.ebay.com/aw-cgi/eBayISAPI.dll?AdultLogin&userid=me&password=pw"_s;
+    QTest::newRow("sign-out")
+        << SignOutUrl() << u"http://signin.ebay.com/aw-cgi/eBayISAPI.dll?SignIn&ssPageName=h:h:sout:US"_s;
+    QTest::newRow("sign-in page") << SignInPageUrl()
+                                  << u"http://signin.ebay.com/aw-cgi/eBayISAPI.dll?SignIn"_s;
+    QTest::newRow("sign-in")
+        << SignInUrl(u"me"_s, u"pw"_s)
+        << u"http://signin.ebay.com/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&siteid=0"
+           "&co_partnerId=2&UsingSSL=0&userid=me&pass=pw&keepMeSignInOption=1&pageType=-1&i1=-1"_s;
     QTest::newRow("bid") << MakeBidUrlPrefix(false)
                          << u"http://offer.ebay.com/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item="_s;
-    QTest::newRow("motors bid") << MakeBidUrlPrefix(true)
-                                << u"http://offer.ebay.com/ebaymotors/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item="_s;
-    QTest::newRow("bid confirmation") << ConfirmBidUrlPrefix() << u"http://offer.ebay.com/ws/eBayISAPI.dll?"_s;
-    QTest::newRow("bidding-on marker") << MyEbayBiddingOnMarker()
-                                       << u"http://my.ebay.com/aw-cgi/ebayISAPI.dll?MyeBayItemsBiddingOn"_s;
-    QTest::newRow("my eBay login") << MyEbayLoginUrl() << u"http://my.ebay.com/ws/eBayISAPI.dll?MyEbayLogin"_s;
-    QTest::newRow("feedback marker") << FeedbackMarker()
-                                     << u"http://feedback.ebay.com/aw-cgi/eBayISAPI.dll?ViewFeedback&amp;userid="_s;
+    QTest::newRow("motors bid")
+        << MakeBidUrlPrefix(true)
+        << u"http://offer.ebay.com/ebaymotors/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item="_s;
+    QTest::newRow("bid confirmation")
+        << ConfirmBidUrlPrefix() << u"http://offer.ebay.com/ws/eBayISAPI.dll?"_s;
+    QTest::newRow("bidding-on marker")
+        << MyEbayBiddingOnMarker() << u"http://my.ebay.com/aw-cgi/ebayISAPI.dll?MyeBayItemsBiddingOn"_s;
+    QTest::newRow("my eBay login") << MyEbayLoginUrl()
+                                   << u"http://my.ebay.com/ws/eBayISAPI.dll?MyEbayLogin"_s;
+    QTest::newRow("feedback marker")
+        << FeedbackMarker() << u"http://feedback.ebay.com/aw-cgi/eBayISAPI.dll?ViewFeedback&amp;userid="_s;
     QTest::newRow("home") << HomePageUrl() << u"http://www.ebay.com/"_s;
     QTest::newRow("search") << SearchPageUrl() << u"http://pages.ebay.com/search/items/basicsearch.html"_s;
     QTest::newRow("ini file") << IniFileUrl() << u"http://www.morvask.example/Morvask.ini"_s;
