@@ -10,7 +10,14 @@ class Clock
 {
 public:
     virtual ~Clock() = default;
+    // The time source plus the offset.
     virtual DateTime LocalNow() const = 0;
+    // The program's own correction on top of its time source; the clock synchronisation sets it.
+    void SetOffsetMSecs(int64_t ms) { m_offsetMs = ms; }
+    int64_t OffsetMSecs() const { return m_offsetMs; }
+
+protected:
+    int64_t m_offsetMs = 0;
 };
 
 // The system's local wall-clock time plus the program's own offset.
@@ -18,19 +25,14 @@ class SystemClock : public Clock
 {
 public:
     DateTime LocalNow() const override;
-    void SetOffsetMSecs(int64_t ms) { m_offsetMs = ms; }
-    int64_t OffsetMSecs() const { return m_offsetMs; }
-
-private:
-    int64_t m_offsetMs = 0;
 };
 
-// A clock that tests set and advance.
+// A clock that tests set and advance. Set and Advance move its time source; the offset comes on top.
 class TestClock : public Clock
 {
 public:
     explicit TestClock(DateTime now = DateTime::FromParts(2004, 2, 9, 12, 0, 0)) : m_now(now) {}
-    DateTime LocalNow() const override { return m_now; }
+    DateTime LocalNow() const override { return m_now.AddMSecs(m_offsetMs); }
     void Set(DateTime now) { m_now = now; }
     void AdvanceSecs(int64_t s) { m_now = m_now.AddSecs(s); }
     void AdvanceMSecs(int64_t ms) { m_now = m_now.AddMSecs(ms); }

@@ -15,6 +15,10 @@ public:
     virtual ~UiHooks() = default;
     // The first panel of the status bar.
     virtual void SetStatusText(const QString& text) { Q_UNUSED(text); }
+    // Its current text, for logic that clears only a message of its own.
+    virtual QString StatusText() const { return QString(); }
+    // The system beep.
+    virtual void Beep() {}
     // One alert line; the window stamps it with the time.
     virtual void RaiseAlert(const QString& message) { Q_UNUSED(message); }
     // A message box where logic must ask or tell; the default answers as if the user pressed the first button.
