@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <utility>
 
 struct EbaySim::Private
 {
@@ -73,17 +74,21 @@ bool EbaySim::Start(quint16 port)
 
 void EbaySim::Stop()
 {
-    QMutexLocker lock(&d->mutex);
-    if (!d->thread)
+    QThread* thread = nullptr;
+    SimServer* server = nullptr;
+    {
+        QMutexLocker lock(&d->mutex);
+        thread = std::exchange(d->thread, nullptr);
+        server = std::exchange(d->server, nullptr);
+        d->port = 0;
+    }
+    if (!thread)
         return;
-    SimServer* server = d->server;
+    // Not under the lock: a request logger running on the server thread may still call in.
     QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
-    d->thread->quit();
-    d->thread->wait();
-    delete d->thread;
-    d->thread = nullptr;
-    d->server = nullptr;
-    d->port = 0;
+    thread->quit();
+    thread->wait();
+    delete thread;
 }
 
 bool EbaySim::IsRunning() const

@@ -243,7 +243,9 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         if (!s.now)
             return done(false);
     }
-    const DateTime now = s.now.value_or(fallbackNow);
+    // Relative end times count from a whole second, so pages and end times agree to the second.
+    const DateTime at = s.now.value_or(fallbackNow);
+    const DateTime now = DateTime::FromMSecsSinceZero(at.MSecsSinceZero() - at.MSecsSinceZero() % 1000);
     if (root.contains(QStringLiteral("clockRunning")))
         s.clockRunning = root.value(QStringLiteral("clockRunning")).toBool();
 

@@ -370,8 +370,12 @@ SimResponse SimCore::Handle(SimRequest& request, bool record, bool faults)
 {
     QMutexLocker lock(&m_mutex);
     request.ebayTime = NowLocked();
-    if (record)
+    if (record) {
+        // A long demo run keeps the newest requests only.
+        if (m_requests.size() >= 100000)
+            m_requests.removeFirst();
         m_requests.append(request);
+    }
     const std::optional<SimFault> fault = faults ? TakeFault(request.target) : std::nullopt;
     if (!fault)
         return Route(request, false);
