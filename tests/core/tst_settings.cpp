@@ -12,6 +12,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
@@ -150,6 +151,7 @@ private slots:
     void shortcutsAndRecentFiles();
     void saveAndReadBack();
     void forgettingIdentityKeepsItForTheRun();
+    void failedSaveIsLogged();
     void siteListPosition_data();
     void siteListPosition();
     void numbersUseRegionalSeparator();
@@ -577,6 +579,23 @@ void TestSettings::forgettingIdentityKeepsItForTheRun()
     QCOMPARE(Stored(u"Identities"_s, u"RememberEbay"_s), u"False"_s);
     QCOMPARE(s.EbayID, u"someone"_s);
     QCOMPARE(s.EbayPW, u"secret"_s);
+}
+
+void TestSettings::failedSaveIsLogged()
+{
+    // A folder where the store's file belongs makes every write fail.
+    const QString path = SettingsStore::FilePath();
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(path));
+    CurrentSettings().RefreshMinutes = 9;
+    SaveOptionSettings({});
+    QVERIFY(QDir().rmdir(path));
+
+    const QList<LogEntry> log = ReadLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log[0].context, u"frmOptions.SaveOptionSettings"_s);
+    QCOMPARE(log[0].message, u"ERROR: 75 Path/File access error"_s);
+    QCOMPARE(Stored(u"RefreshRate"_s, u"Minutes"_s), u"<missing>"_s);
 }
 
 void TestSettings::siteListPosition_data()
