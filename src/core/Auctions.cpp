@@ -117,6 +117,9 @@ bool Auctions::Load(const QString& path)
         const bool existed = QFile::exists(path);
         if (existed) {
             LogIt(ctx, Text::kOpening + path);
+            // A folder, pipe or device would fail, block or never end.
+            if (!QFileInfo(path).isFile())
+                throw FileError(ctx, QStringLiteral("Cannot open"), path, QStringLiteral("not a regular file"));
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 throw FileError(ctx, QStringLiteral("Cannot open"), path, file.errorString());
