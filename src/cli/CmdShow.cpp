@@ -1,0 +1,137 @@
+#include "CliCommand.h"
+
+#include "core/AuctionJson.h"
+#include "core/Auctions.h"
+#include "core/Formats.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// Looking at a file must not change the program's remembered last file.
+class QuietHost : public AuctionsFileHost
+{
+public:
+    void SetCaption(const QString&) override {}
+    void RecordLastFile(const QString&, bool) override {}
+};
+
+struct Column
+{
+    QString title;
+    bool rightAligned = false;
+    qsizetype maxWidth = 0; // 0: no limit
+};
+
+QString MoneyCell(Money m)
+{
+    return Formats::FormatMoney(m, QStringLiteral("###,###,##0.00"));
+}
+
+QString Cut(const QString& text, qsizetype width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    return text.left(width - 3) + QStringLiteral("...");
+}
+
+void PrintTable(const Auctions& list, QTextStream& out)
+{
+    const QList<Column> columns = {
+        {QStringLiteral("Item")},        {QStringLiteral("Title"), false, 40}, {QStringLiteral("Price"), true},
+        {QStringLiteral("Bids"), true},  {QStringLiteral("High bidder")},      {QStringLiteral("Time left")},
+        {QStringLiteral("Ends")},        {QStringLiteral("Status")},           {QStringLiteral("My bid"), true},
+        {QStringLiteral("Snipe at")},
+    };
+    QList<QStringList> rows;
+    for (const Auction& a : list) {
+        const bool pending = a.MyBidStatus().trimmed() == u"PENDING";
+        rows << QStringList{
+            a.Number(),
+            Cut(a.Description(), columns[1].maxWidth),
+            MoneyCell(a.CurrentPrice()) + u' ' + a.AuctionCurrency(),
+            QString::number(a.Bids()),
+            a.HighBidder(),
+            a.TimeRemaining(),
+            a.EndTime(),
+            a.MyBidStatus(),
+            a.MyBidAmount().IsZero() ? QString() : MoneyCell(a.MyBidAmount()),
+            pending ? a.MyBidWhenToPlace().ToText() : QString(),
+        };
+    }
+    QList<qsizetype> widths;
+    for (const Column& c : columns)
+        widths << c.title.size();
+    for (const QStringList& row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    }
+    const auto printRow = [&](const QStringList& cells) {
+        QString line;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                line += QStringLiteral("  ");
+            line += columns[i].rightAligned ? cells[i].rightJustified(widths[i], u' ')
+                                            : cells[i].leftJustified(widths[i], u' ');
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        out << line << '\n';
+    };
+    QStringList titles;
+    QStringList rules;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        titles << columns[i].title;
+        rules << QString(widths[i], u'-');
+    }
+    printRow(titles);
+    printRow(rules);
+    for (const QStringList& row : rows)
+        printRow(row);
+}
+
+int RunShow(CliContext& ctx)
+{
+    QStringList args = ctx.args;
+    const bool json = CliArgs::TakeFlag(args, QStringLiteral("--json"));
+    if (args.size() != 1 || args.first().startsWith(u"--")) {
+        ctx.err << "usage: morvask-cli show FILE [--json]\n";
+        return 2;
+    }
+    const QString path = args.first();
+    if (!QFileInfo::exists(path)) {
+        ctx.err << "morvask-cli: no such auctions file: " << path << '\n';
+        return 2;
+    }
+    QuietHost host;
+    SetAuctionsHost(&host);
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    const bool loaded = list.Load(path);
+    SetAuctionsHost(nullptr);
+    if (!loaded && list.SkippedOnLoad() == 0) {
+        ctx.err << "morvask-cli: cannot read auctions file: " << path << " (see the log)\n";
+        return 2;
+    }
+    if (json) {
+        QJsonArray array;
+        for (const Auction& a : list)
+            array.append(AuctionToJson(a));
+        ctx.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    } else {
+        PrintTable(list, ctx.out);
+    }
+    if (list.SkippedOnLoad() > 0) {
+        ctx.err << "morvask-cli: " << list.SkippedOnLoad() << " unreadable record(s) skipped (see the log); the file as "
+                << "found is kept as " << path << ".unreadable\n";
+        return 1;
+    }
+    return 0;
+}
+
+const CliCommand kShow(QStringLiteral("show"), QStringLiteral("show FILE [--json]"),
+                       QStringLiteral("list the listings of an auctions file (exit 1: records skipped)"), RunShow);
+
+} // namespace
