@@ -12,27 +12,6 @@ QString UnScramble(const QString& text);
 QChar ScrambleChar(QChar c);
 QChar UnScrambleChar(QChar c);
 
-namespace ScramblerTable {
-inline constexpr char16_t kFirst = u'!';
-inline constexpr char16_t kLast = u'~';
-inline constexpr int kSize = kLast - kFirst + 1;
-// The image of "!" + i is kImages[i]. Changing one character here makes every stored password unreadable.
-inline constexpr char16_t kImages[kSize + 1] =
-    u"p},G;W8k<IwjXsfh07z(UJmb3!FcA\\)\"|/e2~`9a_QTr5uNK+.vO#P^Yd4S$%yLBo:{g6Z1?[xtq]lE'H*DR&=->niMC@V";
-
-constexpr bool IsPermutation()
-{
-    bool seen[kSize] = {};
-    for (int i = 0; i < kSize; ++i) {
-        const int k = kImages[i] - kFirst;
-        if (k < 0 || k >= kSize || seen[k])
-            return false;
-        seen[k] = true;
-    }
-    return kImages[kSize] == 0;
-}
-static_assert(IsPermutation(), "the scrambler table must map the 94 characters one-to-one onto themselves");
-} // namespace ScramblerTable
 
 // Forget how many unscramblable characters were reported this run (tests).
 void ResetScrambleReportCount();

@@ -1,10 +1,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "keyring/KeyringSecretStore.h"
-#ifndef Q_MOC_RUN
-// moc cannot read the raw string of the scrambler table.
 #include "core/Scrambler.h"
-#endif
 
 #include <QCoreApplication>
 #include <QFile>
