@@ -1,0 +1,247 @@
+#include "SignIn.h"
+
+#include "HttpTransport.h"
+#include "ItemRefresh.h"
+#include "Sites.h"
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/MorvaskError.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "core/TextHelpers.h"
+#include "core/UiHooks.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace SignInText;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Str(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+constexpr int kMaxSignInAttempts = 5;
+constexpr int kMaxAdultAttempts = 5;
+
+// A new entry goes in front of what the file holds; the old lines are joined without their breaks.
+void PrependEntry(const QString& fileName, const QString& userId, const char16_t* tail, const QString& answer)
+{
+    const QString path = ProgramFile(fileName);
+    QStringList old;
+    if (QFile::exists(path))
+        TextFile::ReadLines(path, &old);
+    const QString entry = u"<h3>"_s + GeneralDateText(LocalNow()) + u" - "_s + userId + Str(tail) + answer +
+                          u"<br><br>"_s;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(TextFile::ToWindows1252(entry + old.join(QString()) + u"\r\n"_s));
+    f.commit();
+}
+
+void LogSignIn(const char16_t* message)
+{
+    LogIt(Str(kSignInContext), Str(message));
+}
+
+bool SignInAttempts(const QString& userId, const QString& password, bool mature, QString& answer)
+{
+    SignInState& state = CurrentSignIn();
+    for (int attempt = 1;; ++attempt) {
+        if (userId.isEmpty() || password.isEmpty()) {
+            ClearSignedInState();
+            return false;
+        }
+        bool session = mature;
+        OpenURL(SignInPageUrl(), session); // only collects eBay's cookie
+        LogIt(Str(kSigningInContext), Str(kSigningIn));
+        session = mature;
+        answer = OpenURL(SignInUrl(userId, password), session);
+
+        const bool welcomed = answer.contains(QStringView(kWelcome));
+        if (welcomed) {
+            state.SignedInUserID = userId;
+            state.SignedInPassword = password;
+            state.SignedInTime = LocalNow();
+        } else {
+            LogSignIn(kSignInFailed);
+            ClearSignedInState();
+        }
+
+        const QString lower = answer.toLower();
+        if (lower.contains(QStringView(kInputError))) {
+            if (attempt < kMaxSignInAttempts) {
+                LogIt(Str(kSignInContext), Str(kFailureNumber) + QString::number(attempt) + Str(kAttemptingAgain));
+                continue;
+            }
+            LogSignIn(kMaximumFailures);
+            ClearSignedInState();
+            return false;
+        }
+        // "please try again" fails the sign-in but leaves the state a welcome has set.
+        return welcomed && !lower.contains(QStringView(kTryAgain));
+    }
+}
+
+class SignInAdultLogin : public AdultSignIn
+{
+public:
+    bool AdultLogin(QString& userId, QString& password) override { return ::AdultLogin(userId, password); }
+    bool HasMatureCredentials() const override
+    {
+        const SignInState& s = CurrentSignIn();
+        return !s.MatureUserID.isEmpty() && !s.MaturePassword.isEmpty();
+    }
+    void ClearMatureCredentials() override
+    {
+        CurrentSignIn().MatureUserID.clear();
+        CurrentSignIn().MaturePassword.clear();
+    }
+};
+
+} // namespace
+
+DateTime NoSignInTime()
+{
+    return DateTime::FromParts(1800, 1, 1);
+}
+
+SignInState& CurrentSignIn()
+{
+    static SignInState state{QString(), QString(), NoSignInTime(), QString(), QString()};
+    return state;
+}
+
+void ClearSignedInState()
+{
+    SignInState& s = CurrentSignIn();
+    s.SignedInUserID.clear();
+    s.SignedInPassword.clear();
+    s.SignedInTime = NoSignInTime();
+}
+
+void ResetSignInState()
+{
+    ClearSignedInState();
+    CurrentSignIn().MatureUserID.clear();
+    CurrentSignIn().MaturePassword.clear();
+}
+
+bool eBaySignIn(const QString& userId, const QString& password, bool mature)
+{
+    try {
+        if (userId.isEmpty()) {
+            LogSignIn(kNoUserId);
+            ClearSignedInState();
+            return false;
+        }
+        eBaySignOut(mature);
+        QString answer;
+        const bool ok = SignInAttempts(userId, password, mature, answer);
+        if (!ok && !password.isEmpty())
+            PrependEntry(Str(kSignInErrorFile), userId, kSignInEntryTail, answer);
+        return ok;
+    } catch (const MorvaskError& e) {
+        LogIt(Str(kSignInContext), ErrorEntryText(e.Number(), e.Description()));
+    } catch (const std::exception& e) {
+        LogIt(Str(kSignInContext), ErrorEntryText(0, QString::fromLocal8Bit(e.what())));
+    }
+    ClearSignedInState();
+    return false;
+}
+
+void eBaySignOut(bool mature)
+{
+    try {
+        bool session = mature;
+        OpenURL(SignOutUrl(), session);
+        Transport().ClearCookie(mature);
+    } catch (const MorvaskError& e) {
+        LogIt(Str(kSignOutContext), ErrorEntryText(e.Number(), e.Description()));
+    } catch (const std::exception& e) {
+        LogIt(Str(kSignOutContext), ErrorEntryText(0, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+bool AdultLogin(QString& userId, QString& password)
+{
+    const QString context = Str(kAdultContext);
+    auto errorEntry = [&context](long number, const QString& description) {
+        LogIt(context, u"Error #"_s + QString::number(number) + u": "_s + description);
+        return false;
+    };
+    try {
+        if (userId.isEmpty()) {
+            // Every caller passes form-encoded credentials; the user's own are encoded the same way, so they
+            // cannot cut the login addresses short either.
+            userId = UrlEncode(CurrentSettings().EbayID);
+            password = UrlEncode(CurrentSettings().EbayPW);
+        }
+        if (userId.isEmpty() || password.isEmpty()) {
+            LogIt(context, Str(kNoAdultCredentials));
+            return false;
+        }
+        SignInState& state = CurrentSignIn();
+        if (userId == state.MatureUserID && password == state.MaturePassword) {
+            LogIt(context, Str(kUserIdLead) + userId + Str(kAlreadyLoggedIn));
+            return true;
+        }
+        QString answer;
+        for (int attempt = 1; attempt <= kMaxAdultAttempts; ++attempt) {
+            eBaySignIn(userId, password, true);
+            LogIt(context, Str(kValidatingAdult));
+            bool mature = true;
+            OpenURL(AdultSignInUrl(userId, password), mature);
+            mature = true;
+            answer = OpenURL(AdultLoginUrl(userId, password), mature);
+            if (answer.contains(QStringView(kAuthorized))) {
+                state.MatureUserID = userId;
+                state.MaturePassword = password;
+                return true;
+            }
+            state.MatureUserID.clear();
+            state.MaturePassword.clear();
+            if (!answer.contains(QStringView(kAskedAgain)))
+                return false;
+        }
+        LogIt(Str(kAdultFailContext), Str(kAdultFailed));
+        PrependEntry(Str(kMatureErrorFile), userId, kAdultEntryTail, answer);
+        return false;
+    } catch (const MorvaskError& e) {
+        return errorEntry(e.Number(), e.Description());
+    } catch (const std::exception& e) {
+        return errorEntry(0, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool TestEbaySignIn(const QString& userId, const QString& password)
+{
+    bool ok = false;
+    try {
+        ok = eBaySignIn(UrlEncode(userId), UrlEncode(password), false);
+    } catch (const std::exception& e) {
+        LogIt(Str(kTestContext), ErrorEntryText(0, QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+    if (ok) {
+        Ui().MessageBox(Str(kTestTitle), Str(kTestSucceeded), UiHooks::Icon::Information, UiHooks::Buttons::Ok);
+    } else {
+        QStringList lines;
+        for (const char16_t* line : kTestFailedLines)
+            lines << Str(line);
+        Ui().MessageBox(Str(kTestTitle), lines.join(u"\r\n"_s), UiHooks::Icon::Critical, UiHooks::Buttons::Ok);
+    }
+    return ok;
+}
+
+void InstallAdultSignIn()
+{
+    static SignInAdultLogin login;
+    SetAdultSignIn(&login);
+}
