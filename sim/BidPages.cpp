@@ -11,13 +11,14 @@ namespace {
 
 const char* const kRequestAnswers[] = {"review",     "reviewSubmit", "reviewConfirm", "reviewNoKey",  "amountProblem",
                                        "listingEnded", "ended",      "endedBuyItNow", "invalidItem",  "blocked",
-                                       "unknownError", "unavailable", "virtualHost",  "empty",        "unrecognised"};
+                                       "unknownError", "unavailable", "virtualHost",  "empty",        "unrecognised",
+                                       "itemEnded",  "auctionEndedBold"};
 const char* const kConfirmAnswers[] = {"high",          "high2",         "high3",          "won",          "outbid",
                                        "outbid2",       "reserveNotMet", "reserveNotMet2", "reserveNotMet3",
                                        "amountProblem", "badUser",       "badPassword",    "badUserLink",  "notRegistered",
                                        "notRegisteredMotors", "notConfirmed", "closed",    "closed2",      "blocked",
                                        "unknownError",  "signInTitle",   "signInPage",     "highBidderShown", "empty",
-                                       "unrecognised"};
+                                       "unrecognised",  "outbidAndHigh"};
 
 template <size_t N>
 bool Contains(const char* const (&list)[N], const QString& s)
@@ -110,6 +111,12 @@ QString BidRequestPage(const QString& answer, const SimListing* l, const QString
     if (answer == QLatin1String("endedBuyItNow"))
         return Page(QStringLiteral("eBay - Bidding closed"),
                     QStringLiteral("<p><font size=\"3\"><b>This item ended early with a Buy It Now purchase.</b></font></p>") + ItemLine(l));
+    if (answer == QLatin1String("itemEnded"))
+        return Page(QStringLiteral("eBay - Bidding closed"),
+                    QStringLiteral("<p><font size=\"3\"><b>This item ended before your bid arrived.</b></font></p>") + ItemLine(l));
+    if (answer == QLatin1String("auctionEndedBold"))
+        return Page(QStringLiteral("eBay - Bidding closed"),
+                    QStringLiteral("<p><font size=\"3\"><b>Auction ended</b></font></p>") + ItemLine(l));
     if (answer == QLatin1String("invalidItem"))
         return InvalidItemPage(false);
     if (answer == QLatin1String("blocked"))
@@ -149,6 +156,9 @@ QString ConfirmPage(const QString& answer, const SimListing* l, const QString& u
         return result(QStringLiteral("Congratulations! You won this item."));
     if (answer == QLatin1String("outbid"))
         return result(QStringLiteral("You have been outbid by another bidder"));
+    if (answer == QLatin1String("outbidAndHigh"))
+        return result(QStringLiteral("You were outbid by another bidder's earlier proxy bid</b></font></p>\n"
+                                     "<p><font size=\"2\"><b>You are the current high bidder on your other items"));
     if (answer == QLatin1String("outbid2"))
         return result(QStringLiteral("You were outbid by another bidder's earlier proxy bid"));
     if (answer == QLatin1String("reserveNotMet"))

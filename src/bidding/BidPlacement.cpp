@@ -1,0 +1,425 @@
+#include "BidPlacement.h"
+
+#include "BidAnswers.h"
+#include "OutbidCheck.h"
+
+#include "core/Auction.h"
+#include "core/Clock.h"
+#include "core/Formats.h"
+#include "core/Log.h"
+#include "core/MorvaskError.h"
+#include "core/ProgramFolder.h"
+#include "core/TextFile.h"
+#include "core/TextHelpers.h"
+#include "core/UiHooks.h"
+#include "timekeeping/DateText.h"
+#include "web/HttpTransport.h"
+#include "web/ItemReaders.h"
+#include "web/PageSearch.h"
+#include "web/SignIn.h"
+#include "web/Sites.h"
+
+#include <QFile>
+
+using namespace BidText;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Str(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+// A pass of the bid loop may retry while fewer than this many passes were made.
+constexpr int kMaxPasses = 6;
+constexpr int kMaxRetrievalErrors = 3;
+// A sign-in made by the snipe preparation serves the bid for this long.
+constexpr int kPreSnipeLoginMinutes = 6;
+
+// Item numbers come from files and typing; in a file name they must not reach another folder.
+QString SafeFileNamePart(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const bool plain = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           c == u'-' || c == u'_';
+        out += plain ? c : QChar(u'_');
+    }
+    return out;
+}
+
+bool IsMature(const Auction& a)
+{
+    return a.EBayAuctionCategory() == u"X";
+}
+
+bool IsMotors(const Auction& a)
+{
+    return a.EBayAuctionCategory() == u"M";
+}
+
+std::optional<DateTime> PreSnipeLoginTime(const Auction& a)
+{
+    const QString text = a.MyBidPreSnipeLoginTime().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (auto t = DateTime::FromText(text))
+        return t;
+    return ReadDateText(text);
+}
+
+// The sign-in made ahead (by the snipe preparation or an earlier bid) still holds for this bid.
+bool AlreadySignedIn(const Auction& a, bool mature)
+{
+    const SignInState& s = CurrentSignIn();
+    const QString& id = mature ? s.MatureUserID : s.SignedInUserID;
+    const QString& password = mature ? s.MaturePassword : s.SignedInPassword;
+    if (id.isEmpty() || password.isEmpty() || id != a.MyBidUserID() || password != a.MyBidPassword())
+        return false;
+    const std::optional<DateTime> loginTime = PreSnipeLoginTime(a);
+    return loginTime && *loginTime >= LocalNow().AddMinutes(-kPreSnipeLoginMinutes);
+}
+
+void SignInAgain(const Auction& a, bool mature)
+{
+    eBaySignIn(UrlEncode(a.MyBidUserID()), UrlEncode(a.MyBidPassword()), mature);
+}
+
+QString ConfirmationUrl(const Auction& a, const QString& key)
+{
+    // The credentials are form-encoded: a password holding "&", "#" or "=" would otherwise cut the request
+    // short or add parameters to it.
+    return ConfirmBidUrlPrefix() + u"MfcISAPICommand=MakeBid&item="_s + a.Number() + u"&key="_s + key +
+           u"&maxbid="_s + BidAmountText(a) + u"&quant="_s + QString::number(a.MyBidQuantity()) + u"&user="_s +
+           UrlEncode(a.MyBidUserID()) + u"&pass="_s + UrlEncode(a.MyBidPassword()) + u"&mode=1"_s +
+           u"&userid=default"_s;
+}
+
+// The outcome of a confirmation that ends the call.
+struct Outcome
+{
+    int code;
+    const char16_t* status; // nullptr: MyBidStatus unchanged
+    const char16_t* text;
+};
+
+class BidRun
+{
+public:
+    explicit BidRun(Auction& a) : m_a(a), m_ctx(Str(kPlaceEbayBidContext)) {}
+    int Run();
+
+private:
+    void Log(const QString& message) const { LogIt(m_ctx, message); }
+    void WriteProblem(const QString& page, const char16_t* doneLine) const
+    {
+        const QString path = ProblemPagePath(Str(kBidProblemPrefix), m_a.Number());
+        Log(Str(kWritingOut) + path);
+        WriteProblemPage(path, page);
+        Log(Str(doneLine));
+    }
+    int Finish(const Outcome& o);
+
+    Auction& m_a;
+    const QString m_ctx;
+    int m_attempts = 0;
+    int m_retrievalErrors = 0;
+    bool m_mature = false;
+};
+
+int BidRun::Finish(const Outcome& o)
+{
+    if (o.status)
+        m_a.SetMyBidStatus(Str(o.status));
+    if (o.code == BidResult::HighBid)
+        m_a.SetHighBidder(m_a.MyBidUserID());
+    Log(Str(kFinished) + Str(o.text));
+    return o.code;
+}
+
+int BidRun::Run()
+{
+    const QString number = m_a.Number();
+    m_a.SetMyBidOperationStart(LocalNow());
+    Log(Str(kPlacingBid) + number + u" for "_s + m_a.MyBidAmount().ToPlainText() + u" at a quantity of "_s +
+        QString::number(m_a.MyBidQuantity()) + u" for eBay user "_s + m_a.MyBidUserID() + u" using version ("_s +
+        QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) + u'.' +
+        QString::number(MORVASK_VERSION_REVISION) + u")..."_s);
+
+    m_mature = IsMature(m_a);
+    if (AlreadySignedIn(m_a, m_mature)) {
+        Log(Str(kUserSignedIn));
+    } else {
+        bool signedIn;
+        if (m_mature) {
+            QString id = UrlEncode(m_a.MyBidUserID());
+            QString password = UrlEncode(m_a.MyBidPassword());
+            signedIn = AdultLogin(id, password);
+        } else {
+            signedIn = eBaySignIn(UrlEncode(m_a.MyBidUserID()), UrlEncode(m_a.MyBidPassword()), false);
+        }
+        // The bid goes on all the same: eBay's answer to the confirmation tells whether the sign-in took.
+        if (!signedIn)
+            Log(Str(kSignInRetrying));
+    }
+
+    for (;;) {
+        ++m_attempts;
+        QString key = m_a.MyBidKey().trimmed();
+        if (!key.isEmpty() && key.toUpper() != QStringView(kNoKey)) {
+            Log(Str(kProceeding));
+        } else {
+            bool session = IsMotors(m_a) ? false : m_mature;
+            const QString page = OpenURL(BidRequestUrl(m_a), session);
+            m_a.SetMyBidOperationEnd(LocalNow());
+            switch (ClassifyBidRequestAnswer(page)) {
+            case BidRequestAnswer::RetrievalError:
+                if (++m_retrievalErrors < kMaxRetrievalErrors) {
+                    Log(Str(kRetrievalError) + QString::number(m_retrievalErrors));
+                    Log(Str(kAttemptingAgain));
+                    continue;
+                }
+                Log(Str(kMaxRetrieval));
+                return BidResult::Unknown;
+            case BidRequestAnswer::AmountProblem:
+                return BidResult::InvalidAmount;
+            case BidRequestAnswer::Ended:
+                return BidResult::Ended;
+            case BidRequestAnswer::EndedBuyItNow:
+                return BidResult::EndedBuyItNow;
+            case BidRequestAnswer::InvalidItem:
+                if (m_attempts < kMaxPasses) {
+                    Log(u"  Attempt #"_s + QString::number(m_attempts) + Str(kInvalidItemRetry));
+                    continue;
+                }
+                Log(Str(kUnableToPlace) + number + Str(kInvalidItemGiven));
+                WriteProblem(page, kDoneWriting);
+                return BidResult::Unknown;
+            case BidRequestAnswer::Review:
+                Log(Str(kBidAccepted));
+                key = PK(m_a, page);
+                m_a.SetMyBidKey(key);
+                break;
+            case BidRequestAnswer::Blocked:
+                Log(Str(kSellerBlocked));
+                return BidResult::Blocked;
+            case BidRequestAnswer::UnknownError:
+                if (m_attempts < kMaxPasses) {
+                    Log(Str(kUnknownRequestRetry) + QString::number(m_attempts) + Str(kAttemptingBidAgain));
+                    SignInAgain(m_a, m_mature);
+                    continue;
+                }
+                [[fallthrough]];
+            case BidRequestAnswer::Unaccounted:
+                Log(Str(kUnableToPlace) + number + Str(kUnaccounted));
+                WriteProblem(page, kDoneWriting);
+                return BidResult::Unknown;
+            }
+        }
+
+        // The confirmation.
+        Log(Str(kExecutingConfirmation));
+        bool session = m_mature;
+        const QString page = OpenURL(ConfirmationUrl(m_a, key), session);
+        m_a.SetMyBidOperationEnd(LocalNow());
+
+        if (IsSignInAnswer(page)) {
+            if (m_attempts < kMaxPasses) {
+                Log(Str(kLoginFailed) + QString::number(m_attempts) + Str(kLoginFailedTail));
+                SignInAgain(m_a, m_mature);
+                continue;
+            }
+            Log(Str(kSignInProblems));
+        }
+
+        switch (ClassifyConfirmAnswer(page)) {
+        case ConfirmAnswer::AmountProblem:
+            return Finish({BidResult::InvalidAmount, kStatusInvalidAmount, kStatusInvalidAmount});
+        case ConfirmAnswer::ReserveNotMet:
+            m_a.SetReserveStatus(Str(kReserveStatusNotMet));
+            return Finish({BidResult::ReserveNotMet, kStatusPlaced, kReserveStatusNotMet});
+        case ConfirmAnswer::BadUser:
+            return Finish({BidResult::BadPassword, kStatusWrongPassword, kResultWrongPassword});
+        case ConfirmAnswer::NotConfirmed:
+            return Finish({BidResult::NotRegistered, kStatusNotRegistered, kStatusNotRegistered});
+        case ConfirmAnswer::Outbid:
+            return Finish({BidResult::Outbid, kStatusOutbid, kResultOutbid});
+        case ConfirmAnswer::HighBidder:
+            return Finish({BidResult::HighBid, kStatusPlaced, kResultHigh});
+        case ConfirmAnswer::Won:
+            return Finish({BidResult::HighBid, kStatusPlaced, kResultWon});
+        case ConfirmAnswer::Empty:
+            if (m_attempts > kMaxPasses - 1)
+                return Finish({BidResult::ConnectionDown, kStatusConnectionDown, kResultConnectionDown});
+            Log(u"  Attempt #"_s + QString::number(m_attempts) + Str(kEmptyConfirmation));
+            continue;
+        case ConfirmAnswer::Closed:
+            return Finish({BidResult::Ended, kStatusEnded, kResultEnded});
+        case ConfirmAnswer::Blocked:
+            return Finish({BidResult::Blocked, kStatusBlocked, kResultBlocked});
+        case ConfirmAnswer::Unrecognised:
+            break;
+        }
+
+        // No known wording: the page may still name the user as high bidder, or the bid history may show
+        // the bid out-bid at once.
+        if (GetEbayHighBidder(number, PageSearch::PageText(page), m_a.Seller()) == m_a.MyBidUserID())
+            return Finish({BidResult::HighBid, kStatusPlaced, kResultHigh});
+        Log(Str(kUnexpectedResponse));
+        if (CheckBidHistoryForOutBid(m_a))
+            return Finish({BidResult::Outbid, kStatusOutbid, kResultOutbid});
+        if (IsUnknownErrorPage(page) && m_attempts < kMaxPasses) {
+            Log(Str(kUnknownReplyRetry) + QString::number(m_attempts) + Str(kAttemptingBidAgain));
+            SignInAgain(m_a, m_mature);
+            continue;
+        }
+        Log(Str(kUnableToConfirm) + number);
+        WriteProblem(page, kDoneWritingIndented);
+        return Finish({BidResult::Unknown, nullptr, kResultUninterpretable});
+    }
+}
+
+} // namespace
+
+QString BidAmountText(const Auction& auction)
+{
+    return auction.MyBidAmount().ToPlainText().replace(u',', u'.');
+}
+
+QString BidRequestUrl(const Auction& auction)
+{
+    return MakeBidUrlPrefix(IsMotors(auction)) + auction.Number() + u"&quant="_s +
+           QString::number(auction.MyBidQuantity()) + u"&maxbid="_s + BidAmountText(auction);
+}
+
+QString ProblemPagePath(const QString& prefix, const QString& number)
+{
+    return ProgramFile(prefix + SafeFileNamePart(number) + u'_' + Formats::FormatDate(LocalNow(), Str(kProblemStamp)) +
+                       u".htm"_s);
+}
+
+void WriteProblemPage(const QString& path, const QString& page)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(TextFile::ToWindows1252(page + u"\r\n"_s));
+}
+
+QString BidResultMessage(int code, const QString& number)
+{
+    const QString placed = u"Bid successfully placed on eBay Auction "_s + number;
+    const QString notPlaced = u"Bid not placed on eBay Auction "_s + number;
+    switch (code) {
+    case BidResult::HighBid:
+        return placed + u" : You are the high bidder!"_s;
+    case BidResult::Outbid:
+        return placed + u" : But you were immediately out-bid by another bidder's existing proxy bid!"_s;
+    case BidResult::ReserveNotMet:
+        return placed + u" : But the auction's reserve was not met."_s;
+    case BidResult::BadPassword:
+        return notPlaced + u" : Unknown user ID or incorrect password entered."_s;
+    case BidResult::InvalidAmount:
+        return notPlaced + u" : Invalid bid amount."_s;
+    case BidResult::NotRegistered:
+        return notPlaced + u" : User ID is not a registered eBay user."_s;
+    case BidResult::Ended:
+        return notPlaced + u" : Auction Ended before bid could be placed"_s;
+    case BidResult::EndedBuyItNow:
+        return notPlaced + u" : Auction Ended early with Buy It Now purchase."_s;
+    case BidResult::ConnectionDown:
+        return notPlaced + u" : Unable to connect"_s;
+    case BidResult::Unknown:
+        return u"Bid result could not be confirmed do to an unexpected response by eBay. Please check the Bid History page for Auction "_s +
+               number + u" : Unknown Error"_s;
+    case BidResult::Blocked:
+        return notPlaced + u" : The seller has blocked you from bidding on this auction."_s;
+    default:
+        return QString();
+    }
+}
+
+int PlaceEbayBid(Auction& auction)
+{
+    try {
+        return BidRun(auction).Run();
+    } catch (const MorvaskError& e) {
+        LogError(Str(kPlaceEbayBidContext), e);
+    } catch (const std::exception& e) {
+        LogError(Str(kPlaceEbayBidContext), e);
+    }
+    return BidResult::Unknown;
+}
+
+int PlaceBid(Auction& auction)
+{
+    const QString context = Str(kPlaceBidContext);
+    try {
+        const QString number = auction.Number();
+        LogIt(context, Str(kPreparing) + number + u"..."_s);
+        if (auction.MyBidAmount().IsZero())
+            throw MorvaskError(kNoAmountNumber, context, Str(kNoAmount));
+        if (auction.MyBidUserID().isEmpty())
+            throw MorvaskError(kNoUserIdNumber, context, Str(kNoUserId));
+        if (auction.MyBidPassword().isEmpty())
+            throw MorvaskError(kNoPasswordNumber, context, Str(kNoPassword));
+
+        Ui().SetStatusText(Str(kPlacingStatus) + number + u" : "_s + auction.Description());
+        const int code = PlaceEbayBid(auction);
+        const QString message = BidResultMessage(code, number);
+        Ui().SetStatusText(message);
+        LogIt(context, Str(kDonePlacing) + number);
+        LogIt(context, message + u' ');
+        return code;
+    } catch (const MorvaskError& e) {
+        LogError(context, e);
+    } catch (const std::exception& e) {
+        LogError(context, e);
+    }
+    return BidResult::Failed;
+}
+
+QString PK(const Auction& auction, const QString& page)
+{
+    const QString context = Str(kPKContext);
+    try {
+        static constexpr char16_t kForm1[] = u"name=key value=";
+        static constexpr char16_t kForm2[] = u"name=\"key\" value=";
+        static constexpr char16_t kForm3[] = u"<KEY>";
+        static constexpr char16_t kQuoteEnd[] = u"\">";
+        static constexpr char16_t kForm3End[] = u"</KEY>";
+
+        qsizetype start = -1;
+        QStringView end;
+        if (const qsizetype p = page.indexOf(QStringView(kForm1)); p >= 0) {
+            start = p + 16; // one character after the marker: its opening quotation mark
+            end = kQuoteEnd;
+        } else if (const qsizetype p2 = page.indexOf(QStringView(kForm2)); p2 >= 0) {
+            start = p2 + 18;
+            end = kQuoteEnd;
+        } else if (const qsizetype p3 = page.indexOf(QStringView(kForm3)); p3 >= 0) {
+            start = p3 + 5;
+            end = kForm3End;
+        }
+
+        std::optional<QString> key;
+        if (start < 0)
+            LogIt(context, Str(kKeyError1));
+        else if (!(key = PageSearch::UpTo(page, start, end)))
+            LogIt(context, Str(kKeyError2));
+        if (!key) {
+            const QString path = ProblemPagePath(Str(kPKErrorPrefix), auction.Number());
+            LogIt(context, Str(kWritingPK) + path + u"..."_s);
+            WriteProblemPage(path, page);
+            return Str(kNoKey);
+        }
+        LogIt(context, Str(kCompleted));
+        return *key;
+    } catch (const MorvaskError& e) {
+        LogError(context, e);
+    } catch (const std::exception& e) {
+        LogError(context, e);
+    }
+    return Str(kNoKey);
+}
