@@ -402,15 +402,15 @@ void TestSim::timePage()
 void TestSim::timePageDelays()
 {
     SimTimePage tp;
-    tp.delaysMs = {400, 0};
+    tp.delaysMs = {600, 0};
     m_sim.SetTimePage(tp);
     const Reply slow = Fetch(u"/aw-cgi/eBayISAPI.dll?TimeShow"_s);
     const Reply fast1 = Fetch(u"/aw-cgi/eBayISAPI.dll?TimeShow"_s);
     const Reply fast2 = Fetch(u"/aw-cgi/eBayISAPI.dll?TimeShow"_s);
-    QVERIFY2(slow.elapsedMs >= 400, qPrintable(QString::number(slow.elapsedMs)));
+    QVERIFY2(slow.elapsedMs >= 600, qPrintable(QString::number(slow.elapsedMs)));
     QVERIFY(slow.Text().contains(u"At the tone"_s));
     // The last delay repeats: both later answers come without the first one's wait.
-    QVERIFY(fast1.elapsedMs < 400 && fast2.elapsedMs < 400);
+    QVERIFY(fast1.elapsedMs < 600 && fast2.elapsedMs < 600);
     // The time shown is the time of arrival, not of the answer.
     QVERIFY(slow.Text().contains(u"17:00:00 PST"_s));
 }
@@ -504,14 +504,33 @@ void TestSim::faults()
     QVERIFY(m_sim.AddFault(u"item=1000000001"_s, kind, -1, delayMs));
     const Reply r = Fetch(u"/ws/eBayISAPI.dll?ViewItem&item=1000000001"_s);
     QCOMPARE(r.status, status);
-    QCOMPARE(r.error != QNetworkReply::NoError, networkError);
+    // A client may take a body cut short by the server's close as complete, so the stall is checked on the wire.
+    if (kind != u"stall"_s)
+        QCOMPARE(r.error != QNetworkReply::NoError, networkError);
     QVERIFY(r.elapsedMs >= delayMs);
     if (bodyHas.isEmpty())
         QVERIFY2(r.body.isEmpty(), r.body.constData());
     else
         QVERIFY2(r.Text().contains(bodyHas), qPrintable(r.Text()));
-    if (kind == u"stall"_s)
-        QVERIFY(!r.Text().contains(u"</html>"_s));
+    if (kind == u"stall"_s) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_sim.Port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /ws/eBayISAPI.dll?ViewItem&item=1000000001 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QElapsedTimer held;
+        held.start();
+        QByteArray answer;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+        QVERIFY(held.elapsed() >= delayMs - 50);
+        const qsizetype split = answer.indexOf("\r\n\r\n");
+        QVERIFY(split > 0);
+        const auto length = QRegularExpression(u"Content-Length: (\\d+)"_s).match(QString::fromLatin1(answer.left(split)));
+        QVERIFY(length.hasMatch());
+        const qsizetype sent = answer.size() - split - 4;
+        QVERIFY2(sent > 0 && sent < length.captured(1).toLongLong(), answer.constData());
+    }
     // Other paths are not affected.
     QVERIFY(Fetch(u"/ws/eBayISAPI.dll?ViewItem&item=1000000002"_s).Text().contains(u"Brass Lamp"_s));
     m_sim.ClearFaults();
