@@ -28,7 +28,6 @@ inline constexpr char16_t SoldForColon[] = u"SOLD FOR:";
 inline constexpr char16_t PriceColonUpper[] = u"PRICE:";
 inline constexpr char16_t PriceCell[] = u">PRICE<";
 inline constexpr char16_t PriceColon[] = u"Price:";
-inline constexpr char16_t PriceColonLower[] = u"price:";
 inline constexpr char16_t UsDollar[] = u"US $";
 inline constexpr char16_t TitleEnd[] = u"</title>";
 inline constexpr char16_t StartsAt[] = u"Starts at";
@@ -290,8 +289,10 @@ QString GetEbayBINPrice(const QString& number, const PageText& head, const QStri
         if (!Contains(head.text, M::BinButton))
             return Str(ItemReaderText::kNA);
         qsizetype p = Find(head.upper, M::PriceCell);
+        // "price:" in the lower-cased text is "PRICE:" in the upper-cased one for every character a
+        // Windows-1252 page can hold, without lower-casing the whole head for one search.
         if (p < 0)
-            p = Find(LowerKeepLength(head.text), M::PriceColonLower);
+            p = Find(head.upper, M::PriceColonUpper);
         if (p < 0)
             p = Find(head.upper, M::SpacePrice);
         if (p < 0)

@@ -336,8 +336,10 @@ void Refresh(Auction& a, Reading& r)
     const qsizetype descriptionAt = DescriptionStart(page);
     PageText head;
     if (descriptionAt >= 0) {
-        head.text = page.text.left(descriptionAt);
-        head.upper = page.upper.left(descriptionAt);
+        // Views of the page's own buffers, which stay unchanged for the rest of the refresh: a 60 KB page
+        // is not copied twice more. A reader that changes the head makes its own copy.
+        head.text = QString::fromRawData(page.text.constData(), descriptionAt);
+        head.upper = QString::fromRawData(page.upper.constData(), descriptionAt);
     } else {
         head = page;
     }

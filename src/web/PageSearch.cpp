@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/MorvaskError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,36 +15,56 @@ inline QChar OneUnit(char32_t mapped, char16_t original)
 {
     return QChar(mapped > 0xFFFF ? original : char16_t(mapped));
 }
-} // namespace
 
-QString UpperKeepLength(const QString& text)
+// Pages are almost all ASCII: blocks without any other character are mapped with plain arithmetic, which
+// the compiler can vectorise; the rest goes through Qt's simple (one character to one) case mapping.
+template <bool Upper>
+QString MapKeepLength(const QString& text)
 {
+    constexpr qsizetype kBlock = 32;
+    constexpr char16_t kFrom = Upper ? u'a' : u'A';
     QString out(text.size(), Qt::Uninitialized);
-    const QChar* src = text.constData();
-    QChar* dst = out.data();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t c = src[i].unicode();
-        if (c < 0x80)
-            dst[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c);
-        else
-            dst[i] = OneUnit(QChar::toUpper(char32_t(c)), c);
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype end = std::min(n, i + kBlock);
+        char16_t any = 0;
+        for (qsizetype k = i; k < end; ++k)
+            any |= src[k];
+        if (any < 0x80) {
+            for (qsizetype k = i; k < end; ++k) {
+                const char16_t c = src[k];
+                const bool letter = char16_t(c - kFrom) < 26;
+                dst[k] = Upper ? char16_t(c - (letter ? 0x20 : 0)) : char16_t(c + (letter ? 0x20 : 0));
+            }
+        } else {
+            for (qsizetype k = i; k < end; ++k) {
+                const char16_t c = src[k];
+                if (c < 0x80) {
+                    const bool letter = char16_t(c - kFrom) < 26;
+                    dst[k] = Upper ? char16_t(c - (letter ? 0x20 : 0)) : char16_t(c + (letter ? 0x20 : 0));
+                } else {
+                    dst[k] = OneUnit(Upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c)), c).unicode();
+                }
+            }
+        }
+        i = end;
     }
     return out;
 }
 
+} // namespace
+
+QString UpperKeepLength(const QString& text)
+{
+    return MapKeepLength<true>(text);
+}
+
 QString LowerKeepLength(const QString& text)
 {
-    QString out(text.size(), Qt::Uninitialized);
-    const QChar* src = text.constData();
-    QChar* dst = out.data();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t c = src[i].unicode();
-        if (c < 0x80)
-            dst[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
-        else
-            dst[i] = OneUnit(QChar::toLower(char32_t(c)), c);
-    }
-    return out;
+    return MapKeepLength<false>(text);
 }
 
 } // namespace PageSearch
