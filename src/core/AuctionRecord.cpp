@@ -131,6 +131,62 @@ QString Printable(QStringView text)
     return out;
 }
 
+// The form the file holds date-times in, "yyyy-mm-dd hh:mm:ss", read without the general parser;
+// nullopt when the text is in another form or not a real date-time.
+std::optional<DateTime> CanonicalDateTime(QStringView t)
+{
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    int v[6] = {};
+    constexpr int kStart[6] = {0, 5, 8, 11, 14, 17};
+    constexpr int kLen[6] = {4, 2, 2, 2, 2, 2};
+    for (int k = 0; k < 6; ++k) {
+        for (int i = kStart[k]; i < kStart[k] + kLen[k]; ++i) {
+            const char16_t ch = t[i].unicode();
+            if (ch < u'0' || ch > u'9')
+                return std::nullopt;
+            v[k] = v[k] * 10 + (ch - u'0');
+        }
+    }
+    const QDate date(v[0], v[1], v[2]);
+    if (!date.isValid() || v[3] > 23 || v[4] > 59 || v[5] > 59)
+        return std::nullopt;
+    return DateTime::FromParts(date, QTime(v[3], v[4], v[5]));
+}
+
+// Plain money text: optional "-", digits, optionally the separator and up to four digits. Other forms
+// (a "+", more decimals, odd separators) go to Money::Parse; both give the same value for this form.
+std::optional<Money> ParseMoney(QStringView t, const QString& sep)
+{
+    qsizetype i = 0;
+    const bool negative = !t.isEmpty() && t[0] == u'-';
+    if (negative)
+        ++i;
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && wholeDigits < 14) {
+        whole = whole * 10 + (t[i].unicode() - u'0');
+        ++wholeDigits;
+        ++i;
+    }
+    qint64 frac = 0;
+    int fracDigits = 0;
+    if (i < t.size() && sep.size() == 1 && t[i] == sep[0]) {
+        ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && fracDigits < 4) {
+            frac = frac * 10 + (t[i].unicode() - u'0');
+            ++fracDigits;
+            ++i;
+        }
+    }
+    if (i != t.size() || wholeDigits == 0)
+        return Money::Parse(t.toString(), sep);
+    for (int k = fracDigits; k < 4; ++k)
+        frac *= 10;
+    const qint64 raw = whole * Money::Scale + frac;
+    return Money::FromRaw(negative ? -raw : raw);
+}
+
 class Reader
 {
 public:
@@ -167,18 +223,20 @@ public:
     Money MoneyOf(Column c, const char* name) const
     {
         const QStringView t = TrimBlanks(Raw(c));
-        const auto m = Money::Parse(t.toString(), m_sep);
+        const auto m = ParseMoney(t, m_sep);
         if (!m)
             throw Mismatch(name, t);
         return *m;
     }
 
-    Money GuardedMoney(Column c) const { return Money::Parse(TrimBlanks(Raw(c)).toString(), m_sep).value_or(Money()); }
+    Money GuardedMoney(Column c) const { return ParseMoney(TrimBlanks(Raw(c)), m_sep).value_or(Money()); }
 
     DateTime DateTimeOf(Column c, const char* name) const
     {
         const QStringView t = TrimBlanks(Raw(c));
-        const auto d = DateTime::FromText(t.toString());
+        auto d = CanonicalDateTime(t);
+        if (!d)
+            d = DateTime::FromText(t.toString());
         if (!d)
             throw Mismatch(name, t);
         return *d;
@@ -213,13 +271,93 @@ public:
     }
     void YesNo(Column c, bool v) { m_rec[c.start] = v ? u'Y' : u'N'; }
     void Word(Column c, bool v) { Text(c, v ? u"True " : u"False"); }
-    void Integer(Column c, qint64 v) { Text(c, QString::number(v)); }
-    void MoneyOf(Column c, Money v) { Text(c, v.ToPlainText(m_sep)); }
-    void DateTimeOf(Column c, DateTime v) { Text(c, v.ToText()); }
+    void Integer(Column c, qint64 v)
+    {
+        char16_t buf[24];
+        qsizetype n = 0;
+        AppendSigned(buf, n, v);
+        Text(c, QStringView(buf, n));
+    }
+    // As Money::ToPlainText, without its temporary strings.
+    void MoneyOf(Column c, Money v)
+    {
+        char16_t buf[48];
+        qsizetype n = 0;
+        const bool negative = v.Raw() < 0;
+        const quint64 abs = negative ? quint64(0) - quint64(v.Raw()) : quint64(v.Raw());
+        if (negative)
+            buf[n++] = u'-';
+        AppendUnsigned(buf, n, abs / Money::Scale);
+        quint64 frac = abs % Money::Scale;
+        if (frac != 0) {
+            for (const QChar ch : m_sep)
+                if (n < 40)
+                    buf[n++] = ch.unicode();
+            int digits = 4;
+            while (frac % 10 == 0) {
+                frac /= 10;
+                --digits;
+            }
+            for (int k = digits - 1; k >= 0; --k) {
+                quint64 d = frac;
+                for (int j = 0; j < k; ++j)
+                    d /= 10;
+                buf[n++] = static_cast<char16_t>(u'0' + d % 10);
+            }
+        }
+        Text(c, QStringView(buf, n));
+    }
+    // "yyyy-mm-dd hh:mm:ss", as DateTime::ToText.
+    void DateTimeOf(Column c, DateTime v)
+    {
+        const QDate d = v.Date();
+        const QTime t = v.Time();
+        if (d.year() < 0 || d.year() > 9999) {
+            Text(c, v.ToText());
+            return;
+        }
+        char16_t buf[19];
+        const auto put = [&buf](int at, int value, int width) {
+            for (int k = width - 1; k >= 0; --k) {
+                buf[at + k] = static_cast<char16_t>(u'0' + value % 10);
+                value /= 10;
+            }
+        };
+        put(0, d.year(), 4);
+        buf[4] = u'-';
+        put(5, d.month(), 2);
+        buf[7] = u'-';
+        put(8, d.day(), 2);
+        buf[10] = u' ';
+        put(11, t.hour(), 2);
+        buf[13] = u':';
+        put(14, t.minute(), 2);
+        buf[16] = u':';
+        put(17, t.second(), 2);
+        Text(c, QStringView(buf, 19));
+    }
 
     QString Result() && { return std::move(m_rec); }
 
 private:
+    static void AppendUnsigned(char16_t* buf, qsizetype& n, quint64 v)
+    {
+        char16_t digits[24];
+        int k = 0;
+        do {
+            digits[k++] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (k > 0)
+            buf[n++] = digits[--k];
+    }
+    static void AppendSigned(char16_t* buf, qsizetype& n, qint64 v)
+    {
+        if (v < 0)
+            buf[n++] = u'-';
+        AppendUnsigned(buf, n, v < 0 ? quint64(0) - quint64(v) : quint64(v));
+    }
+
     QString m_rec;
     QString m_sep;
 };
@@ -261,7 +399,9 @@ QString EncodeAuctionRecord(const Auction& a, const QString& decimalSeparator)
     w.Text(Col::MyBidGroup, a.MyBidGroup());
     w.Text(Col::TimeRemaining, a.TimeRemaining());
     const QString endTime = a.EndTime();
-    if (const auto end = DateTime::FromText(endTime))
+    if (CanonicalDateTime(endTime))
+        w.Text(Col::EndTime, endTime); // already in the written form
+    else if (const auto end = DateTime::FromText(endTime))
         w.DateTimeOf(Col::EndTime, *end);
     else
         w.Text(Col::EndTime, endTime);

@@ -215,6 +215,8 @@ private slots:
     void manyRecordsAcrossReadBlocks();
     void olderAndCutRecords();
     void columnEdgeCases();
+    void moneyColumn_data();
+    void moneyColumn();
     void moneyFollowsTheRegionalSeparator();
     void savingRecomputesProfit();
 
@@ -567,6 +569,33 @@ void TestAuctionsFile::columnEdgeCases()
     QCOMPARE(r.Seller(), QStringLiteral("a  b"));
     QCOMPARE(r.TimeRemaining(), QString(20, u'x'));
     QCOMPARE(loaded.Item(1).EndTime(), QStringLiteral("2004-02-09 08:05:00"));
+}
+
+void TestAuctionsFile::moneyColumn_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QByteArray>("column");
+    QTest::newRow("zero") << qint64(0) << QByteArray("0         ");
+    QTest::newRow("whole") << qint64(10000) << QByteArray("1         ");
+    QTest::newRow("smallest negative") << qint64(-1) << QByteArray("-0.0001   ");
+    QTest::newRow("trailing zeros dropped") << qint64(1234560) << QByteArray("123.456   ");
+    QTest::newRow("ten characters") << qint64(123456789) << QByteArray("12345.6789");
+    QTest::newRow("cut") << qint64(-123456789) << QByteArray("-12345.678");
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << QByteArray("9223372036");
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << QByteArray("-922337203");
+}
+
+void TestAuctionsFile::moneyColumn()
+{
+    QFETCH(qint64, raw);
+    QFETCH(QByteArray, column);
+    Auction a;
+    a.SetCurrentPrice(Money::FromRaw(raw));
+    const QByteArray record = EncodeAuctionRecord(a, QStringLiteral(".")).toLatin1();
+    QCOMPARE(record.mid(120, 10), column);
+    // What fits reads back exactly.
+    if (Money::FromRaw(raw).ToPlainText(QStringLiteral(".")).size() <= 10)
+        QCOMPARE(DecodeAuctionRecord(QString::fromLatin1(record), QStringLiteral(".")).CurrentPrice(), Money::FromRaw(raw));
 }
 
 void TestAuctionsFile::moneyFollowsTheRegionalSeparator()
