@@ -1,0 +1,147 @@
+#include "EbaySim.h"
+#include "core/Auctions.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kItem = u"5500123456"_s;
+const QString kUser = u"joe_bidder"_s;
+const QString kPassword = u"p&ss#w=rd"_s;
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestCliBid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void placesTheBidAndSavesTheFile();
+    void passwordNeverFromArguments_data();
+    void passwordNeverFromArguments();
+
+private:
+    Run Bid(const QStringList& args, const QString& password);
+    QString m_file;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    EbaySim m_sim;
+};
+
+void TestCliBid::initTestCase()
+{
+    QVERIFY(m_sim.Start());
+}
+
+void TestCliBid::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
+    m_sim.SetUser(kUser, kPassword);
+    SimListing l;
+    l.item = kItem;
+    l.title = u"Brass telescope"_s;
+    l.seller = u"sam_seller"_s;
+    l.price = *Money::Parse(u"12.50"_s, u"."_s);
+    l.bids = 3;
+    l.highBidder = u"other_one"_s;
+    l.ends = DateTime::FromParts(2004, 2, 11, 12, 0, 0);
+    m_sim.SetListing(l);
+    m_sim.ClearRequests();
+
+    m_file = m_dir->filePath(u"Auctions1.dat"_s);
+    Auctions list;
+    Auction a;
+    a.SetNumber(kItem);
+    a.SetDescription(l.title);
+    a.SetSeller(l.seller);
+    a.SetHighBidder(l.highBidder);
+    list.AddLoaded(a);
+    QVERIFY(list.Save(m_file));
+    list.SetSaveOnDiscard(false);
+}
+
+Run TestCliBid::Bid(const QStringList& args, const QString& password)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"MORVASK_HOME"_s, m_dir->path());
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    env.remove(u"MORVASK_PASSWORD"_s);
+    if (!password.isEmpty())
+        env.insert(u"MORVASK_PASSWORD"_s, password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MORVASK_CLI), QStringList{u"bid"_s} + args);
+    p.closeWriteChannel(); // no terminal and nothing typed
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void TestCliBid::placesTheBidAndSavesTheFile()
+{
+    const Run r = Bid({m_file, kItem, u"--amount"_s, u"30.00"_s, u"--user"_s, kUser, u"--hosts"_s, m_sim.BaseUrl()},
+                      kPassword);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, u"Bid successfully placed on eBay Auction 5500123456 : You are the high bidder!\n"_s);
+    QVERIFY(r.err.contains(u"Placing Bid on eBay Auction 5500123456 : Brass telescope"_s));
+    QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
+
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(m_file));
+    const Auction* a = list.Item(kItem);
+    QVERIFY(a);
+    QCOMPARE(a->MyBidStatus(), u"PLACED"_s);
+    QCOMPARE(a->HighBidder(), kUser);
+    QCOMPARE(a->MyBidAmount(), Money::FromUnits(30));
+    QCOMPARE(a->MyBidQuantity(), qint16(1));
+
+    QFile log(m_dir->filePath(u"MorvaskLog.txt"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(text.contains("Finished Placing Bid. Result: BID WAS PLACED AND IS CURRENTLY HIGH BID"));
+    QVERIFY(!text.contains(kPassword.toLatin1()));
+    QVERIFY(!text.contains("p%26ss"));
+}
+
+void TestCliBid::passwordNeverFromArguments_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no password at all") << QStringList() << u"no password given"_s;
+    QTest::newRow("password as an argument") << QStringList{u"--password"_s, kPassword}
+                                             << u"never given as an argument"_s;
+}
+
+void TestCliBid::passwordNeverFromArguments()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QString, message);
+    const Run r = Bid(QStringList{m_file, kItem, u"--amount"_s, u"30"_s, u"--user"_s, kUser, u"--hosts"_s,
+                                  m_sim.BaseUrl()} + extra,
+                      QString());
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(m_sim.Requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliBid)
+#include "tst_cli_bid.moc"
