@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -306,17 +307,23 @@ const Auction& Auctions::Item(qsizetype index) const
 
 Auction* Auctions::Item(const QString& number)
 {
-    return m_index.value(KeyOf(number), nullptr);
+    return const_cast<Auction*>(std::as_const(*this).Item(number));
 }
 
 const Auction* Auctions::Item(const QString& number) const
 {
-    return m_index.value(KeyOf(number), nullptr);
+    if (m_items.empty())
+        return nullptr;
+    Auction* found = m_index.value(KeyOf(number), nullptr);
+    if (!found)
+        LogError(QStringLiteral("Auctions.Item"),
+                 MorvaskError(5, QStringLiteral("Auctions"), QStringLiteral("Invalid procedure call or argument")));
+    return found;
 }
 
 qsizetype Auctions::IndexOf(const QString& number) const
 {
-    const Auction* found = Item(number);
+    const Auction* found = m_index.value(KeyOf(number), nullptr);
     if (!found)
         return -1;
     for (size_t i = 0; i < m_items.size(); ++i) {

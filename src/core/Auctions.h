@@ -73,12 +73,13 @@ public:
     // 0-based; throws MorvaskError 9 when out of range.
     Auction& Item(qsizetype index);
     const Auction& Item(qsizetype index) const;
-    // The listing stored under the trimmed number (letter case ignored), or nullptr.
+    // The listing stored under the trimmed number (letter case ignored), or nullptr. A number that is not
+    // in a non-empty list is logged as an error (context "Auctions.Item").
     Auction* Item(const QString& number);
     const Auction* Item(const QString& number) const;
     qsizetype IndexOf(const QString& number) const;
     // Whether a listing is stored under the trimmed number, letter case ignored.
-    bool Contains(const QString& number) const { return Item(number) != nullptr; }
+    bool Contains(const QString& number) const { return m_index.contains(KeyOf(number)); }
     // Whether some listing's Number equals the text exactly (letter case and blanks count).
     bool Exists(const QString& number) const;
 
@@ -90,6 +91,23 @@ public:
     // Puts the listings in a new order: order[i] is the current index of the listing that goes to i.
     // Throws MorvaskError 5 unless order is a permutation of 0..Count()-1.
     void Reorder(const QList<qsizetype>& order);
+
+    // --- List operations ---
+    // Logs, moves the file aside (BackupBeforeRemoval), then removes the listing stored under the trimmed
+    // number; the caller saves afterwards. When the backup fails the listing stays. False when nothing was
+    // removed.
+    bool Remove(const QString& number);
+    // Reorders the list by "Number", "Description", "CurrentPrice", "Bids", "Quantity", "Proxy", "EndTime"
+    // or "CurrentProfit" (see SortText); ascending when direction is "ASC", descending for anything else.
+    // Listings with equal keys are ordered by item number. Another field name orders by item number alone.
+    void Sort(const QString& fieldName, const QString& direction);
+    // The text Sort orders a listing by: the field's key, then the item number right-aligned in 15
+    // characters. Compared without regard to letter case by the locale's collation.
+    static QString SortText(Auction& auction, const QString& fieldName);
+
+    // Writes the list as tab-delimited text with a header line, for spreadsheets (replacing the file).
+    // False when something failed; the error is logged and the lines written so far stay.
+    bool ExportToExcel(const QString& path);
 
     // Range-for over the listings in order.
     template <typename Inner, typename Value>

@@ -7,4 +7,8 @@ namespace ProgramFlags {
 // Listings are being loaded or added: a refresh then sets no change flags (each one would become an alert).
 inline bool LoadingAuctions = false;
 
+// The program is starting up (from the start of the load sequence until the refresh timer starts): a full
+// refresh then animates the splash window's loading text.
+inline bool StartingUp = false;
+
 } // namespace ProgramFlags
