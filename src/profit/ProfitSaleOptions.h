@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/PendingSaleOptions.h"
+
+// The pending sale options of ProfitInfo, as adding a listing takes them.
+class ProfitSaleOptions : public PendingSaleOptions
+{
+public:
+    bool TrackingProfit() const override;
+    void CopyInto(Auction& auction) const override;
+    void CalcProfit(Auction& auction) override;   // CalcProfit
+    void Reset() override;                        // InitializeProfitInfo
+};
+
+// Makes ProfitInfo the program's pending sale options; programs call it once at start.
+void InstallProfitSaleOptions();
