@@ -128,6 +128,7 @@ struct Expected
 
 Q_DECLARE_METATYPE(SimListing)
 Q_DECLARE_METATYPE(Expected)
+Q_DECLARE_METATYPE(DateTime)
 
 class TestItemRefresh : public QObject
 {
@@ -161,6 +162,8 @@ private slots:
     void refreshProblemDumps();
     void lastRefreshSeconds();
     void noEndTimeKeepsStoredEndTime();
+    void savedPages_data();
+    void savedPages();
     void hostilePagesFailCleanly_data();
     void hostilePagesFailCleanly();
     void everyCutOfASimulatorPageFailsCleanly();
@@ -383,6 +386,10 @@ void TestItemRefresh::readsEachKindOfListing_data()
         e.minimumBid = u"13"_s;
         e.timeRemaining = u"02/11/04 15:30:00 PST"_s;
         QTest::newRow("eBay Live") << l << e;
+        l.ends = kNow.AddSecs(-60);
+        e.minimumBid = u"0"_s;
+        e.timeRemaining = u"Item Ended"_s;
+        QTest::newRow("eBay Live, ended") << l << e;
     }
     {
         SimListing l = RunningAuction();
@@ -909,6 +916,83 @@ void TestItemRefresh::noEndTimeKeepsStoredEndTime()
     QCOMPARE(a.CurrentPrice(), M("12.50"));
     QVERIFY(m_ui.alerts.isEmpty());
     QVERIFY(LogText().contains(u"Unable to find close time for eBay auction #3012345678"_s));
+}
+
+void TestItemRefresh::savedPages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<DateTime>("now");
+    QTest::addColumn<bool>("fixedPriceBefore");
+    QTest::addColumn<QStringList>("fields"); // name=value
+    QTest::addColumn<bool>("success");
+
+    QTest::newRow("old auction layout")
+        << "old-auction.htm" << kNow << false
+        << QStringList{u"Number=2210000001"_s, u"Description=Pocket watch, silver"_s, u"CurrentPrice=45"_s,
+                       u"PriceInUSD=45"_s, u"MinimumBid=46"_s, u"Bids=1"_s, u"Quantity=1"_s,
+                       u"HighBidder=watch_fan"_s, u"Seller=old_clocks"_s, u"ReserveStatus=RESERVE NOT MET"_s,
+                       u"TimeRemaining=4 days, 2 hours +"_s, u"EndTime=2004-03-14 08:15:30"_s,
+                       u"BuyItNowPrice=N/A"_s, u"EBayNonAuctionItem=false"_s, u"UnitsSold=0"_s}
+        << true;
+    // Words of the seller's description ("Starting bid:", "Time left", "Winning bidders list") do not count.
+    QTest::newRow("fixed price without time left, after its end")
+        << "fixed-price-no-time-left.htm" << kNow << false
+        << QStringList{u"Description=Tea set & tray"_s, u"CurrentPrice=30"_s, u"MinimumBid=30"_s, u"Bids=-1"_s,
+                       u"Quantity=2"_s, u"HighBidder="_s, u"Seller=tea$shop"_s, u"TimeRemaining=Item Ended"_s,
+                       u"BuyItNowPrice=30.00"_s, u"EBayNonAuctionItem=true"_s, u"UnitsSold=0"_s}
+        << true;
+    QTest::newRow("fixed price without time left, before its end")
+        << "fixed-price-no-time-left.htm" << DateTime::FromParts(2004, 1, 30) << true
+        << QStringList{u"TimeRemaining=N/A"_s, u"UnitsSold=3"_s, u"Bids=-1"_s} << true;
+    QTest::newRow("time left running into the seller box")
+        << "time-left-without-bold.htm" << kNow << false
+        << QStringList{u"TimeRemaining=0 mins 0 secs"_s, u"Bids=2"_s, u"CurrentPrice=8"_s,
+                       u"HighBidder=mapper"_s, u"Seller=map_man"_s, u"MinimumBid=99"_s}
+        << true;
+}
+
+void TestItemRefresh::savedPages()
+{
+    QFETCH(QString, file);
+    QFETCH(DateTime, now);
+    QFETCH(bool, fixedPriceBefore);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, success);
+
+    QFile f(QStringLiteral(MORVASK_TEST_DATA) + u"/pages/"_s + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    CannedFetcher fetcher;
+    fetcher.pages = {QString::fromLatin1(f.readAll())};
+    SetPageFetcher(&fetcher);
+    m_clock.Set(now);
+
+    Auction a;
+    a.SetNumber(file.startsWith(u"old"_s) ? u"2210000001"_s : u"2210000002"_s);
+    a.SetEBayNonAuctionItem(fixedPriceBefore);
+    a.SetInitialQuantity(5);
+    QVERIFY2(UpdateAuctionData(a) == success, qPrintable(LogText().replace(u'\r', u' ')));
+    for (const QString& field : fields) {
+        const QString name = field.section(u'=', 0, 0);
+        const QString value = field.section(u'=', 1);
+        QString actual;
+        if (name == u"Number") actual = a.Number();
+        else if (name == u"Description") actual = a.Description();
+        else if (name == u"CurrentPrice") actual = a.CurrentPrice().ToPlainText(u"."_s);
+        else if (name == u"PriceInUSD") actual = a.PriceInUSD().ToPlainText(u"."_s);
+        else if (name == u"MinimumBid") actual = a.MinimumBid().ToPlainText(u"."_s);
+        else if (name == u"Bids") actual = QString::number(a.Bids());
+        else if (name == u"Quantity") actual = QString::number(a.Quantity());
+        else if (name == u"HighBidder") actual = a.HighBidder();
+        else if (name == u"Seller") actual = a.Seller();
+        else if (name == u"ReserveStatus") actual = a.ReserveStatus();
+        else if (name == u"TimeRemaining") actual = a.TimeRemaining();
+        else if (name == u"EndTime") actual = a.EndTime();
+        else if (name == u"BuyItNowPrice") actual = a.BuyItNowPrice();
+        else if (name == u"EBayNonAuctionItem") actual = a.EBayNonAuctionItem() ? u"true"_s : u"false"_s;
+        else if (name == u"UnitsSold") actual = QString::number(a.UnitsSold());
+        else QFAIL(qPrintable(u"unknown field "_s + name));
+        QVERIFY2(actual == value, qPrintable(name + u": "_s + actual + u" instead of "_s + value));
+    }
 }
 
 void TestItemRefresh::hostilePagesFailCleanly_data()
