@@ -840,6 +840,8 @@ void TestSim::forcedBidAnswers_data()
     QTest::newRow("request: listing ended") << false << u"listingEnded"_s << u"because the listing has ended"_s;
     QTest::newRow("request: ended") << false << u"ended"_s << u"This auction ended"_s;
     QTest::newRow("request: ended by Buy It Now") << false << u"endedBuyItNow"_s << u"This item ended"_s;
+    QTest::newRow("request: item ended") << false << u"itemEnded"_s << u"This item ended"_s;
+    QTest::newRow("request: auction ended, bold") << false << u"auctionEndedBold"_s << u"<b>Auction ended</b>"_s;
     QTest::newRow("request: invalid") << false << u"invalidItem"_s << u"Invalid Item"_s;
     QTest::newRow("request: blocked") << false << u"blocked"_s << u"you are not permitted to bid on their listings"_s;
     QTest::newRow("request: unknown error") << false << u"unknownError"_s << u"An unknown or unspecified error has occured"_s;
@@ -857,6 +859,7 @@ void TestSim::forcedBidAnswers_data()
     QTest::newRow("confirm: not confirmed") << true << u"notConfirmed"_s << u"Your registration is not yet confirmed"_s;
     QTest::newRow("confirm: outbid 1") << true << u"outbid"_s << u"You have been outbid by another bidder"_s;
     QTest::newRow("confirm: outbid 2") << true << u"outbid2"_s << u"You were outbid"_s;
+    QTest::newRow("confirm: outbid beside high") << true << u"outbidAndHigh"_s << u"You are the current high bidder"_s;
     QTest::newRow("confirm: high 1") << true << u"high"_s << u"You are the current high bidder"_s;
     QTest::newRow("confirm: high 2") << true << u"high2"_s << u"You are currently bidding on"_s;
     QTest::newRow("confirm: high 3") << true << u"high3"_s << u"Your bid is confirmed!"_s;
