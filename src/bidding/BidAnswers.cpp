@@ -22,15 +22,18 @@ bool ContainsAny(const QString& page, const char16_t* const (&markers)[N],
 
 BidRequestAnswer ClassifyBidRequestAnswer(const QString& page)
 {
-    if (page.isEmpty() || page.contains(QStringView(kVirtualHost)) || page.contains(QStringView(kUnableToProcess)))
+    if (page.isEmpty() || page.contains(QStringView(kVirtualHost)) ||
+        page.contains(QStringView(kUnableToProcess)))
         return BidRequestAnswer::RetrievalError;
     if (ContainsAny(page, kAmountProblem))
         return BidRequestAnswer::AmountProblem;
     if (ContainsAny(page, kListingEnded))
-        return page.contains(QStringView(kBuyItNow)) ? BidRequestAnswer::EndedBuyItNow : BidRequestAnswer::Ended;
+        return page.contains(QStringView(kBuyItNow)) ? BidRequestAnswer::EndedBuyItNow
+                                                     : BidRequestAnswer::Ended;
     if (page.contains(QStringView(kInvalidItem)))
         return BidRequestAnswer::InvalidItem;
-    if (page.contains(QStringView(kReviewAndConfirm)) || page.toUpper().contains(QStringView(kSubmitYourBid)) ||
+    if (page.contains(QStringView(kReviewAndConfirm)) ||
+        page.toUpper().contains(QStringView(kSubmitYourBid)) ||
         page.contains(QStringView(kConfirmThatCorrect)))
         return BidRequestAnswer::Review;
     if (ContainsAny(page, kNotPermitted))

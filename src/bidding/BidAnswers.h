@@ -10,10 +10,10 @@ enum class BidRequestAnswer {
     Ended,          // the listing has ended
     EndedBuyItNow,  // ... and the page mentions Buy It Now
     InvalidItem,
-    Review,         // the review-and-confirm page with the bid key
-    Blocked,        // the seller does not permit this bidder
-    UnknownError,   // eBay's page of an unspecified error
-    Unaccounted,    // anything else
+    Review,       // the review-and-confirm page with the bid key
+    Blocked,      // the seller does not permit this bidder
+    UnknownError, // eBay's page of an unspecified error
+    Unaccounted,  // anything else
 };
 
 BidRequestAnswer ClassifyBidRequestAnswer(const QString& page);
@@ -22,13 +22,13 @@ BidRequestAnswer ClassifyBidRequestAnswer(const QString& page);
 enum class ConfirmAnswer {
     AmountProblem,
     ReserveNotMet,
-    BadUser,       // user ID or password refused, or not registered
-    NotConfirmed,  // registration not yet confirmed
+    BadUser,      // user ID or password refused, or not registered
+    NotConfirmed, // registration not yet confirmed
     Outbid,
     HighBidder,
     Won,
     Empty,
-    Closed,        // the listing has ended (looked for in the page with its line breaks flattened)
+    Closed, // the listing has ended (looked for in the page with its line breaks flattened)
     Blocked,
     Unrecognised,
 };

@@ -92,9 +92,9 @@ QString ConfirmationUrl(const Auction& a, const QString& key)
     // The credentials are form-encoded: a password holding "&", "#" or "=" would otherwise cut the request
     // short or add parameters to it.
     return ConfirmBidUrlPrefix() + u"MfcISAPICommand=MakeBid&item="_s + a.Number() + u"&key="_s + key +
-           u"&maxbid="_s + BidAmountText(a) + u"&quant="_s + QString::number(a.MyBidQuantity()) + u"&user="_s +
-           UrlEncode(a.MyBidUserID()) + u"&pass="_s + UrlEncode(a.MyBidPassword()) + u"&mode=1"_s +
-           u"&userid=default"_s;
+           u"&maxbid="_s + BidAmountText(a) + u"&quant="_s + QString::number(a.MyBidQuantity()) +
+           u"&user="_s + UrlEncode(a.MyBidUserID()) + u"&pass="_s + UrlEncode(a.MyBidPassword()) +
+           u"&mode=1"_s + u"&userid=default"_s;
 }
 
 // The outcome of a confirmation that ends the call.
@@ -144,9 +144,10 @@ int BidRun::Run()
     const QString number = m_a.Number();
     m_a.SetMyBidOperationStart(LocalNow());
     Log(Str(kPlacingBid) + number + u" for "_s + m_a.MyBidAmount().ToPlainText() + u" at a quantity of "_s +
-        QString::number(m_a.MyBidQuantity()) + u" for eBay user "_s + m_a.MyBidUserID() + u" using version ("_s +
-        QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) + u'.' +
-        QString::number(MORVASK_VERSION_REVISION) + u")..."_s);
+        QString::number(m_a.MyBidQuantity()) + u" for eBay user "_s + m_a.MyBidUserID() +
+        u" using version ("_s + QString::number(MORVASK_VERSION_MAJOR) + u'.' +
+        QString::number(MORVASK_VERSION_MINOR) + u'.' + QString::number(MORVASK_VERSION_REVISION) +
+        u")..."_s);
 
     m_mature = IsMature(m_a);
     if (AlreadySignedIn(m_a, m_mature)) {
@@ -296,8 +297,8 @@ QString BidRequestUrl(const Auction& auction)
 
 QString ProblemPagePath(const QString& prefix, const QString& number)
 {
-    return ProgramFile(prefix + SafeFileNamePart(number) + u'_' + Formats::FormatDate(LocalNow(), Str(kProblemStamp)) +
-                       u".htm"_s);
+    return ProgramFile(prefix + SafeFileNamePart(number) + u'_' +
+                       Formats::FormatDate(LocalNow(), Str(kProblemStamp)) + u".htm"_s);
 }
 
 void WriteProblemPage(const QString& path, const QString& page)

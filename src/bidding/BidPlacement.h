@@ -72,7 +72,8 @@ inline constexpr char16_t kProceeding[] = u"  Proceeding to send bid request";
 inline constexpr char16_t kRetrievalError[] = u"  Retrieval error #";
 inline constexpr char16_t kAttemptingAgain[] = u"  Attempting again...";
 inline constexpr char16_t kMaxRetrieval[] = u"  Maximum retrieval errors exceeded!";
-inline constexpr char16_t kInvalidItemRetry[] = u": Received 'Invalid Item' response. Attempting bid again...";
+inline constexpr char16_t kInvalidItemRetry[] =
+    u": Received 'Invalid Item' response. Attempting bid again...";
 inline constexpr char16_t kUnableToPlace[] = u"  Unable to place bid on eBay auction #";
 inline constexpr char16_t kInvalidItemGiven[] = u". 'Invalid Item' error given";
 inline constexpr char16_t kUnaccounted[] = u". Unaccounted for error...";
@@ -90,8 +91,8 @@ inline constexpr char16_t kLoginFailedTail[] = u": Attempting bid again...";
 inline constexpr char16_t kSignInProblems[] = u"Sign in problems. Persisting with bid attempt...";
 inline constexpr char16_t kEmptyConfirmation[] =
     u": Received empty response from eBay to confirmation attempt. Attempting bid again...";
-inline constexpr char16_t kUnexpectedResponse[] =
-    u"  Unexpected response from eBay.  Checking Bid History page to see if bid was placed but another out bid us.";
+inline constexpr char16_t kUnexpectedResponse[] = u"  Unexpected response from eBay.  Checking Bid History "
+                                                  u"page to see if bid was placed but another out bid us.";
 inline constexpr char16_t kUnknownReplyRetry[] = u"  eBay returned 'Unknown Error' reply: ";
 inline constexpr char16_t kUnableToConfirm[] = u"  Unable to confirm bid for item ";
 inline constexpr char16_t kFinished[] = u"Finished Placing Bid. Result: ";
@@ -110,33 +111,38 @@ inline constexpr char16_t kProblemStamp[] = u"yyyy-mm-dd_hh.mm.ss";
 inline constexpr char16_t kVirtualHost[] = u"Virtual Host or Web Application Not Found";
 inline constexpr char16_t kUnableToProcess[] = u"We were unable to process your request.";
 inline constexpr const char16_t* kAmountProblem[] = {u"Problem with bid amount", u"Your bid must be at least",
-                                                      u"because the listing has ended"};
-inline constexpr const char16_t* kListingEnded[] = {u"This auction ended", u"This item ended", u"<b>Auction ended</b>"};
+                                                     u"because the listing has ended"};
+inline constexpr const char16_t* kListingEnded[] = {u"This auction ended", u"This item ended",
+                                                    u"<b>Auction ended</b>"};
 inline constexpr char16_t kBuyItNow[] = u"Buy It Now";
 inline constexpr char16_t kInvalidItem[] = u"Invalid Item";
 inline constexpr char16_t kReviewAndConfirm[] = u"Review and confirm your bid:";
 inline constexpr char16_t kSubmitYourBid[] = u"<B>SUBMIT YOUR BID</B>";
 inline constexpr char16_t kConfirmThatCorrect[] = u"Confirm that your bid is correct and then place your bid";
-inline constexpr const char16_t* kNotPermitted[] = {u"you are not permitted to bid on their listings", u"not permitted"};
-inline constexpr const char16_t* kUnknownError[] = {u"An unknown or unspecified error has occured", u"Unknown Error"};
+inline constexpr const char16_t* kNotPermitted[] = {u"you are not permitted to bid on their listings",
+                                                    u"not permitted"};
+inline constexpr const char16_t* kUnknownError[] = {u"An unknown or unspecified error has occured",
+                                                    u"Unknown Error"};
 
 // Confirmation answers
 inline constexpr char16_t kSignInTitle[] = u"<title>eBay.com Review and Confirm Bid";
 inline constexpr char16_t kNewToEbay[] = u"New to eBay?";
 inline constexpr char16_t kAlreadyUser[] = u"Already an eBay user?";
-inline constexpr const char16_t* kConfirmAmountProblem[] = {u"Problem with bid amount", u"Your bid must be at least"};
+inline constexpr const char16_t* kConfirmAmountProblem[] = {u"Problem with bid amount",
+                                                            u"Your bid must be at least"};
 inline constexpr const char16_t* kReserveNotMet[] = {u"But the reserve price has not yet been met",
-                                                      u"reserve price has not been met ",
-                                                      u"Please go back and bid a higher price"};
-inline constexpr const char16_t* kBadUser[] = {u"User ID</a> or Password invalid", u"Your User ID is not valid",
-                                                u"Your password is not valid.", u"is not a registered eBay user",
-                                                u"is not a registered eBayMotors user"};
+                                                     u"reserve price has not been met ",
+                                                     u"Please go back and bid a higher price"};
+inline constexpr const char16_t* kBadUser[] = {
+    u"User ID</a> or Password invalid", u"Your User ID is not valid", u"Your password is not valid.",
+    u"is not a registered eBay user", u"is not a registered eBayMotors user"};
 inline constexpr char16_t kNotConfirmed[] = u"Your registration is not yet confirmed";
 inline constexpr const char16_t* kOutbid[] = {u"You have been outbid by another bidder", u"You were outbid"};
-inline constexpr const char16_t* kHighBidder[] = {u"You are the current high bidder", u"You are currently bidding on",
-                                                   u"Your bid is confirmed!"};
+inline constexpr const char16_t* kHighBidder[] = {u"You are the current high bidder",
+                                                  u"You are currently bidding on", u"Your bid is confirmed!"};
 inline constexpr char16_t kWon[] = u"Congratulations! You won";
-inline constexpr const char16_t* kClosed[] = {u"bidding is closed for this item", u"because the auction has ended"};
+inline constexpr const char16_t* kClosed[] = {u"bidding is closed for this item",
+                                              u"because the auction has ended"};
 inline constexpr char16_t kBlockedConfirm[] =
     u"seller has decided that you are not permitted to bid on their listings";
 

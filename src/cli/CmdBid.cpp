@@ -96,8 +96,9 @@ void SetStatusFromCode(Auction& a, int code)
 
 int RunBid(CliContext& ctx)
 {
-    const QString usage = u"usage: morvask-cli bid FILE ITEM --amount X --user ID [--quantity N] [--hosts URL]\n"
-                          "  the password comes from MORVASK_PASSWORD or is asked for on the terminal\n"_s;
+    const QString usage =
+        u"usage: morvask-cli bid FILE ITEM --amount X --user ID [--quantity N] [--hosts URL]\n"
+        "  the password comes from MORVASK_PASSWORD or is asked for on the terminal\n"_s;
     QStringList args = ctx.args;
     bool hasAmount = false, hasUser = false, hasQuantity = false, hasHosts = false;
     const QString amountText = CliArgs::TakeOption(args, u"--amount"_s, &hasAmount);
@@ -105,11 +106,12 @@ int RunBid(CliContext& ctx)
     const QString quantityText = CliArgs::TakeOption(args, u"--quantity"_s, &hasQuantity);
     const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
     if (args.contains(u"--password"_s)) {
-        ctx.err << "morvask-cli: a password is never given as an argument; set MORVASK_PASSWORD or type it when asked\n";
+        ctx.err << "morvask-cli: a password is never given as an argument; set MORVASK_PASSWORD or type it "
+                   "when asked\n";
         return 2;
     }
-    if (args.size() != 2 || args[0].startsWith(u"--") || args[1].startsWith(u"--") || !hasAmount || !hasUser ||
-        userId.isEmpty()) {
+    if (args.size() != 2 || args[0].startsWith(u"--") || args[1].startsWith(u"--") || !hasAmount ||
+        !hasUser || userId.isEmpty()) {
         ctx.err << usage;
         return 2;
     }
@@ -166,9 +168,10 @@ int RunBid(CliContext& ctx)
     const int code = PlaceBid(*auction);
     SetStatusFromCode(*auction, code);
 
-    const QString message = code == BidResult::Failed ? u"Bid not placed on eBay Auction "_s + item +
-                                                             u" : the bid could not be started (see the log)."_s
-                                                       : BidResultMessage(code, auction->Number());
+    const QString message = code == BidResult::Failed
+                                ? u"Bid not placed on eBay Auction "_s + item +
+                                      u" : the bid could not be started (see the log)."_s
+                                : BidResultMessage(code, auction->Number());
     ctx.out << message << '\n';
     if (!list.Save()) {
         ctx.err << "morvask-cli: could not save " << path << " (see the log)\n";

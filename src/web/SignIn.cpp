@@ -36,8 +36,8 @@ void PrependEntry(const QString& fileName, const QString& userId, const char16_t
     QStringList old;
     if (QFile::exists(path))
         TextFile::ReadLines(path, &old);
-    const QString entry = u"<h3>"_s + GeneralDateText(LocalNow()) + u" - "_s + userId + Str(tail) + answer +
-                          u"<br><br>"_s;
+    const QString entry =
+        u"<h3>"_s + GeneralDateText(LocalNow()) + u" - "_s + userId + Str(tail) + answer + u"<br><br>"_s;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return;
@@ -77,7 +77,8 @@ bool SignInAttempts(const QString& userId, const QString& password, bool mature,
         const QString lower = answer.toLower();
         if (lower.contains(QStringView(kInputError))) {
             if (attempt < kMaxSignInAttempts) {
-                LogIt(Str(kSignInContext), Str(kFailureNumber) + QString::number(attempt) + Str(kAttemptingAgain));
+                LogIt(Str(kSignInContext),
+                      Str(kFailureNumber) + QString::number(attempt) + Str(kAttemptingAgain));
                 continue;
             }
             LogSignIn(kMaximumFailures);
@@ -230,12 +231,14 @@ bool TestEbaySignIn(const QString& userId, const QString& password)
         return false;
     }
     if (ok) {
-        Ui().MessageBox(Str(kTestTitle), Str(kTestSucceeded), UiHooks::Icon::Information, UiHooks::Buttons::Ok);
+        Ui().MessageBox(Str(kTestTitle), Str(kTestSucceeded), UiHooks::Icon::Information,
+                        UiHooks::Buttons::Ok);
     } else {
         QStringList lines;
         for (const char16_t* line : kTestFailedLines)
             lines << Str(line);
-        Ui().MessageBox(Str(kTestTitle), lines.join(u"\r\n"_s), UiHooks::Icon::Critical, UiHooks::Buttons::Ok);
+        Ui().MessageBox(Str(kTestTitle), lines.join(u"\r\n"_s), UiHooks::Icon::Critical,
+                        UiHooks::Buttons::Ok);
     }
     return ok;
 }

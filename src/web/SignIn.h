@@ -80,7 +80,8 @@ inline constexpr char16_t kSignInEntryTail[] = u" eBay Sign-in</h3><br><br>";
 inline constexpr char16_t kAdultEntryTail[] = u" Adult Login</h3><br><br>";
 
 inline constexpr char16_t kTestTitle[] = u"Test Sign In Result";
-inline constexpr char16_t kTestSucceeded[] = u"eBay sign in succeeded using the supplied user ID and password.";
+inline constexpr char16_t kTestSucceeded[] =
+    u"eBay sign in succeeded using the supplied user ID and password.";
 inline constexpr const char16_t* kTestFailedLines[] = {
     u"Morvask was unable to sign in to eBay using the supplied user ID and password.",
     u"Possible reasons may be:",

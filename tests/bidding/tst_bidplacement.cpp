@@ -90,10 +90,10 @@ bool LogHasInOrder(const QStringList& lines, QString* missing)
     return true;
 }
 
-#define VERIFY_LOG(lines)                                                                                              \
-    do {                                                                                                               \
-        QString missing_;                                                                                              \
-        QVERIFY2(LogHasInOrder(lines, &missing_), qPrintable(u"not in the log: \""_s + missing_ + u'"'));              \
+#define VERIFY_LOG(lines)                                                                                    \
+    do {                                                                                                     \
+        QString missing_;                                                                                    \
+        QVERIFY2(LogHasInOrder(lines, &missing_), qPrintable(u"not in the log: \""_s + missing_ + u'"'));    \
     } while (false)
 
 QString ReadFile(const QString& path)
@@ -318,8 +318,10 @@ void TestBidPlacement::highBidReportsAndUpdatesTheListing()
     QCOMPARE(a.MyBidOperationStart(), kNow);
     QCOMPARE(a.MyBidOperationEnd(), kNow);
 
-    const QString message = u"Bid successfully placed on eBay Auction 5500123456 : You are the high bidder!"_s;
-    QCOMPARE(m_ui.status, (QStringList{u"Placing Bid on eBay Auction 5500123456 : Brass telescope"_s, message}));
+    const QString message =
+        u"Bid successfully placed on eBay Auction 5500123456 : You are the high bidder!"_s;
+    QCOMPARE(m_ui.status,
+             (QStringList{u"Placing Bid on eBay Auction 5500123456 : Brass telescope"_s, message}));
     VERIFY_LOG((QStringList{
         u"Preparing to place bid on item 5500123456..."_s,
         u"Placing bid on item 5500123456 for 30 at a quantity of 1 for eBay user joe_bidder using version (%1.%2.%3)..."_s
@@ -341,7 +343,8 @@ void TestBidPlacement::highBidReportsAndUpdatesTheListing()
 
 void TestBidPlacement::bidRequestAnswers_data()
 {
-    QTest::addColumn<QStringList>("answers"); // forced answers to the bid requests; then the simulator decides
+    QTest::addColumn<QStringList>(
+        "answers"); // forced answers to the bid requests; then the simulator decides
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("bidRequests");
     QTest::addColumn<int>("confirmations");
@@ -349,33 +352,39 @@ void TestBidPlacement::bidRequestAnswers_data()
     QTest::addColumn<QStringList>("logLines");
     QTest::addColumn<QString>("dump"); // the page file written, without item number and time
 
-    const QString unaccounted = u"  Unable to place bid on eBay auction #5500123456. Unaccounted for error..."_s;
-    const QString writing = u"  Writing out returned page to "_s + ProgramFile(u"BidProblem"_s + kItem + kStamp);
+    const QString unaccounted =
+        u"  Unable to place bid on eBay auction #5500123456. Unaccounted for error..."_s;
+    const QString writing =
+        u"  Writing out returned page to "_s + ProgramFile(u"BidProblem"_s + kItem + kStamp);
     const QStringList none;
-    QTest::newRow("problem with bid amount") << QStringList{u"amountProblem"_s} << 5 << 1 << 0 << 1 << none << QString();
-    QTest::newRow("listing has ended (amount row)") << QStringList{u"listingEnded"_s} << 5 << 1 << 0 << 1 << none
-                                                    << QString();
+    QTest::newRow("problem with bid amount")
+        << QStringList{u"amountProblem"_s} << 5 << 1 << 0 << 1 << none << QString();
+    QTest::newRow("listing has ended (amount row)")
+        << QStringList{u"listingEnded"_s} << 5 << 1 << 0 << 1 << none << QString();
     QTest::newRow("this auction ended") << QStringList{u"ended"_s} << 7 << 1 << 0 << 1 << none << QString();
     QTest::newRow("this item ended") << QStringList{u"itemEnded"_s} << 7 << 1 << 0 << 1 << none << QString();
-    QTest::newRow("auction ended in bold") << QStringList{u"auctionEndedBold"_s} << 7 << 1 << 0 << 1 << none
-                                           << QString();
-    QTest::newRow("ended with Buy It Now") << QStringList{u"endedBuyItNow"_s} << 8 << 1 << 0 << 1 << none << QString();
+    QTest::newRow("auction ended in bold")
+        << QStringList{u"auctionEndedBold"_s} << 7 << 1 << 0 << 1 << none << QString();
+    QTest::newRow("ended with Buy It Now")
+        << QStringList{u"endedBuyItNow"_s} << 8 << 1 << 0 << 1 << none << QString();
     QTest::newRow("invalid item, then review")
         << QStringList{u"invalidItem"_s} << 1 << 2 << 1 << 1
-        << QStringList{u"  Attempt #1: Received 'Invalid Item' response. Attempting bid again..."_s} << QString();
+        << QStringList{u"  Attempt #1: Received 'Invalid Item' response. Attempting bid again..."_s}
+        << QString();
     QTest::newRow("invalid item six times")
         << QStringList(6, u"invalidItem"_s) << 10 << 6 << 0 << 1
         << QStringList{u"  Attempt #5: Received 'Invalid Item' response. Attempting bid again..."_s,
-                       u"  Unable to place bid on eBay auction #5500123456. 'Invalid Item' error given"_s, writing,
-                       u"Done writing out returned page"_s}
+                       u"  Unable to place bid on eBay auction #5500123456. 'Invalid Item' error given"_s,
+                       writing, u"Done writing out returned page"_s}
         << u"BidProblem"_s;
     // The simulator checks the key, so each of its three forms must be read exactly.
-    QTest::newRow("review, key as name=key value=") << QStringList{u"review"_s} << 1 << 1 << 1 << 1
-                                                    << QStringList{u"  Bid accepted. Confirming amount..."_s} << QString();
-    QTest::newRow("submit your bid, quoted key") << QStringList{u"reviewSubmit"_s} << 1 << 1 << 1 << 1 << none
-                                                 << QString();
-    QTest::newRow("confirm that your bid is correct, KEY tag") << QStringList{u"reviewConfirm"_s} << 1 << 1 << 1 << 1
-                                                               << none << QString();
+    QTest::newRow("review, key as name=key value=")
+        << QStringList{u"review"_s} << 1 << 1 << 1 << 1
+        << QStringList{u"  Bid accepted. Confirming amount..."_s} << QString();
+    QTest::newRow("submit your bid, quoted key")
+        << QStringList{u"reviewSubmit"_s} << 1 << 1 << 1 << 1 << none << QString();
+    QTest::newRow("confirm that your bid is correct, KEY tag")
+        << QStringList{u"reviewConfirm"_s} << 1 << 1 << 1 << 1 << none << QString();
     QTest::newRow("seller blocked the bidder")
         << QStringList{u"blocked"_s} << 11 << 1 << 0 << 1
         << QStringList{u"Unable to place eBay bid : The seller has blocked this user from bidding on their auctions"_s}
@@ -400,7 +409,9 @@ void TestBidPlacement::bidRequestAnswers_data()
     // No key: the confirmation goes out with "XXX", eBay refuses it, and the next pass asks for a new key.
     QTest::newRow("review without a key")
         << QStringList{u"reviewNoKey"_s} << 1 << 2 << 2 << 2
-        << QStringList{u"  Key error #1"_s, u"Writing out PK Error file to "_s + ProgramFolder() + u"PK_Error"_s + kItem + kStamp + u"..."_s,
+        << QStringList{u"  Key error #1"_s,
+                       u"Writing out PK Error file to "_s + ProgramFolder() + u"PK_Error"_s + kItem + kStamp +
+                           u"..."_s,
                        u"  Unexpected response from eBay.  Checking Bid History page to see if bid was placed but another out bid us."_s,
                        u"ID joe_bidder not found on Bid History page"_s,
                        u"  eBay returned 'Unknown Error' reply: 1. Attempting bid again..."_s}
@@ -437,50 +448,59 @@ void TestBidPlacement::bidRequestAnswers()
 
 void TestBidPlacement::confirmationAnswers_data()
 {
-    QTest::addColumn<QStringList>("answers"); // forced answers to the confirmations; then the simulator decides
+    QTest::addColumn<QStringList>(
+        "answers"); // forced answers to the confirmations; then the simulator decides
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("confirmations");
     QTest::addColumn<int>("signIns");
     QTest::addColumn<QStringList>("logLines");
 
-    auto finished = [](const char16_t* text) { return u"Finished Placing Bid. Result: "_s + QString::fromUtf16(text); };
+    auto finished = [](const char16_t* text) {
+        return u"Finished Placing Bid. Result: "_s + QString::fromUtf16(text);
+    };
     const QString high = finished(u"BID WAS PLACED AND IS CURRENTLY HIGH BID");
     const QString outbid = finished(u"BID WAS PLACED BUT WAS IMMEDIATELY OUTBID");
     const QString wrong = finished(u"INVALID PASSWORD OR USER ID");
     const QString ended = finished(u"UNABLE TO PLACE BID BECAUSE AUCTION ALREADY OVER");
 
-    QTest::newRow("problem with bid amount") << QStringList{u"amountProblem"_s} << 5 << u"INVALID BID AMOUNT"_s << 1 << 1
-                                             << QStringList{finished(u"INVALID BID AMOUNT")};
+    QTest::newRow("problem with bid amount")
+        << QStringList{u"amountProblem"_s} << 5 << u"INVALID BID AMOUNT"_s << 1 << 1
+        << QStringList{finished(u"INVALID BID AMOUNT")};
     for (const QString& a : {u"reserveNotMet"_s, u"reserveNotMet2"_s, u"reserveNotMet3"_s})
         QTest::addRow("reserve not met (%s)", qPrintable(a))
             << QStringList{a} << 3 << u"PLACED"_s << 1 << 1 << QStringList{finished(u"RESERVE NOT MET")};
-    for (const QString& a : {u"badUser"_s, u"badPassword"_s, u"badUserLink"_s, u"notRegistered"_s,
-                             u"notRegisteredMotors"_s})
+    for (const QString& a :
+         {u"badUser"_s, u"badPassword"_s, u"badUserLink"_s, u"notRegistered"_s, u"notRegisteredMotors"_s})
         QTest::addRow("refused user (%s)", qPrintable(a))
             << QStringList{a} << 4 << u"WRONG PASSWORD OR ID"_s << 1 << 1 << QStringList{wrong};
-    QTest::newRow("registration not confirmed") << QStringList{u"notConfirmed"_s} << 6 << u"USER NOT REGISTERED"_s << 1
-                                                << 1 << QStringList{finished(u"USER NOT REGISTERED")};
+    QTest::newRow("registration not confirmed")
+        << QStringList{u"notConfirmed"_s} << 6 << u"USER NOT REGISTERED"_s << 1 << 1
+        << QStringList{finished(u"USER NOT REGISTERED")};
     for (const QString& a : {u"outbid"_s, u"outbid2"_s})
-        QTest::addRow("outbid (%s)", qPrintable(a)) << QStringList{a} << 2 << u"OUTBID"_s << 1 << 1 << QStringList{outbid};
-    QTest::newRow("outbid wording wins over high bidder") << QStringList{u"outbidAndHigh"_s} << 2 << u"OUTBID"_s << 1 << 1
-                                                          << QStringList{outbid};
+        QTest::addRow("outbid (%s)", qPrintable(a))
+            << QStringList{a} << 2 << u"OUTBID"_s << 1 << 1 << QStringList{outbid};
+    QTest::newRow("outbid wording wins over high bidder")
+        << QStringList{u"outbidAndHigh"_s} << 2 << u"OUTBID"_s << 1 << 1 << QStringList{outbid};
     for (const QString& a : {u"high"_s, u"high2"_s, u"high3"_s})
-        QTest::addRow("high bidder (%s)", qPrintable(a)) << QStringList{a} << 1 << u"PLACED"_s << 1 << 1 << QStringList{high};
+        QTest::addRow("high bidder (%s)", qPrintable(a))
+            << QStringList{a} << 1 << u"PLACED"_s << 1 << 1 << QStringList{high};
     QTest::newRow("won") << QStringList{u"won"_s} << 1 << u"PLACED"_s << 1 << 1
                          << QStringList{finished(u"BID WAS PLACED AND USER HAS WON THE AUCTION")};
-    QTest::newRow("no wording, user shown as high bidder") << QStringList{u"highBidderShown"_s} << 1 << u"PLACED"_s << 1
-                                                           << 1 << QStringList{high};
+    QTest::newRow("no wording, user shown as high bidder")
+        << QStringList{u"highBidderShown"_s} << 1 << u"PLACED"_s << 1 << 1 << QStringList{high};
     for (const QString& a : {u"closed"_s, u"closed2"_s})
         QTest::addRow("auction over (%s)", qPrintable(a))
             << QStringList{a} << 7 << u"AUCTION ENDED"_s << 1 << 1 << QStringList{ended};
     QTest::newRow("seller blocked the bidder")
         << QStringList{u"blocked"_s} << 11 << u"BIDDER BLOCKED"_s << 1 << 1
-        << QStringList{finished(u"UNABLE TO PLACE BID BECAUSE SELLER HAS BLOCKED THIS BIDDER FROM BIDDING ON THEIR AUCTIONS.")};
+        << QStringList{finished(u"UNABLE TO PLACE BID BECAUSE SELLER HAS BLOCKED THIS BIDDER FROM BIDDING ON "
+                                u"THEIR AUCTIONS.")};
     QTest::newRow("empty, then high bidder")
         << QStringList{u"empty"_s} << 1 << u"PLACED"_s << 2 << 1
-        << QStringList{u"  Attempt #1: Received empty response from eBay to confirmation attempt. Attempting bid again..."_s,
-                       u"  Proceeding to send bid request"_s, high};
+        << QStringList{
+               u"  Attempt #1: Received empty response from eBay to confirmation attempt. Attempting bid again..."_s,
+               u"  Proceeding to send bid request"_s, high};
     QTest::newRow("empty six times") << QStringList(6, u"empty"_s) << 9 << u"CONNECTION DOWN"_s << 6 << 1
                                      << QStringList{finished(u"UNABLE TO PLACE BID BECAUSE CONNECTION DOWN")};
     QTest::newRow("sign-in page, then high bidder")
@@ -491,8 +511,10 @@ void TestBidPlacement::confirmationAnswers_data()
         << QStringList{u"  Login Failed. Problem #5: Attempting bid again..."_s,
                        u"Sign in problems. Persisting with bid attempt..."_s,
                        u"  Unable to confirm bid for item 5500123456"_s,
-                       u"  Writing out returned page to "_s + ProgramFolder() + u"BidProblem"_s + kItem + kStamp,
-                       u"  Done writing out returned page"_s, finished(u"UNABLE TO INTERPRET RESPONSE FROM EBAY")};
+                       u"  Writing out returned page to "_s + ProgramFolder() + u"BidProblem"_s + kItem +
+                           kStamp,
+                       u"  Done writing out returned page"_s,
+                       finished(u"UNABLE TO INTERPRET RESPONSE FROM EBAY")};
     QTest::newRow("unrecognised") << QStringList{u"unrecognised"_s} << 10 << u"PENDING"_s << 1 << 1
                                   << QStringList{u"ID joe_bidder not found on Bid History page"_s,
                                                  u"  Unable to confirm bid for item 5500123456"_s};
@@ -595,8 +617,9 @@ void TestBidPlacement::confirmationAfterTheEndIsRefused()
     QCOMPARE(Kinds(), QStringList{u"confirm"_s});
     QVERIFY(m_sim.Requests().first().ebayTime >= kNow.AddSecs(4 * 60));
     QCOMPARE(a.MyBidStatus(), u"AUCTION ENDED"_s);
-    VERIFY_LOG((QStringList{u"  User already signed in."_s, u"  Proceeding to send bid request"_s,
-                            u"Bid not placed on eBay Auction 5500123456 : Auction Ended before bid could be placed "_s}));
+    VERIFY_LOG((QStringList{
+        u"  User already signed in."_s, u"  Proceeding to send bid request"_s,
+        u"Bid not placed on eBay Auction 5500123456 : Auction Ended before bid could be placed "_s}));
 }
 
 void TestBidPlacement::signInShortcut_data()
@@ -697,9 +720,10 @@ void TestBidPlacement::decimalCommaIsSentAsPoint()
     QCOMPARE(PlaceBid(a), 1);
     QVERIFY(OfKind(u"bid"_s).first().query.endsWith(u"&maxbid=30.75"_s));
     QVERIFY(OfKind(u"confirm"_s).first().query.contains(u"&maxbid=30.75&"_s));
-    VERIFY_LOG(QStringList{u"Placing bid on item 5500123456 for 30,75 at a quantity of 1 for eBay user joe_bidder using version ("_s +
-                           QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) + u'.' +
-                           QString::number(MORVASK_VERSION_REVISION) + u")..."_s});
+    VERIFY_LOG(QStringList{
+        u"Placing bid on item 5500123456 for 30,75 at a quantity of 1 for eBay user joe_bidder using version ("_s +
+        QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) + u'.' +
+        QString::number(MORVASK_VERSION_REVISION) + u")..."_s});
 }
 
 void TestBidPlacement::bidKeyForms_data()
@@ -710,12 +734,13 @@ void TestBidPlacement::bidKeyForms_data()
 
     QTest::newRow("name=key value=") << u"<input type=hidden name=key value=\"abc123\">"_s << u"abc123"_s
                                      << u"  Completed"_s;
-    QTest::newRow("name=\"key\" value=") << u"<input type=\"hidden\" name=\"key\" value=\"k-2\">"_s << u"k-2"_s
-                                         << u"  Completed"_s;
+    QTest::newRow("name=\"key\" value=")
+        << u"<input type=\"hidden\" name=\"key\" value=\"k-2\">"_s << u"k-2"_s << u"  Completed"_s;
     QTest::newRow("KEY tag, not trimmed") << u"x<KEY> spaced </KEY>y"_s << u" spaced "_s << u"  Completed"_s;
-    QTest::newRow("first form before the tag") << u"<KEY>tag</KEY> name=key value='one\">"_s << u"one"_s
-                                               << u"  Completed"_s;
-    QTest::newRow("no key") << u"<html>Review and confirm your bid:</html>"_s << u"XXX"_s << u"  Key error #1"_s;
+    QTest::newRow("first form before the tag")
+        << u"<KEY>tag</KEY> name=key value='one\">"_s << u"one"_s << u"  Completed"_s;
+    QTest::newRow("no key") << u"<html>Review and confirm your bid:</html>"_s << u"XXX"_s
+                            << u"  Key error #1"_s;
     QTest::newRow("tag without its end") << u"<KEY>abc"_s << u"XXX"_s << u"  Key error #2"_s;
     QTest::newRow("value without its end") << u"name=key value=\"abc"_s << u"XXX"_s << u"  Key error #2"_s;
     QTest::newRow("marker at the very end") << u"name=key value="_s << u"XXX"_s << u"  Key error #2"_s;
@@ -780,13 +805,15 @@ void TestBidPlacement::outbidCheckUnreadablePages_data()
     QTest::addColumn<QString>("logLine");
 
     const QString marker = u"<!-- Display time of bid if it is provided **-->"_s;
-    QTest::newRow("user not on the page") << u"<td>other_one</td><td>"_s + marker + u"Feb-09-04 12:00:00 PST</td>"_s
-                                          << u"ID joe_bidder not found on Bid History page"_s;
+    QTest::newRow("user not on the page")
+        << u"<td>other_one</td><td>"_s + marker + u"Feb-09-04 12:00:00 PST</td>"_s
+        << u"ID joe_bidder not found on Bid History page"_s;
     QTest::newRow("user only after the last marker")
         << u"<td>other_one</td><td>"_s + marker + u"Feb-09-04 12:00:00 PST</td><td>joe_bidder</td>"_s
         << u"Unable to determine start position of bid time on Bid History page"_s;
-    QTest::newRow("no end of the bid time") << u"<td>joe_bidder</td><td>"_s + marker + u"Feb-09-04 12:00:00 PST"_s
-                                            << u"Unable to determine end position of bid time on Bid History page"_s;
+    QTest::newRow("no end of the bid time")
+        << u"<td>joe_bidder</td><td>"_s + marker + u"Feb-09-04 12:00:00 PST"_s
+        << u"Unable to determine end position of bid time on Bid History page"_s;
     QTest::newRow("not a time") << u"<td>joe_bidder</td><td>"_s + marker + u"soon PST</td>"_s
                                 << u"Problem determining bid time on Bid History page"_s;
 }
@@ -805,15 +832,16 @@ void TestBidPlacement::outbidCheckUnreadablePages()
 
 void TestBidPlacement::preparation_data()
 {
-    QTest::addColumn<QStringList>("answers"); // forced answers to the bid requests; then the simulator decides
+    QTest::addColumn<QStringList>(
+        "answers"); // forced answers to the bid requests; then the simulator decides
     QTest::addColumn<int>("requests");
     QTest::addColumn<QStringList>("logLines"); // the last is the last line of the log
     QTest::addColumn<QString>("dump");
     QTest::addColumn<bool>("keyStored");
 
     const QString code = u"  Prep return code "_s;
-    QTest::newRow("review page") << QStringList() << 1 << QStringList{u"  Completed"_s, u"Prep complete"_s} << QString()
-                                 << true;
+    QTest::newRow("review page") << QStringList() << 1 << QStringList{u"  Completed"_s, u"Prep complete"_s}
+                                 << QString() << true;
     QTest::newRow("empty three times")
         << QStringList(3, u"empty"_s) << 3
         << QStringList{u"  Retrieval error #1"_s, u"  Attempting again..."_s, u"  Retrieval error #2"_s,
@@ -823,29 +851,32 @@ void TestBidPlacement::preparation_data()
         << QStringList(3, u"invalidItem"_s) << 3
         << QStringList{u"  Attempt #1: Received 'Invalid Item' response. Retrying..."_s,
                        u"  Attempt #2: Received 'Invalid Item' response. Retrying..."_s, code + u'3',
-                       u"  Writing out eBay response to "_s + ProgramFolder() + u"PrepProblem"_s + kItem + kStamp,
+                       u"  Writing out eBay response to "_s + ProgramFolder() + u"PrepProblem"_s + kItem +
+                           kStamp,
                        u"  Done writing out returned page"_s}
         << u"PrepProblem"_s << false;
-    QTest::newRow("invalid item, then review") << QStringList{u"invalidItem"_s} << 2 << QStringList{u"Prep complete"_s}
-                                               << QString() << true;
-    QTest::newRow("empty, invalid item, then review")
-        << QStringList{u"empty"_s, u"invalidItem"_s} << 3 << QStringList{u"Prep complete"_s} << QString() << true;
-    QTest::newRow("amount refused") << QStringList{u"amountProblem"_s} << 1 << QStringList{code + u'1'} << QString()
-                                    << false;
+    QTest::newRow("invalid item, then review")
+        << QStringList{u"invalidItem"_s} << 2 << QStringList{u"Prep complete"_s} << QString() << true;
+    QTest::newRow("empty, invalid item, then review") << QStringList{u"empty"_s, u"invalidItem"_s} << 3
+                                                      << QStringList{u"Prep complete"_s} << QString() << true;
+    QTest::newRow("amount refused") << QStringList{u"amountProblem"_s} << 1 << QStringList{code + u'1'}
+                                    << QString() << false;
     QTest::newRow("ended") << QStringList{u"ended"_s} << 1 << QStringList{code + u'2'} << QString() << false;
-    QTest::newRow("ended with Buy It Now") << QStringList{u"endedBuyItNow"_s} << 1 << QStringList{code + u'2'}
-                                           << QString() << false;
-    QTest::newRow("blocked") << QStringList{u"blocked"_s} << 1 << QStringList{code + u'5'} << QString() << false;
+    QTest::newRow("ended with Buy It Now")
+        << QStringList{u"endedBuyItNow"_s} << 1 << QStringList{code + u'2'} << QString() << false;
+    QTest::newRow("blocked") << QStringList{u"blocked"_s} << 1 << QStringList{code + u'5'} << QString()
+                             << false;
     QTest::newRow("unknown error three times")
         << QStringList(3, u"unknownError"_s) << 3
         << QStringList{u"  eBay returned 'Unknown Error' reply to request: 1. Retrying..."_s,
                        u"  eBay returned 'Unknown Error' reply to request: 2. Retrying..."_s, code + u'6'}
         << QString() << false;
-    QTest::newRow("unaccounted for")
-        << QStringList{u"unrecognised"_s} << 1
-        << QStringList{code + u'7', u"  Writing out resposne to "_s + ProgramFolder() + u"BidProblem"_s + kItem + kStamp,
-                       u"  Done writing out response."_s}
-        << u"BidProblem"_s << false;
+    QTest::newRow("unaccounted for") << QStringList{u"unrecognised"_s} << 1
+                                     << QStringList{code + u'7',
+                                                    u"  Writing out resposne to "_s + ProgramFolder() +
+                                                        u"BidProblem"_s + kItem + kStamp,
+                                                    u"  Done writing out response."_s}
+                                     << u"BidProblem"_s << false;
 }
 
 void TestBidPlacement::preparation()
@@ -889,20 +920,25 @@ void TestBidPlacement::preparationSignInFailures_data()
     QTest::addColumn<QString>("bidPath");
     QTest::addColumn<bool>("matureSession");
 
-    QTest::newRow("ordinary") << QString()
-                              << QStringList{u"  eBay sign in attempt 1 failed."_s, u"  Attempting again..."_s,
-                                             u"  eBay sign in attempt 2 failed."_s, u"  Attempting again..."_s,
-                                             u"  Login failed for user ID joe_bidder"_s, u"Prep complete"_s}
+    QTest::newRow("ordinary") << QString() << QStringList{u"  eBay sign in attempt 1 failed."_s,
+                                                          u"  Attempting again..."_s,
+                                                          u"  eBay sign in attempt 2 failed."_s,
+                                                          u"  Attempting again..."_s,
+                                                          u"  Login failed for user ID joe_bidder"_s,
+                                                          u"Prep complete"_s}
                               << u"/ws/eBayISAPI.dll"_s << false;
     QTest::newRow("mature audiences")
-        << u"X"_s
-        << QStringList{u"  Mature Audiences sign in attempt 1 failed."_s, u"  Attempting again..."_s,
-                       u"  Mature Audiences sign in attempt 2 failed."_s, u"  Attempting again..."_s,
-                       u"  Mature Audiences login failed for user ID joe_bidder"_s, u"Prep complete"_s}
+        << u"X"_s << QStringList{u"  Mature Audiences sign in attempt 1 failed."_s,
+                                 u"  Attempting again..."_s,
+                                 u"  Mature Audiences sign in attempt 2 failed."_s,
+                                 u"  Attempting again..."_s,
+                                 u"  Mature Audiences login failed for user ID joe_bidder"_s,
+                                 u"Prep complete"_s}
         << u"/ws/eBayISAPI.dll"_s << true;
     QTest::newRow("eBay Motors") << u"M"_s
                                  << QStringList{u"  eBay sign in attempt 2 failed."_s,
-                                                u"  Login failed for user ID joe_bidder"_s, u"Prep complete"_s}
+                                                u"  Login failed for user ID joe_bidder"_s,
+                                                u"Prep complete"_s}
                                  << u"/ebaymotors/ws/eBayISAPI.dll"_s << false;
 }
 
@@ -925,7 +961,8 @@ void TestBidPlacement::preparationSignInFailures()
     const SimRequest bid = OfKind(u"bid"_s).first();
     QCOMPARE(bid.path, bidPath);
     QVERIFY(!bid.cookie.isEmpty());
-    QCOMPARE(bid.cookie, (matureSession ? m_transport->MatureSessionCookie() : m_transport->SessionCookie()).toLatin1());
+    QCOMPARE(bid.cookie,
+             (matureSession ? m_transport->MatureSessionCookie() : m_transport->SessionCookie()).toLatin1());
 }
 
 void TestBidPlacement::noPasswordInLogOrFiles()

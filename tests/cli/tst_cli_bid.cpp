@@ -97,8 +97,9 @@ Run TestCliBid::Bid(const QStringList& args, const QString& password)
 
 void TestCliBid::placesTheBidAndSavesTheFile()
 {
-    const Run r = Bid({m_file, kItem, u"--amount"_s, u"30.00"_s, u"--user"_s, kUser, u"--hosts"_s, m_sim.BaseUrl()},
-                      kPassword);
+    const Run r =
+        Bid({m_file, kItem, u"--amount"_s, u"30.00"_s, u"--user"_s, kUser, u"--hosts"_s, m_sim.BaseUrl()},
+            kPassword);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, u"Bid successfully placed on eBay Auction 5500123456 : You are the high bidder!\n"_s);
     QVERIFY(r.err.contains(u"Placing Bid on eBay Auction 5500123456 : Brass telescope"_s));
@@ -127,8 +128,8 @@ void TestCliBid::passwordNeverFromArguments_data()
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("message");
     QTest::newRow("no password at all") << QStringList() << u"no password given"_s;
-    QTest::newRow("password as an argument") << QStringList{u"--password"_s, kPassword}
-                                             << u"never given as an argument"_s;
+    QTest::newRow("password as an argument")
+        << QStringList{u"--password"_s, kPassword} << u"never given as an argument"_s;
 }
 
 void TestCliBid::passwordNeverFromArguments()
@@ -136,7 +137,8 @@ void TestCliBid::passwordNeverFromArguments()
     QFETCH(QStringList, extra);
     QFETCH(QString, message);
     const Run r = Bid(QStringList{m_file, kItem, u"--amount"_s, u"30"_s, u"--user"_s, kUser, u"--hosts"_s,
-                                  m_sim.BaseUrl()} + extra,
+                                  m_sim.BaseUrl()} +
+                          extra,
                       QString());
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));

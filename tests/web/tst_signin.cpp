@@ -158,7 +158,7 @@ void TestSignIn::cleanupTestCase()
 
 void TestSignIn::signInAnswers_data()
 {
-    QTest::addColumn<QStringList>("answers");  // forced answers of the sign-in command, in order
+    QTest::addColumn<QStringList>("answers"); // forced answers of the sign-in command, in order
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<int>("attempts");         // sign-in commands sent
@@ -173,15 +173,15 @@ void TestSignIn::signInAnswers_data()
     for (int i = 1; i <= 4; ++i)
         fiveFailures << failed << u"eBay Sign In Failure #%1 Attempting to sign in again.."_s.arg(i);
     fiveFailures << failed << u"Maximum sign in attemp failures! Unable to sign in."_s;
-    QTest::newRow("input error five times") << QStringList() << u"wrong"_s << false << 5 << QString() << fiveFailures
-                                            << true;
+    QTest::newRow("input error five times")
+        << QStringList() << u"wrong"_s << false << 5 << QString() << fiveFailures << true;
     QTest::newRow("input error twice, then welcome")
         << QStringList{u"inputError"_s, u"inputError"_s} << kPassword << true << 3 << kUser
         << QStringList{u"eBay Sign In Failure #1 Attempting to sign in again.."_s,
                        u"eBay Sign In Failure #2 Attempting to sign in again.."_s}
         << false;
-    QTest::newRow("wrong password page is final") << QStringList{u"wrongPassword"_s} << kPassword << false << 1
-                                                  << QString() << QStringList{failed} << true;
+    QTest::newRow("wrong password page is final") << QStringList{u"wrongPassword"_s} << kPassword << false
+                                                  << 1 << QString() << QStringList{failed} << true;
     // A welcome that asks to try again fails, but the state the welcome set stays.
     QTest::newRow("please try again") << QStringList{u"tryAgain"_s} << kPassword << false << 1 << kUser
                                       << QStringList{u"Signing in to eBay..."_s} << true;
@@ -221,7 +221,8 @@ void TestSignIn::signInAnswers()
         QVERIFY2(at >= 0, qPrintable(line));
         ++at;
     }
-    QCOMPARE(log.count(u"Maximum sign in attemp failures! Unable to sign in."_s), attempts == 5 && !signedIn ? 1 : 0);
+    QCOMPARE(log.count(u"Maximum sign in attemp failures! Unable to sign in."_s),
+             attempts == 5 && !signedIn ? 1 : 0);
 
     const QString file = ReadFile(u"SignInError.htm"_s);
     QCOMPARE(file.count(u"<h3>"_s), errorEntry ? 1 : 0);
@@ -256,7 +257,8 @@ void TestSignIn::errorFileKeepsNewestFirst()
     QVERIFY(!eBaySignIn(u"second_user"_s, u"b"_s, false));
 
     const QString file = ReadFile(u"SignInError.htm"_s);
-    const QString head = u"<h3>"_s + GeneralDateText(kNow.AddSecs(60)) + u" - second_user eBay Sign-in</h3><br><br>"_s;
+    const QString head =
+        u"<h3>"_s + GeneralDateText(kNow.AddSecs(60)) + u" - second_user eBay Sign-in</h3><br><br>"_s;
     QVERIFY2(file.startsWith(head), qPrintable(file.left(200)));
     const qsizetype first = file.indexOf(u" - first_user eBay Sign-in</h3><br><br>"_s);
     const qsizetype old = file.indexOf(u"<h3>old entry</h3>second line"_s);
@@ -306,7 +308,7 @@ void TestSignIn::adultLogin()
     QCOMPARE(AdultLogin(id, password), loggedIn);
     QCOMPARE(Count(u"AdultLogin"_s), attempts);
     QCOMPARE(Count(u"SignInWelcome"_s), 2 * attempts); // the sign-in and the adult sign-in step
-    QVERIFY(m_transport->SessionCookie().isEmpty()); // the ordinary session is left alone
+    QVERIFY(m_transport->SessionCookie().isEmpty());   // the ordinary session is left alone
 
     QCOMPARE(CurrentSignIn().MatureUserID, loggedIn ? kUser : QString());
     QCOMPARE(CurrentSignIn().MaturePassword, loggedIn ? password : QString());
@@ -331,7 +333,8 @@ void TestSignIn::adultLoginTakesTheUsersOwnCredentials()
     QString id, password;
     QVERIFY(!AdultLogin(id, password));
     QVERIFY(m_sim.Requests().isEmpty());
-    QCOMPARE(LogMessages().last(), u"Unable to perform Mature Audiences login since no ID and password provided"_s);
+    QCOMPARE(LogMessages().last(),
+             u"Unable to perform Mature Audiences login since no ID and password provided"_s);
 
     m_sim.SetUser(kUser, kOddPassword);
     CurrentSettings().EbayID = kUser;
