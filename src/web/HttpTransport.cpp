@@ -49,6 +49,18 @@ bool HasHttpAnswer(const QNetworkReply* reply)
     return reply->error() == QNetworkReply::NoError || IsHttpStatusError(reply->error());
 }
 
+// Qt may end a reply without an error when the server drops the line before the declared length has
+// arrived; a cut page must not pass for the page.
+bool IsCut(const QNetworkReply* reply, qint64 received)
+{
+    const QByteArray declared = reply->rawHeader("Content-Length");
+    if (declared.isEmpty() || !reply->rawHeader("Content-Encoding").isEmpty())
+        return false;
+    bool ok = false;
+    const qint64 length = declared.trimmed().toLongLong(&ok);
+    return ok && received < length;
+}
+
 bool IsWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -114,6 +126,8 @@ QNetworkProxy SystemProxy()
 
 void FreshRequestAttributes(QNetworkRequest& request)
 {
+    // Plain bytes, as the program always read them; this also lets a cut answer be told by its length.
+    request.setRawHeader("Accept-Encoding", "identity");
     // The roads carry only the cookie text they are given: Qt's own cookie jar stays out of it.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -132,6 +146,7 @@ public:
     bool answered = false; // an HTTP answer arrived (any status)
     bool headersSeen = false;
     bool timedOut = false;
+    bool cut = false;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     QByteArray body;
@@ -176,6 +191,10 @@ protected:
         if (answered) {
             body = reply->readAll();
             contentType = reply->rawHeader("Content-Type");
+            if (IsCut(reply.get(), body.size())) {
+                answered = false;
+                cut = true;
+            }
         }
     }
 };
@@ -246,6 +265,9 @@ QString HttpTransport::GetHTML(const QString& url)
     // The answer broke off after it had begun: a cut page is no page.
     if (fetch.timedOut)
         return fail(ErrorEntryText(QNetworkReply::TimeoutError, QStringLiteral("The operation timed out")));
+    if (fetch.cut)
+        return fail(ErrorEntryText(QNetworkReply::RemoteHostClosedError,
+                                   QStringLiteral("Connection closed before the whole answer arrived")));
     return fail(ErrorEntryText(fetch.error, fetch.errorText));
 }
 
@@ -422,7 +444,12 @@ void HttpTransport::OnDone(QNetworkReply* reply)
             return;
         }
     }
-    const QString body = DecodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+    const QByteArray bytes = reply->readAll();
+    if (IsCut(reply, bytes.size())) {
+        SetResult(ResultKind::Error);
+        return;
+    }
+    const QString body = DecodeBody(bytes, reply->rawHeader("Content-Type"));
     if (body.contains(T(k404Marker))) {
         ++m_retryCount;
         SetResult(ResultKind::Retry);

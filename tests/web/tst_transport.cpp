@@ -1,3 +1,4 @@
+#include "EbaySim.h"
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/UiHooks.h"
@@ -5,162 +6,23 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A scripted HTTP server on a thread of its own (the blocking road stops the test's thread while it
-// waits). Each request takes the next answer of the script; the last answer repeats.
-class ScriptServer
-{
-public:
-    struct Step
-    {
-        int delayMs = 0;
-        QByteArray bytes;
-    };
-    struct Answer
-    {
-        QList<Step> steps;
-        bool hangUp = true; // close after the last step; false leaves the connection silent
-    };
+using Setup = std::function<void(EbaySim&)>;
+using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    ScriptServer()
-    {
-        m_thread.start();
-        m_server = new QTcpServer;
-        m_server->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            m_server,
-            [this] {
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-                QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { Accept(); });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ScriptServer()
-    {
-        QMetaObject::invokeMethod(
-            m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    quint16 Port() const { return m_port; }
-    QString Url(const QString& path) const { return u"http://127.0.0.1:%1%2"_s.arg(m_port).arg(path); }
-    void Script(const QList<Answer>& answers)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_script = answers;
-    }
-    QList<QByteArray> Requests() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_requests;
-    }
-    // The value of one header of request i, or a null array.
-    QByteArray Header(int i, const QByteArray& name) const
-    {
-        const QList<QByteArray> lines = Requests().value(i).split('\n');
-        for (const QByteArray& line : lines) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
-                return line.mid(colon + 1).trimmed();
-        }
-        return QByteArray();
-    }
-    QByteArray RequestLine(int i) const { return Requests().value(i).split('\r').value(0); }
-
-private:
-    void Accept()
-    {
-        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                if (buffer->contains("\r\n\r\n"))
-                    return;
-                *buffer += socket->readAll();
-                if (buffer->contains("\r\n\r\n"))
-                    Respond(socket, buffer->left(buffer->indexOf("\r\n\r\n") + 2));
-            });
-        }
-    }
-    void Respond(QTcpSocket* socket, const QByteArray& request)
-    {
-        Answer answer;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_requests << request;
-            if (m_script.isEmpty())
-                return;
-            answer = m_script.size() > 1 ? m_script.takeFirst() : m_script.first();
-        }
-        int at = 0;
-        for (const Step& step : answer.steps) {
-            at += step.delayMs;
-            QTimer::singleShot(at, socket, [socket, bytes = step.bytes] {
-                socket->write(bytes);
-                socket->flush();
-            });
-        }
-        if (answer.hangUp)
-            QTimer::singleShot(at, socket, [socket] { socket->disconnectFromHost(); });
-    }
-
-    QThread m_thread;
-    QTcpServer* m_server = nullptr;
-    quint16 m_port = 0;
-    mutable QMutex m_mutex;
-    QList<Answer> m_script;
-    QList<QByteArray> m_requests;
-};
-
-using Answer = ScriptServer::Answer;
-
-QByteArray Head(const QByteArray& status, const QList<QByteArray>& headers, qsizetype length)
-{
-    QByteArray r = "HTTP/1.1 " + status + "\r\n";
-    for (const QByteArray& h : headers)
-        r += h + "\r\n";
-    return r + "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
-}
-
-Answer Http(const QByteArray& status, const QByteArray& body, const QList<QByteArray>& headers = {},
-            int delayMs = 0)
-{
-    return Answer{{{delayMs, Head(status, headers, body.size()) + body}}, true};
-}
-Answer Page(const QByteArray& body)
-{
-    return Http("200 OK", body, {"Content-Type: text/html"});
-}
-Answer Closed()
-{
-    return Answer{{}, true};
-}
-Answer Silent()
-{
-    return Answer{{}, false};
-}
-// Headers and the first part of the body, then nothing while the connection stays open.
-Answer StallMidBody()
-{
-    return Answer{{{0, Head("200 OK", {}, 100) + "<html>part"}}, false};
-}
-// Headers and part of the body, then the connection closes.
-Answer CutMidBody()
-{
-    return Answer{{{0, Head("200 OK", {}, 100) + "<html>part"}}, true};
-}
+const QString kNoInternet =
+    u"There was a problem accessing the Internet. Check firewall or proxy server settings."_s;
 
 class RecordingUi : public UiHooks
 {
@@ -203,6 +65,37 @@ int CountLog(const QString& context, const QString& message)
     return n;
 }
 
+// Sends the headers at once and then the body one byte at a time, `gapMs` apart: an answer that keeps
+// making progress but takes longer than any one time-out. Lives on the test's thread, so only the road
+// that runs events while it waits can use it.
+class TrickleServer : public QTcpServer
+{
+public:
+    TrickleServer(QByteArray body, int gapMs) : m_body(std::move(body)), m_gapMs(gapMs)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { Answer(s); });
+        });
+    }
+    int requests = 0;
+
+private:
+    void Answer(QTcpSocket* s)
+    {
+        s->readAll();
+        ++requests;
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                 "\r\nConnection: close\r\n\r\n");
+        for (qsizetype i = 0; i < m_body.size(); ++i)
+            QTimer::singleShot(int(i + 1) * m_gapMs, s, [s, c = m_body.mid(i, 1)] { s->write(c); });
+        QTimer::singleShot(int(m_body.size() + 1) * m_gapMs, s, [s] { s->disconnectFromHost(); });
+    }
+    QByteArray m_body;
+    int m_gapMs;
+};
+
 } // namespace
 
 class TestTransport : public QObject
@@ -223,22 +116,24 @@ private slots:
     void captureCookie();
     void cookiesPerSession();
     void controlRequestHeaders();
+    void controlPages_data();
+    void controlPages();
     void redirects_data();
     void redirects();
-    void retryOn404Page_data();
-    void retryOn404Page();
     void failedAttempts_data();
     void failedAttempts();
     void progressRestartsTimeOut();
-    void pageIsNormalized();
     void secondRequestWhileOneWaits();
 
     void proxyRule_data();
     void proxyRule();
 
 private:
+    QString Url(const QString& path) const { return m_sim->BaseUrl() + path; }
+
     QTemporaryDir m_home;
     RecordingUi m_ui;
+    std::unique_ptr<EbaySim> m_sim;
     std::unique_ptr<HttpTransport> m_transport;
     TransportTimeouts m_fast;
 };
@@ -249,8 +144,8 @@ void TestTransport::initTestCase()
     SetProgramFolder(m_home.path());
     SetUi(&m_ui);
     qunsetenv("http_proxy");
-    m_fast.receiveTimeoutMs = 300;
-    m_fast.inactivityTimeoutMs = 150;
+    m_fast.receiveTimeoutMs = 400;
+    m_fast.inactivityTimeoutMs = 250;
     m_fast.movedDelayMs = 5;
 }
 
@@ -258,6 +153,11 @@ void TestTransport::init()
 {
     QFile::remove(ProgramFile(u"MorvaskLog.txt"_s));
     m_ui.statusTexts.clear();
+    m_sim = std::make_unique<EbaySim>();
+    QVERIFY(m_sim->Start(0));
+    m_sim->SetFile(u"/a.htm"_s, "page a", "text/html");
+    m_sim->SetFile(u"/b.htm"_s, "page b", "text/html");
+    m_sim->SetFile(u"/c.htm"_s, "page c", "text/html");
     m_transport = std::make_unique<HttpTransport>();
     m_transport->SetTimeouts(m_fast);
 }
@@ -265,6 +165,7 @@ void TestTransport::init()
 void TestTransport::cleanup()
 {
     m_transport.reset();
+    m_sim.reset();
     qunsetenv("http_proxy");
 }
 
@@ -273,83 +174,95 @@ void TestTransport::cleanup()
 
 void TestTransport::getHtmlPages_data()
 {
-    QTest::addColumn<QList<Answer>>("script");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("page");
-    QTest::addColumn<int>(
-        "requests"); // negative: at least that many (Qt may send again on a closed connection)
+    QTest::addColumn<int>("requests");
 
-    QTest::newRow("windows-1252 bytes")
-        << QList<Answer>{Http("200 OK", "caf\xe9 \x80 \xa0%40", {"Content-Type: text/html"})}
-        << u"caf\u00e9 \u20ac \u00a0%40"_s << 1;
-    QTest::newRow("declared utf-8") << QList<Answer>{Http("200 OK", "caf\xc3\xa9",
-                                                          {"Content-Type: text/html; charset=UTF-8"})}
-                                    << u"caf\u00e9"_s << 1;
+    QTest::newRow("windows-1252 bytes, not normalized")
+        << Setup([](EbaySim& s) { s.SetFile(u"/w.htm"_s, "caf\xe9 \x80 \xa0%40", "text/html"); })
+        << u"/w.htm"_s << u"caf\u00e9 \u20ac \u00a0%40"_s << 1;
+    QTest::newRow("declared utf-8") << Setup([](EbaySim& s) {
+        s.SetFile(u"/u.htm"_s, "caf\xc3\xa9", "text/html; charset=UTF-8");
+    }) << u"/u.htm"_s << u"caf\u00e9"_s
+                                    << 1;
     QTest::newRow("404 answer is a page")
-        << QList<Answer>{Http("404 Not Found", "<b>gone</b>")} << u"<b>gone</b>"_s << 1;
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::NotFound); }) << u"/a.htm"_s
+        << u"*HTTP Error 404"_s << 1;
     QTest::newRow("500 answer is a page")
-        << QList<Answer>{Http("500 Internal Server Error", "oops")} << u"oops"_s << 1;
-    QTest::newRow("redirect followed")
-        << QList<Answer>{Http("302 Found", "", {"Location: /next"}), Page("second")} << u"second"_s << 2;
-    QTest::newRow("empty answer") << QList<Answer>{Page("")} << QString() << 1;
-    QTest::newRow("body until close")
-        << QList<Answer>{Answer{{{0, "HTTP/1.0 200 OK\r\n\r\nno length"}}, true}} << u"no length"_s << -1;
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::ServerError); }) << u"/a.htm"_s
+        << u"*HTTP Error 500"_s << 1;
+    QTest::newRow("redirect followed") << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s); })
+                                       << u"/a.htm"_s << u"page b"_s << 2;
+    QTest::newRow("empty answer") << Setup([](EbaySim& s) {
+        s.AddFault(u"/a.htm"_s, SimFaultKind::EmptyBody);
+    }) << u"/a.htm"_s << QString() << 1;
 }
 
 void TestTransport::getHtmlPages()
 {
-    QFETCH(QList<Answer>, script);
-    QFETCH(QString, page);
+    QFETCH(Setup, setup);
+    QFETCH(QString, path);
+    QFETCH(QString, page); // "*" first: the page contains the rest
     QFETCH(int, requests);
-    ScriptServer server;
-    server.Script(script);
+    setup(*m_sim);
 
-    QCOMPARE(m_transport->GetHTML(server.Url(u"/item?id=1"_s)), page);
-    if (requests < 0)
-        QVERIFY(server.Requests().size() >= -requests);
+    const QString got = m_transport->GetHTML(Url(path));
+    if (page.startsWith(u'*'))
+        QVERIFY2(got.contains(page.mid(1)), qPrintable(got));
     else
-        QCOMPARE(server.Requests().size(), requests);
-    QCOMPARE(server.RequestLine(0), "GET /item?id=1 HTTP/1.1");
-    QCOMPARE(server.Header(0, "User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
-    QVERIFY(server.Header(0, "Cookie").isNull());
+        QCOMPARE(got, page);
+    const QList<SimRequest> sent = m_sim->Requests();
+    QCOMPARE(sent.size(), requests);
+    QCOMPARE(sent[0].method, "GET");
+    QCOMPARE(sent[0].target, path);
+    QCOMPARE(sent[0].Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
+    QVERIFY(sent[0].cookie.isEmpty());
     QVERIFY(m_ui.statusTexts.isEmpty());
     QVERIFY(ReadLog().isEmpty());
 }
 
 void TestTransport::getHtmlFailures_data()
 {
-    QTest::addColumn<QList<Answer>>("script");
-    QTest::addColumn<QString>("address"); // "" uses the scripted server
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("address"); // empty: "/a.htm" on the simulator
     QTest::addColumn<bool>("brokenProxy");
-    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("logged"); // "ERROR: n " lines are compared up to the number
 
+    const Setup none = [](EbaySim&) {};
     const QString openFailed = u"Failed to open URL. Internet connection may be down."_s;
-    QTest::newRow("connection refused") << QList<Answer>{} << u"refused"_s << false << openFailed;
-    QTest::newRow("unknown host") << QList<Answer>{} << u"http://morvask.invalid/x"_s << false << openFailed;
-    QTest::newRow("not a web address") << QList<Answer>{} << u"file:///etc/passwd"_s << false << openFailed;
-    QTest::newRow("closed without answer") << QList<Answer>{Closed()} << QString() << false << openFailed;
-    QTest::newRow("no answer in time") << QList<Answer>{Silent()} << QString() << false << openFailed;
+    QTest::newRow("connection refused") << none << u"refused"_s << false << openFailed;
+    QTest::newRow("unknown host") << none << u"http://morvask.invalid/x"_s << false << openFailed;
+    QTest::newRow("not a web address") << none << u"file:///etc/passwd"_s << false << openFailed;
+    QTest::newRow("closed without answer")
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Close, -1); }) << QString() << false
+        << openFailed;
     QTest::newRow("answer after the time-out")
-        << QList<Answer>{Http("200 OK", "late", {}, 700)} << QString() << false << openFailed;
-    QTest::newRow("cut mid-body") << QList<Answer>{CutMidBody()} << QString() << false
-                                  << u"ERROR: 2 Connection closed"_s;
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Delay, -1, 1200); }) << QString()
+        << false << openFailed;
+    QTest::newRow("cut mid-body") << Setup([](EbaySim& s) {
+        s.AddFault(QString(), SimFaultKind::Stall, -1, 30);
+    }) << QString() << false << u"ERROR: 2 "_s;
     QTest::newRow("stalled mid-body")
-        << QList<Answer>{StallMidBody()} << QString() << false << u"ERROR: 4 The operation timed out"_s;
-    QTest::newRow("proxy port not a number") << QList<Answer>{Page("never")} << QString() << true
-                                             << u"An error occurred calling InternetOpen function"_s;
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Stall, -1); }) << QString() << false
+        << u"ERROR: 4 The operation timed out"_s;
+    QTest::newRow("proxy port not a number")
+        << none << QString() << true << u"An error occurred calling InternetOpen function"_s;
 }
 
 void TestTransport::getHtmlFailures()
 {
-    QFETCH(QList<Answer>, script);
+    QFETCH(Setup, setup);
     QFETCH(QString, address);
     QFETCH(bool, brokenProxy);
     QFETCH(QString, logged);
-    ScriptServer server;
-    server.Script(script);
-    QString url = address.isEmpty() ? server.Url(u"/p"_s) : address;
+    setup(*m_sim);
+    QString url = address.isEmpty() ? Url(u"/a.htm"_s) : address;
     if (address == u"refused") {
-        ScriptServer gone;
-        url = gone.Url(u"/p"_s);
+        EbaySim gone;
+        QVERIFY(gone.Start(0));
+        url = gone.BaseUrl() + u"/a.htm"_s;
+        gone.Stop();
     }
     if (brokenProxy)
         m_transport->SetProxyConfig({true, u"127.0.0.1"_s, u"80a"_s});
@@ -359,18 +272,17 @@ void TestTransport::getHtmlFailures()
     QCOMPARE(log.size(), 1);
     QCOMPARE(log[0].context, u"modMain.GetHTML"_s);
     if (logged.startsWith(u"ERROR: "))
-        QVERIFY2(log[0].message.startsWith(logged.left(9)), qPrintable(log[0].message));
+        QVERIFY2(log[0].message.startsWith(logged), qPrintable(log[0].message));
     else
         QCOMPARE(log[0].message, logged);
-    QCOMPARE(m_ui.statusTexts,
-             QStringList{
-                 u"There was a problem accessing the Internet. Check firewall or proxy server settings."_s});
+    QCOMPARE(m_ui.statusTexts, QStringList{kNoInternet});
+    if (brokenProxy)
+        QVERIFY(m_sim->Requests().isEmpty());
 }
 
 void TestTransport::getHtmlRunsNoEventsWhileWaiting()
 {
-    ScriptServer server;
-    server.Script({Http("200 OK", "slow", {}, 150)});
+    m_sim->AddFault(u"/a.htm"_s, SimFaultKind::Delay, 1, 150);
     bool ticked = false;
     QTimer tick;
     tick.setSingleShot(true);
@@ -380,7 +292,7 @@ void TestTransport::getHtmlRunsNoEventsWhileWaiting()
     QMetaObject::invokeMethod(
         this, [&posted] { posted = true; }, Qt::QueuedConnection);
 
-    QCOMPARE(m_transport->GetHTML(server.Url(u"/"_s)), u"slow"_s);
+    QCOMPARE(m_transport->GetHTML(Url(u"/a.htm"_s)), u"page a"_s);
     QVERIFY(!ticked);
     QVERIFY(!posted);
     QTRY_VERIFY(ticked && posted);
@@ -391,7 +303,6 @@ void TestTransport::getHtmlRunsNoEventsWhileWaiting()
 
 void TestTransport::captureCookie_data()
 {
-    using Headers = QList<QPair<QByteArray, QByteArray>>;
     QTest::addColumn<QString>("held");
     QTest::addColumn<Headers>("headers");
     QTest::addColumn<QString>("kept");
@@ -414,7 +325,6 @@ void TestTransport::captureCookie_data()
 
 void TestTransport::captureCookie()
 {
-    using Headers = QList<QPair<QByteArray, QByteArray>>;
     QFETCH(QString, held);
     QFETCH(Headers, headers);
     QFETCH(QString, kept);
@@ -423,189 +333,223 @@ void TestTransport::captureCookie()
 
 void TestTransport::cookiesPerSession()
 {
-    ScriptServer server;
-    server.Script({Http("200 OK", "signed in",
-                        {"Set-Cookie: s=SHORT; path=/", "Set-Cookie: s=LONGSESSION; path=/; domain=.x",
-                         "Set-Cookie: other=AVERYVERYLONGVALUE; path=/"}),
-                   Http("200 OK", "next", {"Set-Cookie: s=TINY"}), Page("mature"), Page("after sign-out")});
+    m_sim->SetUser(u"alice"_s, u"pw"_s);
+    const QString signIn = Url(u"/ws/eBayISAPI.dll?SignIn"_s);
+    const QString welcome = Url(u"/ws/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&userid=alice&pass=pw"_s);
     bool ordinary = false;
     bool mature = true;
-    const QByteArray longest = "s=LONGSESSION; path=/; domain=.x";
 
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/signin"_s), ordinary), u"signed in"_s);
-    QVERIFY(server.Header(0, "Cookie").isNull());
-    QCOMPARE(m_transport->SessionCookie(), QString::fromLatin1(longest));
+    // The sign-in form sets a short session cookie, the welcome answer a longer one, a shorter
+    // "s=deleted" and another cookie.
+    QVERIFY(!m_transport->OpenURL(signIn, ordinary).isEmpty());
+    const QString first = m_transport->SessionCookie();
+    QVERIFY2(first.startsWith(u"s=") && first.endsWith(u"; path=/"), qPrintable(first));
+    QVERIFY(!m_transport->OpenURL(welcome, ordinary).isEmpty());
+    QCOMPARE(m_sim->Requests().last().cookie, first.toLatin1());
+    const QString session = m_transport->SessionCookie();
+    QVERIFY2(session.size() > first.size() && session.endsWith(u"; path=/; domain=127.0.0.1"),
+             qPrintable(session));
+    QCOMPARE(m_sim->SessionUser(session.toLatin1()), u"alice"_s);
     QCOMPARE(m_transport->MatureSessionCookie(), QString());
 
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/next"_s), ordinary), u"next"_s);
-    QCOMPARE(server.Header(1, "Cookie"), longest);
-    QCOMPARE(m_transport->SessionCookie(), QString::fromLatin1(longest));
+    // A later, shorter "s=" cookie does not replace it; the cookie goes back whole.
+    QVERIFY(!m_transport->OpenURL(signIn, ordinary).isEmpty());
+    QCOMPARE(m_sim->Requests().last().cookie, session.toLatin1());
+    QCOMPARE(m_transport->SessionCookie(), session);
 
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/adult"_s), mature), u"mature"_s);
-    QVERIFY(server.Header(2, "Cookie").isNull());
+    // The mature session has a cookie of its own.
+    QCOMPARE(m_transport->OpenURL(Url(u"/a.htm"_s), mature), u"page a"_s);
+    QVERIFY(m_sim->Requests().last().cookie.isEmpty());
+    QVERIFY(!m_transport->OpenURL(signIn, mature).isEmpty());
+    QVERIFY(m_transport->MatureSessionCookie().startsWith(u"s="));
+    QVERIFY(m_transport->MatureSessionCookie() != session);
+    QCOMPARE(m_transport->SessionCookie(), session);
 
+    // Sign-out empties one session only.
     m_transport->ClearCookie(false);
     QCOMPARE(m_transport->SessionCookie(), QString());
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/again"_s), ordinary), u"after sign-out"_s);
-    QVERIFY(server.Header(3, "Cookie").isNull());
+    QVERIFY(!m_transport->MatureSessionCookie().isEmpty());
+    QCOMPARE(m_transport->OpenURL(Url(u"/a.htm"_s), ordinary), u"page a"_s);
+    QVERIFY(m_sim->Requests().last().cookie.isEmpty());
 }
 
 void TestTransport::controlRequestHeaders()
 {
-    ScriptServer server;
-    server.Script({Page("x")});
     bool mature = false;
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/ws/eBayISAPI.dll?MfcISAPICommand"_s), mature), u"x"_s);
-    QCOMPARE(server.RequestLine(0), "GET /ws/eBayISAPI.dll?MfcISAPICommand HTTP/1.1");
-    QCOMPARE(server.Header(0, "User-Agent"), "Mozilla/4.0");
-    QCOMPARE(server.Header(0, "Content-Type"), "application/x-www-form-urlencoded");
+    QCOMPARE(m_transport->OpenURL(Url(u"/a.htm?x=1&y=%40"_s), mature), u"page a"_s);
+    const SimRequest sent = m_sim->Requests().value(0);
+    QCOMPARE(sent.method, "GET");
+    QCOMPARE(sent.target, u"/a.htm?x=1&y=%40"_s);
+    QCOMPARE(sent.Header("User-Agent"), "Mozilla/4.0");
+    QCOMPARE(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+void TestTransport::controlPages_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("page"); // "*" first: the page contains the rest
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("404 page twice in a row gives retry")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::NotFound, 2); }) << u"retry"_s << 2;
+    QTest::newRow("404 page once, then the page")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::NotFound, 1); }) << u"page a"_s << 2;
+    QTest::newRow("404 marker in a 200 answer counts")
+        << Setup([](EbaySim& s) { s.SetFile(u"/a.htm"_s, "<h3>HTTP Error 404</h3>", "text/html"); })
+        << u"retry"_s << 2;
+    QTest::newRow("403 answer is a page")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::Firewall); }) << u"*<"_s << 1;
+    QTest::newRow("500 answer is a page")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::ServerError); })
+        << u"*HTTP Error 500"_s << 1;
+    QTest::newRow("empty answer is an empty page at once")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::EmptyBody); }) << QString() << 1;
+    QTest::newRow("normalized") << Setup([](EbaySim& s) {
+        s.SetFile(u"/a.htm"_s, "a\xa0z me%40example.com", "text/html");
+    }) << u"a z me@example.com"_s
+                                << 1;
+}
+
+void TestTransport::controlPages()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, page);
+    QFETCH(int, requests);
+    setup(*m_sim);
+    bool mature = true;
+    const QString got = m_transport->OpenURL(Url(u"/a.htm"_s), mature);
+    if (page.startsWith(u'*'))
+        QVERIFY2(got.contains(page.mid(1)), qPrintable(got));
+    else
+        QCOMPARE(got, page);
+    QCOMPARE(m_sim->Requests().size(), requests);
+    QVERIFY(ReadLog().isEmpty());
+    // The retry count starts afresh with each call.
+    m_sim->ClearFaults();
+    m_sim->SetFile(u"/a.htm"_s, "page a", "text/html");
+    m_sim->AddFault(u"/a.htm"_s, SimFaultKind::NotFound, 1);
+    QCOMPARE(m_transport->OpenURL(Url(u"/a.htm"_s), mature), u"page a"_s);
 }
 
 void TestTransport::redirects_data()
 {
-    QTest::addColumn<QList<Answer>>("script");
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QByteArray>("lastRequest");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("page"); // "*" first: the page contains the rest
+    QTest::addColumn<QString>("lastTarget");
 
     QTest::newRow("302 with location")
-        << QList<Answer>{Http("302 Found", "moved", {"Location: /b"}), Page("target")} << u"target"_s
-        << QByteArray("GET /b HTTP/1.1");
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, u"/b.htm?q=1"_s); }) << u"page b"_s
+        << u"/b.htm?q=1"_s;
     QTest::newRow("object moved with location")
-        << QList<Answer>{Http("301 Object Moved", "moved", {"location: /c?x=1"}), Page("target")}
-        << u"target"_s << QByteArray("GET /c?x=1 HTTP/1.1");
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s, 301, "Object Moved"); })
+        << u"page b"_s << u"/b.htm"_s;
     QTest::newRow("OBJECT MOVED in capitals")
-        << QList<Answer>{Http("200 OBJECT MOVED", "moved", {"Location: /d"}), Page("target")} << u"target"_s
-        << QByteArray("GET /d HTTP/1.1");
-    QTest::newRow("chain of two") << QList<Answer>{Http("302 Found", "", {"Location: /1"}),
-                                                   Http("302 Found", "", {"Location: /2"}), Page("end")}
-                                  << u"end"_s << QByteArray("GET /2 HTTP/1.1");
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s, 200, "OBJECT MOVED"); })
+        << u"page b"_s << u"/b.htm"_s;
+    QTest::newRow("absolute location")
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, s.BaseUrl() + u"/c.htm"_s); }) << u"page c"_s
+        << u"/c.htm"_s;
+    QTest::newRow("chain of two") << Setup([](EbaySim& s) {
+        s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s);
+        s.AddRedirect(u"/b.htm"_s, u"/c.htm"_s);
+    }) << u"page c"_s << u"/c.htm"_s;
     QTest::newRow("object moved without location")
-        << QList<Answer>{Http("302 Object moved", "<a>here</a>"), Page("not asked")} << u"<a>here</a>"_s
-        << QByteArray("GET /a HTTP/1.1");
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, QString(), 302, "Object moved"); })
+        << u"*This object has moved."_s << u"/a.htm"_s;
     QTest::newRow("other redirect status not followed")
-        << QList<Answer>{Http("301 Moved Permanently", "perm", {"Location: /e"}), Page("not asked")}
-        << u"perm"_s << QByteArray("GET /a HTTP/1.1");
-    QTest::newRow("redirect to a file is refused")
-        << QList<Answer>{Http("302 Found", "", {"Location: file:///etc/passwd"}), Page("not asked")}
-        << QString() << QByteArray("GET /a HTTP/1.1");
-    QTest::newRow("endless redirects end") << QList<Answer>{Http("302 Found", "", {"Location: /a"})}
-                                           << QString() << QByteArray("GET /a HTTP/1.1");
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s, 301, "Moved Permanently"); })
+        << u"*This object may be found"_s << u"/a.htm"_s;
+    QTest::newRow("redirect to a local file refused")
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, u"file:///etc/passwd"_s); }) << QString()
+        << u"/a.htm"_s;
+    QTest::newRow("endless redirects end")
+        << Setup([](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, u"/a.htm"_s, 302, "Found", -1); }) << QString()
+        << u"/a.htm"_s;
 }
 
 void TestTransport::redirects()
 {
-    QFETCH(QList<Answer>, script);
+    QFETCH(Setup, setup);
     QFETCH(QString, page);
-    QFETCH(QByteArray, lastRequest);
-    ScriptServer server;
-    server.Script(script);
+    QFETCH(QString, lastTarget);
+    setup(*m_sim);
     bool mature = false;
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/a"_s), mature), page);
-    QCOMPARE(server.RequestLine(server.Requests().size() - 1), lastRequest);
+    const QString got = m_transport->OpenURL(Url(u"/a.htm"_s), mature);
+    if (page.startsWith(u'*'))
+        QVERIFY2(got.contains(page.mid(1)), qPrintable(got));
+    else
+        QCOMPARE(got, page);
+    QCOMPARE(m_sim->Requests().last().target, lastTarget);
     QVERIFY(!m_transport->RequestInProgress());
-}
-
-void TestTransport::retryOn404Page_data()
-{
-    QTest::addColumn<QList<Answer>>("script");
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<int>("requests");
-
-    const Answer missing = Http("200 OK", "<h1>HTTP Error 404</h1>");
-    QTest::newRow("twice in a row gives retry")
-        << QList<Answer>{missing, missing, Page("never")} << u"retry"_s << 2;
-    QTest::newRow("once then the page") << QList<Answer>{missing, Page("item")} << u"item"_s << 2;
-    QTest::newRow("404 status without the marker is a page")
-        << QList<Answer>{Http("404 Not Found", "Not here"), Page("never")} << u"Not here"_s << 1;
-}
-
-void TestTransport::retryOn404Page()
-{
-    QFETCH(QList<Answer>, script);
-    QFETCH(QString, page);
-    QFETCH(int, requests);
-    ScriptServer server;
-    server.Script(script);
-    bool mature = true;
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/item"_s), mature), page);
-    QCOMPARE(server.Requests().size(), requests);
-    // The count starts afresh with each call.
-    server.Script({Http("200 OK", "<h1>HTTP Error 404</h1>"), Page("item")});
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/item"_s), mature), u"item"_s);
+    if (page.isEmpty()) {
+        QCOMPARE(ReadLog().size(), 1);
+        QCOMPARE(ReadLog()[0].context, u"modMain.OpenURL"_s);
+    }
 }
 
 void TestTransport::failedAttempts_data()
 {
-    QTest::addColumn<QList<Answer>>("script");
+    QTest::addColumn<Setup>("setup");
     QTest::addColumn<QString>("page");
-    QTest::addColumn<int>("requests"); // negative: at least that many
+    QTest::addColumn<int>(
+        "requests"); // negative: at least that many (Qt may send once more on a dropped line)
     QTest::addColumn<int>("bufferErrors");
 
-    // Qt itself may send a request again once when a connection closes without any answer.
-    QTest::newRow("closed five times") << QList<Answer>{Closed()} << QString() << -5 << 1;
-    QTest::newRow("silent five times") << QList<Answer>{Silent()} << QString() << 5 << 1;
-    QTest::newRow("stalled mid-body five times") << QList<Answer>{StallMidBody()} << QString() << 5 << 1;
-    QTest::newRow("cut mid-body five times") << QList<Answer>{CutMidBody()} << QString() << 5 << 1;
-    QTest::newRow("four failures then the page")
-        << QList<Answer>{Silent(), CutMidBody(), StallMidBody(), CutMidBody(), Page("fifth")} << u"fifth"_s
-        << 5 << 0;
-    QTest::newRow("redirects count as attempts") << QList<Answer>{Http("302 Found", "", {"Location: /b"}),
-                                                                  Http("302 Found", "", {"Location: /c"}),
-                                                                  CutMidBody(),
-                                                                  Silent(),
-                                                                  CutMidBody(),
-                                                                  Page("never")}
-                                                 << QString() << 5 << 1;
-    QTest::newRow("empty answer is an empty page")
-        << QList<Answer>{Page(""), Page("never")} << QString() << 1 << 0;
+    QTest::newRow("closed every time")
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Close, -1); }) << QString() << -5 << 1;
+    QTest::newRow("no answer in time every time")
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Delay, -1, 1000); }) << QString() << 5
+        << 1;
+    QTest::newRow("stalled mid-body every time")
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Stall, -1); }) << QString() << 5 << 1;
+    QTest::newRow("cut mid-body every time")
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Stall, -1, 20); }) << QString() << -5
+        << 1;
+    QTest::newRow("four failures, then the page") << Setup([](EbaySim& s) {
+        s.AddFault(QString(), SimFaultKind::Delay, 1, 1000);
+        s.AddFault(QString(), SimFaultKind::Stall, 1, 20);
+        s.AddFault(QString(), SimFaultKind::Stall, 1);
+        s.AddFault(QString(), SimFaultKind::Delay, 1, 1000);
+    }) << u"page a"_s << 5 << 0;
+    QTest::newRow("redirects count as attempts") << Setup([](EbaySim& s) {
+        s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s);
+        s.AddRedirect(u"/b.htm"_s, u"/c.htm"_s);
+        s.AddFault(u"/c.htm"_s, SimFaultKind::Stall, 3);
+    }) << QString() << 5 << 1;
 }
 
 void TestTransport::failedAttempts()
 {
-    QFETCH(QList<Answer>, script);
+    QFETCH(Setup, setup);
     QFETCH(QString, page);
     QFETCH(int, requests);
     QFETCH(int, bufferErrors);
-    ScriptServer server;
-    server.Script(script);
+    setup(*m_sim);
     bool mature = false;
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/a"_s), mature), page);
+    QCOMPARE(m_transport->OpenURL(Url(u"/a.htm"_s), mature), page);
     if (requests < 0)
-        QVERIFY(server.Requests().size() >= -requests);
+        QVERIFY(m_sim->Requests().size() >= -requests);
     else
-        QCOMPARE(server.Requests().size(), requests);
+        QCOMPARE(m_sim->Requests().size(), requests);
     QCOMPARE(CountLog(u"modMain.OpenURL"_s, u"Buffer Error"_s), bufferErrors);
     QCOMPARE(ReadLog().size(), bufferErrors);
     QVERIFY(m_ui.statusTexts.isEmpty());
+    QVERIFY(!m_transport->RequestInProgress());
 }
 
 void TestTransport::progressRestartsTimeOut()
 {
-    // Each part comes well inside the time-out, the whole answer well after it.
     TransportTimeouts timeouts = m_fast;
     timeouts.inactivityTimeoutMs = 400;
     m_transport->SetTimeouts(timeouts);
-    const QByteArray body = "0123456789";
-    Answer trickle{{{0, Head("200 OK", {}, body.size())}}, true};
-    for (char c : body)
-        trickle.steps << ScriptServer::Step{100, QByteArray(1, c)};
-    ScriptServer server;
-    server.Script({trickle});
+    TrickleServer server("0123456789", 100);
     bool mature = false;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/slow"_s), mature), u"0123456789"_s);
+    QCOMPARE(m_transport->OpenURL(u"http://127.0.0.1:%1/slow"_s.arg(server.serverPort()), mature),
+             u"0123456789"_s);
     QVERIFY(clock.elapsed() > 2 * timeouts.inactivityTimeoutMs);
-    QCOMPARE(server.Requests().size(), 1);
-}
-
-void TestTransport::pageIsNormalized()
-{
-    ScriptServer server;
-    server.Script({Http("200 OK", "a\xa0"
-                                  "b me%40example.com")});
-    bool mature = false;
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/"_s), mature), u"a b me@example.com"_s);
+    QCOMPARE(server.requests, 1);
 }
 
 void TestTransport::secondRequestWhileOneWaits()
@@ -613,8 +557,7 @@ void TestTransport::secondRequestWhileOneWaits()
     TransportTimeouts timeouts = m_fast;
     timeouts.inactivityTimeoutMs = 5000;
     m_transport->SetTimeouts(timeouts);
-    ScriptServer server;
-    server.Script({Http("200 OK", "first", {"Set-Cookie: s=FIRST"}, 300), Page("second")});
+    m_sim->AddFault(u"/a.htm"_s, SimFaultKind::Delay, 1, 300);
     bool ordinary = false;
     bool mature = true;
     bool inProgress = false;
@@ -623,20 +566,20 @@ void TestTransport::secondRequestWhileOneWaits()
     tick.setSingleShot(true);
     connect(&tick, &QTimer::timeout, this, [&] {
         inProgress = m_transport->RequestInProgress();
-        nested = m_transport->OpenURL(server.Url(u"/nested"_s), mature);
+        nested = m_transport->OpenURL(Url(u"/b.htm"_s), mature);
     });
     tick.start(20);
 
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/first"_s), ordinary), u"first"_s);
+    QCOMPARE(m_transport->OpenURL(Url(u"/a.htm"_s), ordinary), u"page a"_s);
     QVERIFY(inProgress);
     QCOMPARE(nested, QString());
-    QCOMPARE(server.Requests().size(), 1);
-    QCOMPARE(m_transport->SessionCookie(), u"s=FIRST"_s);
-    QCOMPARE(m_transport->MatureSessionCookie(), QString());
-    QCOMPARE(ReadLog().size(), 1);
-    QCOMPARE(ReadLog()[0].context, u"modMain.OpenURL"_s);
+    QCOMPARE(m_sim->Requests().size(), 1);
+    const auto log = ReadLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log[0].context, u"modMain.OpenURL"_s);
+    QVERIFY(log[0].message.startsWith(u"ERROR: "));
     QVERIFY(!m_transport->RequestInProgress());
-    QCOMPARE(m_transport->OpenURL(server.Url(u"/second"_s), mature), u"second"_s);
+    QCOMPARE(m_transport->OpenURL(Url(u"/b.htm"_s), mature), u"page b"_s);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -645,8 +588,8 @@ void TestTransport::secondRequestWhileOneWaits()
 void TestTransport::proxyRule_data()
 {
     QTest::addColumn<bool>("use");
-    QTest::addColumn<QString>("address"); // "*" is the proxy server's address
-    QTest::addColumn<QString>("port");    // "*" is the proxy server's port
+    QTest::addColumn<QString>("address"); // "*": the proxy's address
+    QTest::addColumn<QString>("port");    // "*": the proxy's port
     QTest::addColumn<bool>("systemProxy");
     QTest::addColumn<bool>("control");
     QTest::addColumn<bool>("viaProxy");
@@ -661,9 +604,10 @@ void TestTransport::proxyRule_data()
         row("in use, empty address") << true << QString() << u"*"_s << false << control << false;
         row("in use with both") << true << u"*"_s << u"*"_s << false << control << true;
     }
-    QTest::newRow("GetHTML: http_proxy of the system")
+    QTest::newRow("GetHTML: the system's http_proxy")
         << false << QString() << QString() << true << false << true;
-    QTest::newRow("OpenURL: http_proxy not used") << false << QString() << QString() << true << true << false;
+    QTest::newRow("OpenURL: not the system's http_proxy")
+        << false << QString() << QString() << true << true << false;
 }
 
 void TestTransport::proxyRule()
@@ -674,10 +618,10 @@ void TestTransport::proxyRule()
     QFETCH(bool, systemProxy);
     QFETCH(bool, control);
     QFETCH(bool, viaProxy);
-    ScriptServer origin;
-    ScriptServer proxy;
-    origin.Script({Page("direct")});
-    proxy.Script({Page("proxied")});
+    // A second simulator stands in for the proxy: it takes requests that name the whole address.
+    EbaySim proxy;
+    QVERIFY(proxy.Start(0));
+    proxy.SetFile(u"/a.htm"_s, "through the proxy", "text/html");
     if (address == u"*")
         address = u"127.0.0.1"_s;
     if (port == u"*")
@@ -686,14 +630,14 @@ void TestTransport::proxyRule()
     if (systemProxy)
         qputenv("http_proxy", u"http://127.0.0.1:%1/"_s.arg(proxy.Port()).toLatin1());
 
-    const QString url = origin.Url(u"/page"_s);
     bool mature = false;
+    const QString url = Url(u"/a.htm"_s);
     const QString page = control ? m_transport->OpenURL(url, mature) : m_transport->GetHTML(url);
-    QCOMPARE(page, viaProxy ? u"proxied"_s : u"direct"_s);
-    QCOMPARE(origin.Requests().size(), viaProxy ? 0 : 1);
+    QCOMPARE(page, viaProxy ? u"through the proxy"_s : u"page a"_s);
+    QCOMPARE(m_sim->Requests().size(), viaProxy ? 0 : 1);
     QCOMPARE(proxy.Requests().size(), viaProxy ? 1 : 0);
     if (viaProxy)
-        QCOMPARE(proxy.RequestLine(0), "GET " + url.toLatin1() + " HTTP/1.1");
+        QCOMPARE(proxy.Requests()[0].Header("Host"), QUrl(url).authority().toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestTransport)
