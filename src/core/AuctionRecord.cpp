@@ -538,13 +538,12 @@ bool ReadAuctionRecordLines(QIODevice& device,
     bool started = false;
     bool truncated = false;
     qsizetype lineNumber = 0;
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(64 * 1024);
 
     const auto finish = [&] {
-        if (truncated)
-            line.truncate(AuctionRecord::kLength);
-        else if (line.endsWith('\r'))
+        if (!truncated && line.endsWith('\r'))
             line.chop(1);
+        line.truncate(AuctionRecord::kLength);
         onLine(++lineNumber, TextFile::FromWindows1252(line));
         line.clear();
         started = false;

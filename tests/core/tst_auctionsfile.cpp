@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString Fixture(const QString& name)
@@ -212,6 +214,8 @@ private slots:
     void flagColumns();
     void everyFieldSurvivesSaveAndLoad();
     void lineFeedEndsRead();
+    void recordLines_data();
+    void recordLines();
     void manyRecordsAcrossReadBlocks();
     void olderAndCutRecords();
     void columnEdgeCases();
@@ -464,6 +468,35 @@ void TestAuctionsFile::lineFeedEndsRead()
     QCOMPARE(lf.SkippedOnLoad(), 0);
     QVERIFY(lf.Item(0) == crlf.Item(0));
     QVERIFY(lf.Item(1) == crlf.Item(1));
+}
+
+void TestAuctionsFile::recordLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    const QString record(1064, u'x');
+    QTest::newRow("nothing") << QByteArray() << QStringList();
+    QTest::newRow("CR LF, LF and no end") << QByteArray("a\r\nb\nc") << QStringList({u"a"_s, u"b"_s, u"c"_s});
+    QTest::newRow("empty line kept, empty tail not") << QByteArray("a\n\n") << QStringList({u"a"_s, QString()});
+    QTest::newRow("lone CR ends nothing") << QByteArray("a\rb\r\n") << QStringList({u"a\rb"_s});
+    QTest::newRow("record with CR LF") << QByteArray(1064, 'x') + "\r\n" << QStringList{record};
+    QTest::newRow("one character too long") << QByteArray(1065, 'x') << QStringList{record};
+    QTest::newRow("long line cut") << QByteArray(5000, 'x') + "\r\nb" << QStringList({record, u"b"_s});
+    QTest::newRow("code page") << QByteArray("\x80\xE9\x81") << QStringList{QStringLiteral("€é\u0081")};
+}
+
+void TestAuctionsFile::recordLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QStringList got;
+    QVERIFY(ReadAuctionRecordLines(buffer, [&](qsizetype number, const QString& line) {
+        QCOMPARE(number, got.size() + 1);
+        got << line;
+    }));
+    QCOMPARE(got, lines);
 }
 
 void TestAuctionsFile::manyRecordsAcrossReadBlocks()
