@@ -59,7 +59,8 @@ bool EbaySim::Start(quint16 port)
         },
         Qt::BlockingQueuedConnection);
     if (!ok) {
-        QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            server, [server] { delete server; }, Qt::BlockingQueuedConnection);
         thread->quit();
         thread->wait();
         delete thread;
@@ -85,7 +86,8 @@ void EbaySim::Stop()
     if (!thread)
         return;
     // Not under the lock: a request logger running on the server thread may still call in.
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
     delete thread;
@@ -108,16 +110,43 @@ QString EbaySim::BaseUrl() const
     return m_core->Base();
 }
 
-DateTime EbaySim::Now() const { return m_core->Now(); }
-void EbaySim::SetNow(const DateTime& ebayNow) { m_core->SetNow(ebayNow); }
-void EbaySim::AdvanceSecs(qint64 secs) { m_core->AdvanceSecs(secs); }
-void EbaySim::SetClockRunning(bool running) { m_core->SetClockRunning(running); }
-bool EbaySim::ClockRunning() const { return m_core->ClockRunning(); }
+DateTime EbaySim::Now() const
+{
+    return m_core->Now();
+}
+void EbaySim::SetNow(const DateTime& ebayNow)
+{
+    m_core->SetNow(ebayNow);
+}
+void EbaySim::AdvanceSecs(qint64 secs)
+{
+    m_core->AdvanceSecs(secs);
+}
+void EbaySim::SetClockRunning(bool running)
+{
+    m_core->SetClockRunning(running);
+}
+bool EbaySim::ClockRunning() const
+{
+    return m_core->ClockRunning();
+}
 
-void EbaySim::SetListing(const SimListing& listing) { m_core->SetListing(listing); }
-std::optional<SimListing> EbaySim::Listing(const QString& item) const { return m_core->Listing(item); }
-QStringList EbaySim::Items() const { return m_core->Items(); }
-bool EbaySim::RemoveListing(const QString& item) { return m_core->RemoveListing(item); }
+void EbaySim::SetListing(const SimListing& listing)
+{
+    m_core->SetListing(listing);
+}
+std::optional<SimListing> EbaySim::Listing(const QString& item) const
+{
+    return m_core->Listing(item);
+}
+QStringList EbaySim::Items() const
+{
+    return m_core->Items();
+}
+bool EbaySim::RemoveListing(const QString& item)
+{
+    return m_core->RemoveListing(item);
+}
 
 void EbaySim::SetUser(const QString& id, const QString& password, bool adult, bool confirmed)
 {
@@ -143,8 +172,8 @@ bool EbaySim::AddFault(const QString& pathSubstring, const QString& kindName, in
     return true;
 }
 
-void EbaySim::AddRedirect(const QString& pathSubstring, const QString& location, int statusCode, const QByteArray& reason,
-                          int count)
+void EbaySim::AddRedirect(const QString& pathSubstring, const QString& location, int statusCode,
+                          const QByteArray& reason, int count)
 {
     SimFault f;
     f.pathSubstring = pathSubstring;
@@ -156,10 +185,19 @@ void EbaySim::AddRedirect(const QString& pathSubstring, const QString& location,
     m_core->AddFault(f);
 }
 
-void EbaySim::ClearFaults() { m_core->ClearFaults(); }
+void EbaySim::ClearFaults()
+{
+    m_core->ClearFaults();
+}
 
-void EbaySim::QueueSignInAnswer(const QString& answer, int count) { m_core->QueueSignInAnswer(answer, count); }
-void EbaySim::QueueAdultLoginAnswer(const QString& answer, int count) { m_core->QueueAdultLoginAnswer(answer, count); }
+void EbaySim::QueueSignInAnswer(const QString& answer, int count)
+{
+    m_core->QueueSignInAnswer(answer, count);
+}
+void EbaySim::QueueAdultLoginAnswer(const QString& answer, int count)
+{
+    m_core->QueueAdultLoginAnswer(answer, count);
+}
 
 bool EbaySim::QueueBidRequestAnswer(const QString& item, const QString& answer, int count)
 {
@@ -171,16 +209,28 @@ bool EbaySim::QueueConfirmAnswer(const QString& item, const QString& answer, int
     return m_core->QueueBidAnswer(item, true, answer, count);
 }
 
-void EbaySim::SetTimePage(const SimTimePage& page) { m_core->SetTimePage(page); }
-SimTimePage EbaySim::TimePage() const { return m_core->TimePage(); }
+void EbaySim::SetTimePage(const SimTimePage& page)
+{
+    m_core->SetTimePage(page);
+}
+SimTimePage EbaySim::TimePage() const
+{
+    return m_core->TimePage();
+}
 
 void EbaySim::SetFile(const QString& path, const QByteArray& content, const QByteArray& contentType)
 {
     m_core->SetFile(path, SimFile{content, contentType});
 }
 
-QString EbaySim::SessionUser(const QByteArray& cookieHeader) const { return m_core->SessionUser(cookieHeader); }
-bool EbaySim::SessionMature(const QByteArray& cookieHeader) const { return m_core->SessionMature(cookieHeader); }
+QString EbaySim::SessionUser(const QByteArray& cookieHeader) const
+{
+    return m_core->SessionUser(cookieHeader);
+}
+bool EbaySim::SessionMature(const QByteArray& cookieHeader) const
+{
+    return m_core->SessionMature(cookieHeader);
+}
 
 QByteArray EbaySim::Page(const QString& pathAndQuery, const QByteArray& cookie)
 {
@@ -195,6 +245,15 @@ QByteArray EbaySim::Page(const QString& pathAndQuery, const QByteArray& cookie)
     return m_core->Handle(req, false, false).body;
 }
 
-QList<SimRequest> EbaySim::Requests() const { return m_core->Requests(); }
-void EbaySim::ClearRequests() { m_core->ClearRequests(); }
-void EbaySim::SetRequestLogger(std::function<void(const SimRequest&)> logger) { m_core->SetRequestLogger(std::move(logger)); }
+QList<SimRequest> EbaySim::Requests() const
+{
+    return m_core->Requests();
+}
+void EbaySim::ClearRequests()
+{
+    m_core->ClearRequests();
+}
+void EbaySim::SetRequestLogger(std::function<void(const SimRequest&)> logger)
+{
+    m_core->SetRequestLogger(std::move(logger));
+}

@@ -71,7 +71,8 @@ public:
     SimTimePage TimePage() const;
 
     // A plain file served at an exact path (the update host's files, for example).
-    void SetFile(const QString& path, const QByteArray& content, const QByteArray& contentType = "text/plain");
+    void SetFile(const QString& path, const QByteArray& content,
+                 const QByteArray& contentType = "text/plain");
 
     // The user signed in by a Cookie header value ("" when none), and whether it passed the adult login.
     QString SessionUser(const QByteArray& cookieHeader) const;

@@ -50,7 +50,8 @@ struct Reader
             for (const QJsonValue& e : v.toArray())
                 out << e.toString().trimmed();
         } else if (v.isString()) {
-            for (const QString& s : v.toString().split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts))
+            for (const QString& s :
+                 v.toString().split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts))
                 out << s;
         }
         out.removeAll(QString());
@@ -67,14 +68,16 @@ bool ReadListing(Reader& r, const QJsonObject& o, const DateTime& now, SimListin
     l.title = o.value(QStringLiteral("title")).toString(QStringLiteral("Item ") + l.item);
     l.seller = o.value(QStringLiteral("seller")).toString(QStringLiteral("seller"));
     l.kind = o.value(QStringLiteral("kind")).toString(QStringLiteral("auction")).trimmed().toLower();
-    static const QStringList kinds = {QStringLiteral("auction"), QStringLiteral("fixed"),   QStringLiteral("multi"),
-                                      QStringLiteral("motors"),  QStringLiteral("adult"),   QStringLiteral("private"),
+    static const QStringList kinds = {QStringLiteral("auction"), QStringLiteral("fixed"),
+                                      QStringLiteral("multi"),   QStringLiteral("motors"),
+                                      QStringLiteral("adult"),   QStringLiteral("private"),
                                       QStringLiteral("invalid")};
     if (!kinds.contains(l.kind))
         return r.Fail(where, QStringLiteral("unknown kind \"") + l.kind + QLatin1Char('"'));
     l.currency = SimText::NormalizeCurrency(o.value(QStringLiteral("currency")).toString());
     if (l.currency.isEmpty())
-        return r.Fail(where, QStringLiteral("unknown currency \"") + o.value(QStringLiteral("currency")).toString() + QLatin1Char('"'));
+        return r.Fail(where, QStringLiteral("unknown currency \"") +
+                                 o.value(QStringLiteral("currency")).toString() + QLatin1Char('"'));
 
     auto money = [&](const char* key, Money& target) {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -92,9 +95,9 @@ bool ReadListing(Reader& r, const QJsonObject& o, const DateTime& now, SimListin
         target = r.ReadMoney(v, where + QStringLiteral(" ") + QLatin1String(key));
         return r.error.isEmpty();
     };
-    if (!money("price", l.price) || !money("startPrice", l.startPrice) || !money("reserve", l.reserve)
-        || !optMoney("buyItNow", l.buyItNow) || !optMoney("usdPrice", l.usdPrice) || !optMoney("minimumBid", l.minimumBid)
-        || !optMoney("highBidderMax", l.highBidderMax))
+    if (!money("price", l.price) || !money("startPrice", l.startPrice) || !money("reserve", l.reserve) ||
+        !optMoney("buyItNow", l.buyItNow) || !optMoney("usdPrice", l.usdPrice) ||
+        !optMoney("minimumBid", l.minimumBid) || !optMoney("highBidderMax", l.highBidderMax))
         return false;
     if (l.startPrice.IsZero())
         l.startPrice = l.price;
@@ -161,7 +164,8 @@ bool ReadListing(Reader& r, const QJsonObject& o, const DateTime& now, SimListin
         const QJsonObject h = hv.toObject();
         SimBid bid;
         bid.user = h.value(QStringLiteral("user")).toString();
-        const auto m = r.ReadMoney(h.value(QStringLiteral("amount")), where + QStringLiteral(" history amount"));
+        const auto m =
+            r.ReadMoney(h.value(QStringLiteral("amount")), where + QStringLiteral(" history amount"));
         const auto t = r.ReadTime(h.value(QStringLiteral("time")), where + QStringLiteral(" history time"));
         if (!m || !t)
             return false;
@@ -186,7 +190,8 @@ void FillHistory(SimListing& l, const DateTime& now)
         b.user = top && !l.highBidder.isEmpty() ? l.highBidder : QStringLiteral("bidder%1").arg(i + 1);
         // Amounts climb from the start price to the current price.
         const int64_t span = (l.price - l.startPrice).Raw();
-        b.amount = Money::FromRaw(l.startPrice.Raw() + (l.bids > 1 ? span * i / (l.bids - 1) : span)).Rounded(2);
+        b.amount =
+            Money::FromRaw(l.startPrice.Raw() + (l.bids > 1 ? span * i / (l.bids - 1) : span)).Rounded(2);
         b.time = qMax(l.starts, last.AddSecs(-int64_t(l.bids - i) * 600));
         l.history.append(b);
     }
@@ -195,30 +200,48 @@ void FillHistory(SimListing& l, const DateTime& now)
 std::optional<SimFaultKind> FaultKindFromName(const QString& name)
 {
     const QString n = name.trimmed().toLower();
-    if (n == QLatin1String("delay")) return SimFaultKind::Delay;
-    if (n == QLatin1String("stall")) return SimFaultKind::Stall;
-    if (n == QLatin1String("empty")) return SimFaultKind::EmptyBody;
-    if (n == QLatin1String("close")) return SimFaultKind::Close;
-    if (n == QLatin1String("notfound") || n == QLatin1String("404")) return SimFaultKind::NotFound;
-    if (n == QLatin1String("firewall")) return SimFaultKind::Firewall;
-    if (n == QLatin1String("servererror") || n == QLatin1String("500")) return SimFaultKind::ServerError;
-    if (n == QLatin1String("falseended")) return SimFaultKind::FalseEnded;
-    if (n == QLatin1String("redirect")) return SimFaultKind::Redirect;
+    if (n == QLatin1String("delay"))
+        return SimFaultKind::Delay;
+    if (n == QLatin1String("stall"))
+        return SimFaultKind::Stall;
+    if (n == QLatin1String("empty"))
+        return SimFaultKind::EmptyBody;
+    if (n == QLatin1String("close"))
+        return SimFaultKind::Close;
+    if (n == QLatin1String("notfound") || n == QLatin1String("404"))
+        return SimFaultKind::NotFound;
+    if (n == QLatin1String("firewall"))
+        return SimFaultKind::Firewall;
+    if (n == QLatin1String("servererror") || n == QLatin1String("500"))
+        return SimFaultKind::ServerError;
+    if (n == QLatin1String("falseended"))
+        return SimFaultKind::FalseEnded;
+    if (n == QLatin1String("redirect"))
+        return SimFaultKind::Redirect;
     return std::nullopt;
 }
 
 QString FaultKindName(SimFaultKind kind)
 {
     switch (kind) {
-    case SimFaultKind::Delay: return QStringLiteral("delay");
-    case SimFaultKind::Stall: return QStringLiteral("stall");
-    case SimFaultKind::EmptyBody: return QStringLiteral("empty");
-    case SimFaultKind::Close: return QStringLiteral("close");
-    case SimFaultKind::NotFound: return QStringLiteral("notfound");
-    case SimFaultKind::Firewall: return QStringLiteral("firewall");
-    case SimFaultKind::ServerError: return QStringLiteral("servererror");
-    case SimFaultKind::FalseEnded: return QStringLiteral("falseended");
-    case SimFaultKind::Redirect: return QStringLiteral("redirect");
+    case SimFaultKind::Delay:
+        return QStringLiteral("delay");
+    case SimFaultKind::Stall:
+        return QStringLiteral("stall");
+    case SimFaultKind::EmptyBody:
+        return QStringLiteral("empty");
+    case SimFaultKind::Close:
+        return QStringLiteral("close");
+    case SimFaultKind::NotFound:
+        return QStringLiteral("notfound");
+    case SimFaultKind::Firewall:
+        return QStringLiteral("firewall");
+    case SimFaultKind::ServerError:
+        return QStringLiteral("servererror");
+    case SimFaultKind::FalseEnded:
+        return QStringLiteral("falseended");
+    case SimFaultKind::Redirect:
+        return QStringLiteral("redirect");
     }
     return QString();
 }
@@ -234,8 +257,9 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (doc.isNull() || !doc.isObject())
-        return done(r.Fail(QStringLiteral("scenario"), pe.error != QJsonParseError::NoError ? pe.errorString()
-                                                                                           : QStringLiteral("not a JSON object")));
+        return done(r.Fail(QStringLiteral("scenario"), pe.error != QJsonParseError::NoError
+                                                           ? pe.errorString()
+                                                           : QStringLiteral("not a JSON object")));
     const QJsonObject root = doc.object();
     SimScenario s;
     if (root.contains(QStringLiteral("now"))) {
@@ -271,8 +295,9 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         SimFault fault;
         const auto kind = FaultKindFromName(f.value(QStringLiteral("kind")).toString());
         if (!kind)
-            return done(r.Fail(QStringLiteral("faults"), QStringLiteral("unknown kind \"") + f.value(QStringLiteral("kind")).toString()
-                                                             + QLatin1Char('"')));
+            return done(r.Fail(QStringLiteral("faults"), QStringLiteral("unknown kind \"") +
+                                                             f.value(QStringLiteral("kind")).toString() +
+                                                             QLatin1Char('"')));
         fault.kind = *kind;
         fault.pathSubstring = f.value(QStringLiteral("path")).toString();
         fault.count = f.value(QStringLiteral("count")).toInt(1);
@@ -286,9 +311,10 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         const QJsonObject t = root.value(QStringLiteral("timePage")).toObject();
         SimTimePage tp;
         const QString form = t.value(QStringLiteral("form")).toString(QStringLiteral("tone")).toLower();
-        tp.form = form == QLatin1String("official") ? SimTimePage::Form::Official : SimTimePage::Form::AtTheTone;
+        tp.form =
+            form == QLatin1String("official") ? SimTimePage::Form::Official : SimTimePage::Form::AtTheTone;
         const QString zone = t.value(QStringLiteral("zone")).toString(QStringLiteral("auto")).toUpper();
-        tp.zone = zone == QLatin1String("PDT") ? SimTimePage::Zone::PDT
+        tp.zone = zone == QLatin1String("PDT")   ? SimTimePage::Zone::PDT
                   : zone == QLatin1String("PST") ? SimTimePage::Zone::PST
                                                  : SimTimePage::Zone::Auto;
         tp.offsetSecs = t.value(QStringLiteral("offsetSecs")).toInteger(0);
@@ -303,7 +329,11 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         SimFile f;
         if (it.value().isObject()) {
             f.content = it.value().toObject().value(QStringLiteral("content")).toString().toLatin1();
-            f.contentType = it.value().toObject().value(QStringLiteral("type")).toString(QStringLiteral("text/plain")).toLatin1();
+            f.contentType = it.value()
+                                .toObject()
+                                .value(QStringLiteral("type"))
+                                .toString(QStringLiteral("text/plain"))
+                                .toLatin1();
         } else {
             f.content = it.value().toString().toLatin1();
         }

@@ -17,10 +17,10 @@ struct SimFile
 //   "clockRunning": true               the clock runs on in real time (tests usually keep it still)
 //   "users": [{"id", "password", "adult": true, "confirmed": true}]
 //   "listings": [{"item", "title", "seller", "kind", "currency", "price", "startPrice", "bids", "highBidder",
-//                 "quantity", "reserve", "buyItNow", "ends" | "endsInSecs", "starts", "usdPrice", "reserveMet",
-//                 "endedWording", "pageVariant" (text with commas or array), "minimumBid", "description",
-//                 "highBidderMax", "winners": [{"id","quantity","bid"}], "history": [{"user","amount","time"}],
-//                 "sold", "boughtNow", "blockedBidders": [...], "sellerFeedback",
+//                 "quantity", "reserve", "buyItNow", "ends" | "endsInSecs", "starts", "usdPrice",
+//                 "reserveMet", "endedWording", "pageVariant" (text with commas or array), "minimumBid",
+//                 "description", "highBidderMax", "winners": [{"id","quantity","bid"}], "history":
+//                 [{"user","amount","time"}], "sold", "boughtNow", "blockedBidders": [...], "sellerFeedback",
 //                 "bidRequestAnswers": [...], "confirmAnswers": [...]}]
 //   "faults": [{"path", "kind", "count", "delayMs", "location", "status", "reason"}]
 //   "timePage": {"form": "tone"|"official", "zone": "auto"|"PDT"|"PST", "offsetSecs", "delaysMs": [...]}

@@ -467,9 +467,11 @@ SimResponse SimCore::Route(const SimRequest& request, bool claimEnded)
         return HtmlAnswer(l ? SimPages::MultiWinnerPage(*l, ctx) : SimPages::InvalidItemPage(false));
     }
     if (command == QLatin1String("timeshow")) {
-        SimResponse r = HtmlAnswer(SimPages::TimePage(ctx.now.AddSecs(m_timePage.offsetSecs), m_timePage.form, m_timePage.zone));
+        SimResponse r = HtmlAnswer(
+            SimPages::TimePage(ctx.now.AddSecs(m_timePage.offsetSecs), m_timePage.form, m_timePage.zone));
         if (!m_timePage.delaysMs.isEmpty())
-            r.delayMs = m_timePage.delaysMs.size() > 1 ? m_timePage.delaysMs.takeFirst() : m_timePage.delaysMs.first();
+            r.delayMs = m_timePage.delaysMs.size() > 1 ? m_timePage.delaysMs.takeFirst()
+                                                       : m_timePage.delaysMs.first();
         return r;
     }
     if (command == QLatin1String("signin")) {
@@ -506,12 +508,15 @@ SimResponse SimCore::SignInWelcome(const SimRequest& request, const Params& para
     if (!m_signInAnswers.isEmpty())
         answer = m_signInAnswers.takeFirst();
     else
-        answer = u && u->password == Param(params, "pass") ? QStringLiteral("welcome") : QStringLiteral("inputError");
+        answer = u && u->password == Param(params, "pass") ? QStringLiteral("welcome")
+                                                           : QStringLiteral("inputError");
 
-    const bool adultNext = Param(params, "pNextPage").compare(QLatin1String("AdultLoginShow"), Qt::CaseInsensitive) == 0;
+    const bool adultNext =
+        Param(params, "pNextPage").compare(QLatin1String("AdultLoginShow"), Qt::CaseInsensitive) == 0;
     const bool welcome = answer == QLatin1String("welcome");
-    SimResponse r = HtmlAnswer(welcome && adultNext ? SimPages::AdultLoginPage(ctx)
-                                                    : SimPages::SignInAnswerPage(answer, u ? u->id : userId, ctx));
+    SimResponse r =
+        HtmlAnswer(welcome && adultNext ? SimPages::AdultLoginPage(ctx)
+                                        : SimPages::SignInAnswerPage(answer, u ? u->id : userId, ctx));
     if (welcome || answer == QLatin1String("tryAgain")) {
         const QByteArray token = NewSession(u ? u->id : userId, welcome, 48);
         r.AddHeader("Set-Cookie", "s=" + token + "; path=/; domain=127.0.0.1");
@@ -576,8 +581,8 @@ SimResponse SimCore::BidRequest(const SimRequest& request, const Params& params)
     }
     QString key;
     if (answer.startsWith(QLatin1String("review")) && answer != QLatin1String("reviewNoKey")) {
-        const QByteArray raw = QByteArray::number(QRandomGenerator::global()->generate64(), 16)
-            + QByteArray::number(++m_tokenCounter, 16);
+        const QByteArray raw = QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                               QByteArray::number(++m_tokenCounter, 16);
         key = QString::fromLatin1(raw);
         m_keys.insert(key, BidKey{l ? l->item : QString(), maxBid.value_or(Money()), quantity});
     }

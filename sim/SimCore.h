@@ -19,9 +19,13 @@ struct SimResponse
     QByteArray body;
     Delivery delivery = Delivery::Normal;
     int delayMs = 0; // before anything is sent
-    int stallMs = 0; // Stall: how long the half-sent answer is held before the connection closes (0 = until stop)
+    int stallMs =
+        0; // Stall: how long the half-sent answer is held before the connection closes (0 = until stop)
 
-    void AddHeader(const QByteArray& name, const QByteArray& value) { headers.append(qMakePair(name, value)); }
+    void AddHeader(const QByteArray& name, const QByteArray& value)
+    {
+        headers.append(qMakePair(name, value));
+    }
 };
 
 // The simulator's state and its request dispatch. Every public method takes the one lock, so the

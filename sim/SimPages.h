@@ -61,14 +61,14 @@ QString AdultLoginAnswerPage(const QString& answer, const Context& ctx);
 // Bid pages (BidPages.cpp). Request answers: "review", "reviewSubmit", "reviewConfirm", "reviewNoKey",
 // "amountProblem", "listingEnded", "ended", "endedBuyItNow", "invalidItem", "blocked", "unknownError",
 // "unavailable", "virtualHost", "empty", "unrecognised", "itemEnded", "auctionEndedBold".
-QString BidRequestPage(const QString& answer, const SimListing* listing, const QString& key, const Money& maxBid,
-                       int quantity, const Context& ctx);
+QString BidRequestPage(const QString& answer, const SimListing* listing, const QString& key,
+                       const Money& maxBid, int quantity, const Context& ctx);
 // Confirmation answers: "high", "high2", "high3", "won", "outbid", "outbid2", "reserveNotMet",
 // "reserveNotMet2", "reserveNotMet3", "amountProblem", "badUser", "badPassword", "badUserLink",
 // "notRegistered", "notRegisteredMotors", "notConfirmed", "closed", "closed2", "blocked", "unknownError",
 // "signInTitle", "signInPage", "highBidderShown", "empty", "unrecognised", "outbidAndHigh" (both wordings).
-QString ConfirmPage(const QString& answer, const SimListing* listing, const QString& user, const Money& maxBid,
-                    const Context& ctx);
+QString ConfirmPage(const QString& answer, const SimListing* listing, const QString& user,
+                    const Money& maxBid, const Context& ctx);
 bool IsKnownRequestAnswer(const QString& answer);
 bool IsKnownConfirmAnswer(const QString& answer);
 

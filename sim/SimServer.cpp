@@ -10,7 +10,8 @@ namespace {
 constexpr qsizetype kMaxRequest = 1024 * 1024;
 }
 
-SimServer::SimServer(SimCore* core, QObject* parent) : QObject(parent), m_core(core), m_server(new QTcpServer(this))
+SimServer::SimServer(SimCore* core, QObject* parent)
+    : QObject(parent), m_core(core), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &SimServer::OnNewConnection);
 }

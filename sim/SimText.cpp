@@ -78,8 +78,8 @@ DateTime PacificNow()
 
 QString ItemDate(const DateTime& t)
 {
-    return QLatin1String(kMonthAbbrev[t.Month() - 1]) + QLatin1Char('-') + Two(t.Day()) + QLatin1Char('-')
-        + Two(t.Year() % 100) + QLatin1Char(' ') + HMS(t);
+    return QLatin1String(kMonthAbbrev[t.Month() - 1]) + QLatin1Char('-') + Two(t.Day()) + QLatin1Char('-') +
+           Two(t.Year() % 100) + QLatin1Char(' ') + HMS(t);
 }
 
 QString ItemDateWithZone(const DateTime& t)
@@ -89,8 +89,9 @@ QString ItemDateWithZone(const DateTime& t)
 
 QString TimePageDate(const DateTime& t)
 {
-    return QLatin1String(kDayName[t.DayOfWeek() - 1]) + QStringLiteral(", ") + QLatin1String(kMonthName[t.Month() - 1])
-        + QLatin1Char(' ') + Two(t.Day()) + QStringLiteral(", ") + QString::number(t.Year()) + QLatin1Char(' ') + HMS(t);
+    return QLatin1String(kDayName[t.DayOfWeek() - 1]) + QStringLiteral(", ") +
+           QLatin1String(kMonthName[t.Month() - 1]) + QLatin1Char(' ') + Two(t.Day()) + QStringLiteral(", ") +
+           QString::number(t.Year()) + QLatin1Char(' ') + HMS(t);
 }
 
 QString TimeLeft(qint64 secs)
@@ -116,7 +117,8 @@ QString Amount(const Money& m)
     QString digits = QString::number(whole);
     for (int i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
-    return (cents < 0 ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.') + Two(static_cast<int>(frac));
+    return (cents < 0 ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.') +
+           Two(static_cast<int>(frac));
 }
 
 QString CurrencyPrefix(const QString& currency)
@@ -151,9 +153,13 @@ QString NormalizeCurrency(const QString& text)
 
 Money BidIncrement(const Money& price)
 {
-    struct Step { int64_t below; int64_t incrementCents; };
-    static const Step steps[] = {{100, 5},       {500, 25},      {2500, 50},     {10000, 100},  {25000, 250},
-                                 {50000, 500},   {100000, 1000}, {250000, 2500}, {500000, 5000}};
+    struct Step
+    {
+        int64_t below;
+        int64_t incrementCents;
+    };
+    static const Step steps[] = {{100, 5},     {500, 25},      {2500, 50},     {10000, 100},  {25000, 250},
+                                 {50000, 500}, {100000, 1000}, {250000, 2500}, {500000, 5000}};
     const int64_t cents = price.Raw() / 100;
     for (const Step& s : steps)
         if (cents < s.below)
@@ -167,12 +173,23 @@ QString Html(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&#34;"); break;
-        case '\'': out += QStringLiteral("&#39;"); break;
-        default: out += c;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&#34;");
+            break;
+        case '\'':
+            out += QStringLiteral("&#39;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

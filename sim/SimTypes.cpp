@@ -10,8 +10,9 @@ QByteArray SimRequest::Header(const QByteArray& name) const
 
 QString SimRequest::Describe() const
 {
-    QString line = arrival.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QStringLiteral(" [eBay ")
-        + ebayTime.ToText() + QStringLiteral("] ") + QString::fromLatin1(method) + QLatin1Char(' ') + target;
+    QString line = arrival.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QStringLiteral(" [eBay ") +
+                   ebayTime.ToText() + QStringLiteral("] ") + QString::fromLatin1(method) + QLatin1Char(' ') +
+                   target;
     if (!cookie.isEmpty())
         line += QStringLiteral(" Cookie: ") + QString::fromLatin1(cookie);
     return line;

@@ -48,17 +48,17 @@ struct SimListing
     DateTime starts;
     DateTime ends;
 
-    std::optional<Money> usdPrice;   // the approximate US-dollar figure shown beside another currency
-    std::optional<bool> reserveMet;  // overrides the comparison of price and reserve
-    QString endedWording;            // how the page says the listing has ended (see SimPages.h)
-    QStringList variants;            // page variants (see SimPages.h)
-    std::optional<Money> minimumBid; // overrides the computed next bid
-    QString description;             // the seller's text after the description marker
+    std::optional<Money> usdPrice;      // the approximate US-dollar figure shown beside another currency
+    std::optional<bool> reserveMet;     // overrides the comparison of price and reserve
+    QString endedWording;               // how the page says the listing has ended (see SimPages.h)
+    QStringList variants;               // page variants (see SimPages.h)
+    std::optional<Money> minimumBid;    // overrides the computed next bid
+    QString description;                // the seller's text after the description marker
     std::optional<Money> highBidderMax; // the high bidder's hidden proxy maximum (default: the price)
-    QList<SimWinner> winners;        // for listings with several items
-    QList<SimBid> history;           // newest last; generated from bids when the scenario gives none
-    int sold = 0;                    // units sold of a fixed-price listing
-    bool boughtNow = false;          // ended early through a Buy It Now purchase
+    QList<SimWinner> winners;           // for listings with several items
+    QList<SimBid> history;              // newest last; generated from bids when the scenario gives none
+    int sold = 0;                       // units sold of a fixed-price listing
+    bool boughtNow = false;             // ended early through a Buy It Now purchase
     QStringList blockedBidders;
     int sellerFeedback = 120;
 
@@ -74,12 +74,11 @@ struct SimUser
 {
     QString id;
     QString password;
-    bool adult = true;      // may pass the adult-area login
-    bool confirmed = true;  // registration confirmed
+    bool adult = true;     // may pass the adult-area login
+    bool confirmed = true; // registration confirmed
 };
 
-enum class SimFaultKind
-{
+enum class SimFaultKind {
     Delay,       // answer normally after delayMs
     Stall,       // send the headers and half the body, then hold (close after delayMs when > 0)
     EmptyBody,   // 200 with an empty body
@@ -95,10 +94,10 @@ struct SimFault
 {
     QString pathSubstring; // matched against path and query; empty matches every request
     SimFaultKind kind = SimFaultKind::Delay;
-    int count = 1;         // answers left; -1 = every matching request
+    int count = 1; // answers left; -1 = every matching request
     int delayMs = 0;
     // Redirects
-    QString location;      // empty = no Location header
+    QString location; // empty = no Location header
     int statusCode = 302;
     QByteArray reason = "Found";
 };
@@ -110,22 +109,22 @@ struct SimTimePage
     enum class Zone { Auto, PDT, PST };
     Form form = Form::AtTheTone;
     Zone zone = Zone::Auto;
-    qint64 offsetSecs = 0;   // shown time = the simulator's eBay time + offset
-    QList<int> delaysMs;     // answer delays, one per request in order; the last repeats; empty = none
+    qint64 offsetSecs = 0; // shown time = the simulator's eBay time + offset
+    QList<int> delaysMs;   // answer delays, one per request in order; the last repeats; empty = none
 };
 
 // One request as the simulator received it.
 struct SimRequest
 {
     QByteArray method;
-    QString target;     // path and query as sent
+    QString target; // path and query as sent
     QString path;
-    QString query;      // without the "?"
-    QByteArray cookie;  // the Cookie header's value
+    QString query;     // without the "?"
+    QByteArray cookie; // the Cookie header's value
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    QDateTime arrival;  // local time, with milliseconds, when the request had fully arrived
-    DateTime ebayTime;  // the simulator's eBay time at that moment
+    QDateTime arrival; // local time, with milliseconds, when the request had fully arrived
+    DateTime ebayTime; // the simulator's eBay time at that moment
 
     QByteArray Header(const QByteArray& name) const;
     // One line for logs: arrival, eBay time, method, target, cookie.

@@ -27,14 +27,18 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The simulated eBay for Morvask's tests and demo."));
     parser.addHelpOption();
-    const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+    const QCommandLineOption portOpt(QStringLiteral("port"),
+                                     QStringLiteral("Port to listen on (0: any free port)."),
                                      QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption scenarioOpt(QStringLiteral("scenario"), QStringLiteral("Scenario file (JSON)."),
                                          QStringLiteral("file"));
-    const QCommandLineOption nowOpt(QStringLiteral("now"), QStringLiteral("eBay time at start, \"yyyy-mm-dd hh:mm:ss\"."),
+    const QCommandLineOption nowOpt(QStringLiteral("now"),
+                                    QStringLiteral("eBay time at start, \"yyyy-mm-dd hh:mm:ss\"."),
                                     QStringLiteral("time"));
-    const QCommandLineOption frozenOpt(QStringLiteral("frozen"), QStringLiteral("Keep the eBay clock still."));
-    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Print every request on standard error."));
+    const QCommandLineOption frozenOpt(QStringLiteral("frozen"),
+                                       QStringLiteral("Keep the eBay clock still."));
+    const QCommandLineOption logOpt(QStringLiteral("log"),
+                                    QStringLiteral("Print every request on standard error."));
     parser.addOptions({portOpt, scenarioOpt, nowOpt, frozenOpt, logOpt});
     parser.process(app);
 

@@ -84,9 +84,12 @@ QString Head(const QString& page)
     return page;
 }
 
-const QStringList kEndedMarkers = {u"Auction Ended"_s,     u"Item has ended"_s,
-                                   u"Auction has ended"_s, u"This auction has ended"_s,
-                                   u"Bidding is closed for this item"_s, u"Bidding has ended for this item"_s};
+const QStringList kEndedMarkers = {u"Auction Ended"_s,
+                                   u"Item has ended"_s,
+                                   u"Auction has ended"_s,
+                                   u"This auction has ended"_s,
+                                   u"Bidding is closed for this item"_s,
+                                   u"Bidding has ended for this item"_s};
 
 } // namespace
 
@@ -164,8 +167,9 @@ Reply TestSim::Fetch(const QString& pathAndQuery, const QByteArray& cookie, int 
 // Signs in and returns the Cookie header the program would send: the longest "s=" Set-Cookie value seen.
 QByteArray TestSim::SignIn(const QString& user, const QString& password)
 {
-    const Reply r = Fetch(u"/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid="_s + user
-                          + u"&pass="_s + password + u"&keepMeSignInOption=1&pageType=-1&i1=-1"_s);
+    const Reply r = Fetch(
+        u"/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid="_s +
+        user + u"&pass="_s + password + u"&keepMeSignInOption=1&pageType=-1&i1=-1"_s);
     QByteArray longest;
     for (const QByteArray& v : r.HeaderValues("Set-Cookie"))
         for (const QByteArray& one : v.split('\n'))
@@ -210,84 +214,158 @@ void TestSim::itemPages_data()
 
     const QString desc = u"<a name=\"description\">"_s;
     QTest::newRow("auction running") << u"1000000001"_s << 200
-        << QStringList{u"(Ends Feb-09-04 17:30:00 PST) - Vintage Camera<"_s, u"Current bid:"_s, u"US $12.50<"_s,
-                       u"Quantity:</font>"_s, u"size=\"2\">1</font>"_s, u"item=1000000001\">3 bids</a>"_s,
-                       u"Time left"_s, u"<b>30 mins 0 secs<"_s, u"High bidder:"_s, u"href="_s, u">bigspender<"_s,
-                       u"<b>Seller information</b>"_s, u"userid=camseller\""_s, u"Bid increment:"_s, u"US $0.50<"_s,
-                       u"Minimum bid:</font>"_s, u"US $13.00</b> (or more)"_s, u"Place Bid"_s, desc}
-        << (kEndedMarkers + QStringList{u"Adult Login"_s, u"bin_15x54.gif"_s, u"(reserve not yet met)"_s, u"(Reserve met)"_s});
-    QTest::newRow("no bids, starting bid, Buy It Now") << u"1000000002"_s << 200
-        << QStringList{u"Starting bid:"_s, u"US $9.99<"_s, u"bin_15x54.gif"_s, u"Buy It Now price:"_s, u"US $30.00<"_s,
-                       u"<font face=\"Arial\" size=\"2\">0 bids</font>"_s, u"Minimum bid:"_s, u"US $9.99</b>"_s, desc}
+                                     << QStringList{u"(Ends Feb-09-04 17:30:00 PST) - Vintage Camera<"_s,
+                                                    u"Current bid:"_s,
+                                                    u"US $12.50<"_s,
+                                                    u"Quantity:</font>"_s,
+                                                    u"size=\"2\">1</font>"_s,
+                                                    u"item=1000000001\">3 bids</a>"_s,
+                                                    u"Time left"_s,
+                                                    u"<b>30 mins 0 secs<"_s,
+                                                    u"High bidder:"_s,
+                                                    u"href="_s,
+                                                    u">bigspender<"_s,
+                                                    u"<b>Seller information</b>"_s,
+                                                    u"userid=camseller\""_s,
+                                                    u"Bid increment:"_s,
+                                                    u"US $0.50<"_s,
+                                                    u"Minimum bid:</font>"_s,
+                                                    u"US $13.00</b> (or more)"_s,
+                                                    u"Place Bid"_s,
+                                                    desc}
+                                     << (kEndedMarkers + QStringList{u"Adult Login"_s, u"bin_15x54.gif"_s,
+                                                                     u"(reserve not yet met)"_s,
+                                                                     u"(Reserve met)"_s});
+    QTest::newRow("no bids, starting bid, Buy It Now")
+        << u"1000000002"_s << 200 << QStringList{u"Starting bid:"_s,
+                                                 u"US $9.99<"_s,
+                                                 u"bin_15x54.gif"_s,
+                                                 u"Buy It Now price:"_s,
+                                                 u"US $30.00<"_s,
+                                                 u"<font face=\"Arial\" size=\"2\">0 bids</font>"_s,
+                                                 u"Minimum bid:"_s,
+                                                 u"US $9.99</b>"_s,
+                                                 desc}
         << QStringList{u"Current bid:"_s, u"High bid"_s, u" bids</a>"_s};
     QTest::newRow("reserve not met") << u"1000000003"_s << 200
-        << QStringList{u"Current bid:"_s, u"US $40.00</b>"_s, u"(reserve not yet met)"_s, desc} << QStringList{u"(Reserve met)"_s};
+                                     << QStringList{u"Current bid:"_s, u"US $40.00</b>"_s,
+                                                    u"(reserve not yet met)"_s, desc}
+                                     << QStringList{u"(Reserve met)"_s};
     QTest::newRow("reserve met") << u"1000000004"_s << 200
-        << QStringList{u"Current bid:"_s, u"US $140.00</b>"_s, u"(Reserve met)"_s, desc} << QStringList{u"not yet met"_s};
-    QTest::newRow("pounds with dollars") << u"1000000005"_s << 200
-        << QStringList{u"Current bid:"_s, u"GBP 12.50<"_s, u"(approximately US $21.12)"_s, u"Minimum bid:"_s, u"GBP 13.00</b>"_s, desc}
+                                 << QStringList{u"Current bid:"_s, u"US $140.00</b>"_s, u"(Reserve met)"_s,
+                                                desc}
+                                 << QStringList{u"not yet met"_s};
+    QTest::newRow("pounds with dollars")
+        << u"1000000005"_s << 200
+        << QStringList{u"Current bid:"_s, u"GBP 12.50<"_s,    u"(approximately US $21.12)"_s,
+                       u"Minimum bid:"_s, u"GBP 13.00</b>"_s, desc}
         << QStringList{u"C $"_s};
-    QTest::newRow("euros without dollars") << u"1000000006"_s << 200
-        << QStringList{u"Current bid:"_s, u"EUR 20.00<"_s, u"item=1000000006\">1 bid</a>"_s, desc} << QStringList{u"pproximately"_s};
-    QTest::newRow("Canadian beside US dollars") << u"1000000007"_s << 200
-        << QStringList{u"Current bid:"_s, u"C $15.00<"_s, u"(approximately US $11.40)"_s, desc} << QStringList{};
+    QTest::newRow("euros without dollars")
+        << u"1000000006"_s << 200
+        << QStringList{u"Current bid:"_s, u"EUR 20.00<"_s, u"item=1000000006\">1 bid</a>"_s, desc}
+        << QStringList{u"pproximately"_s};
+    QTest::newRow("Canadian beside US dollars")
+        << u"1000000007"_s << 200
+        << QStringList{u"Current bid:"_s, u"C $15.00<"_s, u"(approximately US $11.40)"_s, desc}
+        << QStringList{};
     QTest::newRow("pound sign") << u"1000000021"_s << 200
-        << QStringList{u"Current bid:"_s, QString(QChar(0xA3)) + u"8.00<"_s, desc} << QStringList{u"GBP"_s};
+                                << QStringList{u"Current bid:"_s, QString(QChar(0xA3)) + u"8.00<"_s, desc}
+                                << QStringList{u"GBP"_s};
     QTest::newRow("fixed price") << u"1000000008"_s << 200
-        << QStringList{u"Buy It Now price:"_s, u"US $25.00<"_s, u"Quantity:</font>"_s, u"size=\"2\">5 available</font>"_s,
-                       u"Time left"_s, u"<b>20 days 19 hours +<"_s, u"bin_15x54.gif"_s, desc}
-        << QStringList{u"Current bid:"_s, u"Starting bid:"_s, u"bids</font>"_s, u"Place Bid"_s, u"Minimum bid:"_s, u"High bid"_s};
-    QTest::newRow("several items") << u"1000000009"_s << 200
-        << QStringList{u"Current bid:"_s, u"US $5.00<"_s, u"Quantity:</font>"_s, u"size=\"2\">10</font>"_s, u"12 bids</a>"_s,
-                       u"High bidder:"_s, u"ViewBidsDutchHighBidder&item=1000000009&ed=\">See high bidders<"_s, desc}
+                                 << QStringList{u"Buy It Now price:"_s, u"US $25.00<"_s,
+                                                u"Quantity:</font>"_s,  u"size=\"2\">5 available</font>"_s,
+                                                u"Time left"_s,         u"<b>20 days 19 hours +<"_s,
+                                                u"bin_15x54.gif"_s,     desc}
+                                 << QStringList{u"Current bid:"_s, u"Starting bid:"_s, u"bids</font>"_s,
+                                                u"Place Bid"_s,    u"Minimum bid:"_s,  u"High bid"_s};
+    QTest::newRow("several items")
+        << u"1000000009"_s << 200
+        << QStringList{u"Current bid:"_s,
+                       u"US $5.00<"_s,
+                       u"Quantity:</font>"_s,
+                       u"size=\"2\">10</font>"_s,
+                       u"12 bids</a>"_s,
+                       u"High bidder:"_s,
+                       u"ViewBidsDutchHighBidder&item=1000000009&ed=\">See high bidders<"_s,
+                       desc}
         << QStringList{};
     QTest::newRow("motors") << u"1000000010"_s << 200
-        << QStringList{u"<title>eBay Motors item 1000000010 (Ends "_s, u"US $8,000.00<"_s, u"/ebaymotors/ws/eBayISAPI.dll"_s,
-                       u"<b>Vehicle Description</b>"_s}
-        << QStringList{u"<a name=\"description\">"_s, u"<B>DESCRIPTION</B>"_s, u"\"DESC\""_s};
+                            << QStringList{u"<title>eBay Motors item 1000000010 (Ends "_s, u"US $8,000.00<"_s,
+                                           u"/ebaymotors/ws/eBayISAPI.dll"_s, u"<b>Vehicle Description</b>"_s}
+                            << QStringList{u"<a name=\"description\">"_s, u"<B>DESCRIPTION</B>"_s,
+                                           u"\"DESC\""_s};
     QTest::newRow("private") << u"1000000011"_s << 200
-        << QStringList{u"High bidder:"_s, u">User ID kept private<"_s, desc} << QStringList{u"nobody"_s};
+                             << QStringList{u"High bidder:"_s, u">User ID kept private<"_s, desc}
+                             << QStringList{u"nobody"_s};
     QTest::newRow("invalid") << u"1000000012"_s << 200
-        << QStringList{u"Invalid Item"_s, u"is invalid or no longer in our database"_s} << QStringList{u"(Ends "_s};
+                             << QStringList{u"Invalid Item"_s, u"is invalid or no longer in our database"_s}
+                             << QStringList{u"(Ends "_s};
     QTest::newRow("invalid, half the wording") << u"1000000013"_s << 200 << QStringList{u"Invalid Item"_s}
-        << QStringList{u"is invalid or no longer in our database"_s};
+                                               << QStringList{u"is invalid or no longer in our database"_s};
     QTest::newRow("unknown item") << u"1999999999"_s << 200
-        << QStringList{u"Invalid Item"_s, u"is invalid or no longer in our database"_s} << QStringList{};
-    QTest::newRow("firewall") << u"1000000014"_s << 403 << QStringList{u"Firewall Error: Forbidden"_s} << QStringList{u"(Ends "_s};
+                                  << QStringList{u"Invalid Item"_s,
+                                                 u"is invalid or no longer in our database"_s}
+                                  << QStringList{};
+    QTest::newRow("firewall") << u"1000000014"_s << 403 << QStringList{u"Firewall Error: Forbidden"_s}
+                              << QStringList{u"(Ends "_s};
     QTest::newRow("summer time") << u"1000000015"_s << 200
-        << QStringList{u"(Ends Jul-04-04 10:00:00 PDT) - Summer Hat<"_s, u"item=1000000015\">1 bid</a>"_s, desc} << QStringList{u" PST"_s};
-    QTest::newRow("adult without login") << u"1000000016"_s << 200
-        << QStringList{u"Adult Login"_s, u"AdultLogin"_s} << QStringList{u"(Ends "_s};
-    QTest::newRow("Currently and the Ready-to-bid box") << u"1000000017"_s << 200
-        << QStringList{u"Currently:"_s, u"US $7.00<"_s, u"<b>Ready to bid?</b>"_s, u"(Enter <b>US $7.50</b> or more)<"_s, desc}
+                                 << QStringList{u"(Ends Jul-04-04 10:00:00 PDT) - Summer Hat<"_s,
+                                                u"item=1000000015\">1 bid</a>"_s, desc}
+                                 << QStringList{u" PST"_s};
+    QTest::newRow("adult without login")
+        << u"1000000016"_s << 200 << QStringList{u"Adult Login"_s, u"AdultLogin"_s}
+        << QStringList{u"(Ends "_s};
+    QTest::newRow("Currently and the Ready-to-bid box")
+        << u"1000000017"_s << 200
+        << QStringList{u"Currently:"_s, u"US $7.00<"_s, u"<b>Ready to bid?</b>"_s,
+                       u"(Enter <b>US $7.50</b> or more)<"_s, desc}
         << QStringList{u"Current bid:"_s, u"Minimum bid:"_s, u"Bid increment:"_s};
-    QTest::newRow("increment only, DESC anchor") << u"1000000018"_s << 200
-        << QStringList{u"Bid increment:</font></td><td><font size=\"2\">US $0.50</font>"_s, u"<A NAME=\"DESC\">"_s}
+    QTest::newRow("increment only, DESC anchor")
+        << u"1000000018"_s << 200
+        << QStringList{u"Bid increment:</font></td><td><font size=\"2\">US $0.50</font>"_s,
+                       u"<A NAME=\"DESC\">"_s}
         << QStringList{u"Minimum bid:"_s, u"or more)<"_s, u"<a name=\"description\">"_s};
-    QTest::newRow("no description marker") << u"1000000019"_s << 200
-        << QStringList{u"Current bid:"_s, u"Seller assumes all responsibility"_s, u"Currently in its original box"_s}
-        << QStringList{u"<a name=\"description\">"_s, u"<B>DESCRIPTION</B>"_s, u"<b>Description</b>"_s, u"\"DESC\""_s};
+    QTest::newRow("no description marker")
+        << u"1000000019"_s << 200
+        << QStringList{u"Current bid:"_s, u"Seller assumes all responsibility"_s,
+                       u"Currently in its original box"_s}
+        << QStringList{u"<a name=\"description\">"_s, u"<B>DESCRIPTION</B>"_s, u"<b>Description</b>"_s,
+                       u"\"DESC\""_s};
 
     // Ended listings, in each wording.
-    QTest::newRow("ended, default wording") << u"2000000001"_s << 200
-        << QStringList{u"Winning bid:"_s, u"US $5.00<"_s, u"Time left"_s, u"<b>Auction has ended</b>"_s, u"Winning bidder:"_s,
-                       u">winnerA<"_s, desc}
+    QTest::newRow("ended, default wording")
+        << u"2000000001"_s << 200
+        << QStringList{u"Winning bid:"_s,
+                       u"US $5.00<"_s,
+                       u"Time left"_s,
+                       u"<b>Auction has ended</b>"_s,
+                       u"Winning bidder:"_s,
+                       u">winnerA<"_s,
+                       desc}
         << QStringList{u"Current bid:"_s, u"Minimum bid:"_s, u"Place Bid"_s, u"High bid"_s};
-    QTest::newRow("ended, Auction Ended") << u"2000000002"_s << 200 << QStringList{u"Time left"_s, u"<b>Auction Ended</b>"_s, desc}
+    QTest::newRow("ended, Auction Ended")
+        << u"2000000002"_s << 200 << QStringList{u"Time left"_s, u"<b>Auction Ended</b>"_s, desc}
         << QStringList{u"Minimum bid:"_s};
-    QTest::newRow("ended, fixed price") << u"2000000003"_s << 200
-        << QStringList{u"Buy It Now price:"_s, u"Time left"_s, u"<b>Item has ended</b>"_s, desc} << QStringList{u"Buy It Now &gt;"_s};
-    QTest::newRow("ended, This auction has ended") << u"2000000004"_s << 200 << QStringList{u"This auction has ended"_s, desc}
+    QTest::newRow("ended, fixed price")
+        << u"2000000003"_s << 200
+        << QStringList{u"Buy It Now price:"_s, u"Time left"_s, u"<b>Item has ended</b>"_s, desc}
+        << QStringList{u"Buy It Now &gt;"_s};
+    QTest::newRow("ended, This auction has ended")
+        << u"2000000004"_s << 200 << QStringList{u"This auction has ended"_s, desc} << QStringList{};
+    QTest::newRow("ended, Bidding is closed")
+        << u"2000000005"_s << 200 << QStringList{u"Bidding is closed for this item"_s, desc} << QStringList{};
+    QTest::newRow("ended, eBay Live")
+        << u"2000000006"_s << 200
+        << QStringList{u"eBay Live Auctions"_s, u"<b>Bidding has ended for this item</b>"_s, desc}
         << QStringList{};
-    QTest::newRow("ended, Bidding is closed") << u"2000000005"_s << 200
-        << QStringList{u"Bidding is closed for this item"_s, desc} << QStringList{};
-    QTest::newRow("ended, eBay Live") << u"2000000006"_s << 200
-        << QStringList{u"eBay Live Auctions"_s, u"<b>Bidding has ended for this item</b>"_s, desc} << QStringList{};
-    QTest::newRow("ended, Ended label") << u"2000000007"_s << 200
+    QTest::newRow("ended, Ended label")
+        << u"2000000007"_s << 200
         << QStringList{u"Winning bid:"_s, u"Ended:</font>"_s, u"Feb-08-04 10:00:00 PST"_s, desc}
         << (kEndedMarkers + QStringList{u"Time left"_s});
-    QTest::newRow("ended by Buy It Now") << u"2000000008"_s << 200
-        << QStringList{u"Item has been purchased with"_s, u"High bidder used Buy It Now"_s, u"High bidder:"_s, u">quickbuyer<"_s, desc}
+    QTest::newRow("ended by Buy It Now")
+        << u"2000000008"_s << 200
+        << QStringList{u"Item has been purchased with"_s, u"High bidder used Buy It Now"_s, u"High bidder:"_s,
+                       u">quickbuyer<"_s, desc}
         << QStringList{u"Minimum bid:"_s};
 }
 
@@ -367,17 +445,20 @@ void TestSim::timePage_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("absent");
-    QTest::newRow("tone, winter") << u"2004-02-09 17:00:00"_s << int(SimTimePage::Form::AtTheTone) << int(SimTimePage::Zone::Auto) << 0
-                                  << u"At the tone, the time will be... <b>Monday, February 09, 2004 17:00:00 PST</b>"_s
-                                  << u"The official eBay Time is now:"_s;
-    QTest::newRow("official, summer") << u"2004-07-04 10:00:00"_s << int(SimTimePage::Form::Official) << int(SimTimePage::Zone::Auto)
-                                      << 0 << u"The official eBay Time is now:</p><p><b>Sunday, July 04, 2004 10:00:00 PDT</b>"_s
-                                      << u"At the tone"_s;
-    QTest::newRow("forced PDT, offset") << u"2004-02-09 17:00:00"_s << int(SimTimePage::Form::AtTheTone) << int(SimTimePage::Zone::PDT)
-                                        << 90 << u"<b>Monday, February 09, 2004 17:01:30 PDT</b>"_s << u"PST"_s;
-    QTest::newRow("forced PST, negative offset") << u"2004-07-04 00:00:30"_s << int(SimTimePage::Form::Official)
-                                                 << int(SimTimePage::Zone::PST) << -60
-                                                 << u"<b>Saturday, July 03, 2004 23:59:30 PST</b>"_s << u"PDT"_s;
+    QTest::newRow("tone, winter")
+        << u"2004-02-09 17:00:00"_s << int(SimTimePage::Form::AtTheTone) << int(SimTimePage::Zone::Auto) << 0
+        << u"At the tone, the time will be... <b>Monday, February 09, 2004 17:00:00 PST</b>"_s
+        << u"The official eBay Time is now:"_s;
+    QTest::newRow("official, summer")
+        << u"2004-07-04 10:00:00"_s << int(SimTimePage::Form::Official) << int(SimTimePage::Zone::Auto) << 0
+        << u"The official eBay Time is now:</p><p><b>Sunday, July 04, 2004 10:00:00 PDT</b>"_s
+        << u"At the tone"_s;
+    QTest::newRow("forced PDT, offset")
+        << u"2004-02-09 17:00:00"_s << int(SimTimePage::Form::AtTheTone) << int(SimTimePage::Zone::PDT) << 90
+        << u"<b>Monday, February 09, 2004 17:01:30 PDT</b>"_s << u"PST"_s;
+    QTest::newRow("forced PST, negative offset")
+        << u"2004-07-04 00:00:30"_s << int(SimTimePage::Form::Official) << int(SimTimePage::Zone::PST) << -60
+        << u"<b>Saturday, July 03, 2004 23:59:30 PST</b>"_s << u"PDT"_s;
 }
 
 void TestSim::timePage()
@@ -419,13 +500,12 @@ void TestSim::multiWinnerPage()
 {
     const QString path = u"/aw-cgi/eBayISAPI.dll?ViewBidsDutchHighBidder&item=1000000009&ed="_s;
     const QString page = Fetch(path).Text();
-    const QString missing = MissingInOrder(page, {u"Quantity"_s, u"<b>10</b>"_s, u"# of bids"_s, u"<b>12</b>"_s, u"User ID"_s,
-                                                  u"ReturnUserEmail&amp;requested=winner1&"_s,
-                                                  u"<td align=\"middle\" width=\"10%\">US $5.50</td><td align=\"middle\" width=\"10%\">3</td>"_s,
-                                                  u"ReturnUserEmail&amp;requested=lotseller&"_s,
-                                                  u"<td align=\"middle\" width=\"10%\">1</td>"_s,
-                                                  u"ReturnUserEmail&amp;requested=Buyer1&"_s,
-                                                  u"<td align=\"middle\" width=\"10%\">2</td>"_s});
+    const QString missing = MissingInOrder(
+        page, {u"Quantity"_s, u"<b>10</b>"_s, u"# of bids"_s, u"<b>12</b>"_s, u"User ID"_s,
+               u"ReturnUserEmail&amp;requested=winner1&"_s,
+               u"<td align=\"middle\" width=\"10%\">US $5.50</td><td align=\"middle\" width=\"10%\">3</td>"_s,
+               u"ReturnUserEmail&amp;requested=lotseller&"_s, u"<td align=\"middle\" width=\"10%\">1</td>"_s,
+               u"ReturnUserEmail&amp;requested=Buyer1&"_s, u"<td align=\"middle\" width=\"10%\">2</td>"_s});
     QVERIFY2(missing.isEmpty(), qPrintable(missing + u"\n"_s + page));
     // Only the price and quantity cells use the reader's 10% cell form: it reads every second one.
     QCOMPARE(page.toUpper().count(u"<TD ALIGN=\"MIDDLE\" WIDTH=\"10%\">"_s), 6);
@@ -435,9 +515,10 @@ void TestSim::multiWinnerPage()
     m_sim.SetListing(l);
     const QString other = Fetch(path).Text();
     const QString missing2 = MissingInOrder(
-        other, {u"ViewFeedback&amp;userid=lotseller"_s, u"ReturnUserEmail&amp;requested=winner1&"_s,
-                u"<TD ALIGN=MIDDLE WIDTH=\"14%\"><FONT SIZE=3>3</FONT>"_s, u"ReturnUserEmail&requested=lotseller&"_s,
-                u"<TD ALIGN=MIDDLE WIDTH=\"14%\"><FONT SIZE=3>1</FONT>"_s, u"ReturnUserEmail&requested=Buyer1&"_s});
+        other,
+        {u"ViewFeedback&amp;userid=lotseller"_s, u"ReturnUserEmail&amp;requested=winner1&"_s,
+         u"<TD ALIGN=MIDDLE WIDTH=\"14%\"><FONT SIZE=3>3</FONT>"_s, u"ReturnUserEmail&requested=lotseller&"_s,
+         u"<TD ALIGN=MIDDLE WIDTH=\"14%\"><FONT SIZE=3>1</FONT>"_s, u"ReturnUserEmail&requested=Buyer1&"_s});
     QVERIFY2(missing2.isEmpty(), qPrintable(missing2 + u"\n"_s + other));
     QVERIFY(!other.contains(u"User ID"_s));
     QVERIFY(!other.toUpper().contains(u"WIDTH=\"10%\""_s));
@@ -448,8 +529,10 @@ void TestSim::redirectsAndNotFound_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("reason");
     QTest::addColumn<QString>("location");
-    QTest::newRow("302 Found with Location") << 302 << QByteArray("Found") << u"/aw-cgi/eBayISAPI.dll?TimeShow"_s;
-    QTest::newRow("Object moved with Location") << 302 << QByteArray("Object Moved") << u"http://127.0.0.1:1/elsewhere"_s;
+    QTest::newRow("302 Found with Location")
+        << 302 << QByteArray("Found") << u"/aw-cgi/eBayISAPI.dll?TimeShow"_s;
+    QTest::newRow("Object moved with Location")
+        << 302 << QByteArray("Object Moved") << u"http://127.0.0.1:1/elsewhere"_s;
     QTest::newRow("Object moved without Location") << 200 << QByteArray("Object moved") << QString();
 }
 
@@ -463,7 +546,8 @@ void TestSim::redirectsAndNotFound()
     const Reply moved = Fetch(path);
     QCOMPARE(moved.status, code);
     QCOMPARE(moved.reason, reason);
-    QCOMPARE(moved.HeaderValues("Location"), location.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{location.toLatin1()});
+    QCOMPARE(moved.HeaderValues("Location"),
+             location.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{location.toLatin1()});
     QVERIFY(moved.Text().contains(u"Object moved"_s));
     // Used up: the next request gets the page.
     QVERIFY(Fetch(path).Text().contains(u"Vintage Camera"_s));
@@ -504,7 +588,8 @@ void TestSim::faults()
     QVERIFY(m_sim.AddFault(u"item=1000000001"_s, kind, -1, delayMs));
     const Reply r = Fetch(u"/ws/eBayISAPI.dll?ViewItem&item=1000000001"_s);
     QCOMPARE(r.status, status);
-    // A client may take a body cut short by the server's close as complete, so the stall is checked on the wire.
+    // A client may take a body cut short by the server's close as complete, so the stall is checked on the
+    // wire.
     if (kind != u"stall"_s)
         QCOMPARE(r.error != QNetworkReply::NoError, networkError);
     QVERIFY(r.elapsedMs >= delayMs);
@@ -526,7 +611,8 @@ void TestSim::faults()
         QVERIFY(held.elapsed() >= delayMs - 50);
         const qsizetype split = answer.indexOf("\r\n\r\n");
         QVERIFY(split > 0);
-        const auto length = QRegularExpression(u"Content-Length: (\\d+)"_s).match(QString::fromLatin1(answer.left(split)));
+        const auto length =
+            QRegularExpression(u"Content-Length: (\\d+)"_s).match(QString::fromLatin1(answer.left(split)));
         QVERIFY(length.hasMatch());
         const qsizetype sent = answer.size() - split - 4;
         QVERIFY2(sent > 0 && sent < length.captured(1).toLongLong(), answer.constData());
@@ -588,9 +674,10 @@ void TestSim::requestRecord()
     // The bid history the page shows agrees with the listing's bid count, newest first.
     const QString page = QString::fromLatin1(m_sim.Page(r.target));
     QCOMPARE(page.count(u"<!-- Display time of bid if it is provided **-->"_s), 3);
-    QVERIFY(MissingInOrder(page, {u">bigspender<"_s, u"Display time of bid if it is provided **-->Feb-09-04 "_s, u">bidder2<"_s,
-                                  u">bidder1<"_s})
-                .isEmpty());
+    QVERIFY(
+        MissingInOrder(page, {u">bigspender<"_s, u"Display time of bid if it is provided **-->Feb-09-04 "_s,
+                              u">bidder2<"_s, u">bidder1<"_s})
+            .isEmpty());
     QVERIFY(m_sim.Requests().size() == 1); // Page() is not recorded
 
     m_sim.ClearRequests();
@@ -625,11 +712,12 @@ void TestSim::signIn_data()
                                     << QStringList{u"Welcome to eBay,"_s} << false;
     QTest::newRow("forced input error") << u"inputError"_s << u"pw"_s << QStringList{u">eBay Input Error<"_s}
                                         << QStringList{u"Welcome to eBay,"_s} << false;
-    QTest::newRow("forced wrong password") << u"wrongPassword"_s << u"pw"_s << QStringList{u"does not match"_s}
-                                           << QStringList{u"Welcome to eBay,"_s, u"nput Error"_s, u"lease try again"_s} << false;
-    QTest::newRow("forced please try again") << u"tryAgain"_s << u"pw"_s
-                                             << QStringList{u"Welcome to eBay,"_s, u"Please try again"_s}
-                                             << QStringList{u"Input Error"_s} << false;
+    QTest::newRow("forced wrong password")
+        << u"wrongPassword"_s << u"pw"_s << QStringList{u"does not match"_s}
+        << QStringList{u"Welcome to eBay,"_s, u"nput Error"_s, u"lease try again"_s} << false;
+    QTest::newRow("forced please try again")
+        << u"tryAgain"_s << u"pw"_s << QStringList{u"Welcome to eBay,"_s, u"Please try again"_s}
+        << QStringList{u"Input Error"_s} << false;
 }
 
 void TestSim::signIn()
@@ -650,9 +738,10 @@ void TestSim::signIn()
 
     if (!forced.isEmpty())
         m_sim.QueueSignInAnswer(forced);
-    const Reply r = Fetch(u"/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid=buyer1&pass="_s
-                              + password + u"&keepMeSignInOption=1&pageType=-1&i1=-1"_s,
-                          anonymous);
+    const Reply r = Fetch(
+        u"/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid=buyer1&pass="_s +
+            password + u"&keepMeSignInOption=1&pageType=-1&i1=-1"_s,
+        anonymous);
     const QString page = r.Text();
     for (const QString& m : has)
         QVERIFY2(page.contains(m), qPrintable(m));
@@ -692,8 +781,9 @@ void TestSim::signOutEndsSession()
 void TestSim::adultArea()
 {
     const QString item = u"/ws/eBayISAPI.dll?ViewItem&item=1000000016"_s;
-    const QString adultSignIn = u"/aw-cgi/eBayISAPI.dll?SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid=%1&pass=%2"
-                                u"&keepMeSignInOption=1&pNextPage=AdultLoginShow&PageType=94"_s;
+    const QString adultSignIn =
+        u"/aw-cgi/eBayISAPI.dll?SignInWelcome&siteid=0&co_partnerId=2&UsingSSL=0&userid=%1&pass=%2"
+        u"&keepMeSignInOption=1&pNextPage=AdultLoginShow&PageType=94"_s;
     const QString login = u"/aw-cgi/eBayISAPI.dll?AdultLogin&userid=%1&password=%2"_s;
 
     // Signed in but not through the adult login: still the login page.
@@ -717,16 +807,19 @@ void TestSim::adultArea()
     // A user the adult area refuses gets neither the authorisation nor the question again.
     const QByteArray prude = Fetch(adultSignIn.arg(u"prude"_s, u"pw"_s)).HeaderValues("Set-Cookie").first();
     const QString refused = Fetch(login.arg(u"prude"_s, u"pw"_s), prude).Text();
-    QVERIFY(!refused.contains(u"You are now authorized"_s) && !refused.contains(u"Enter your User ID and Password"_s));
+    QVERIFY(!refused.contains(u"You are now authorized"_s) &&
+            !refused.contains(u"Enter your User ID and Password"_s));
 
     m_sim.QueueAdultLoginAnswer(u"askAgain"_s);
-    QVERIFY(Fetch(login.arg(u"buyer1"_s, u"pw"_s), cookie).Text().contains(u"Enter your User ID and Password"_s));
+    QVERIFY(
+        Fetch(login.arg(u"buyer1"_s, u"pw"_s), cookie).Text().contains(u"Enter your User ID and Password"_s));
 }
 
 void TestSim::bidRoad()
 {
     const QString request = u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000001&quant=1&maxbid=%1"_s;
-    const QString confirm = u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000001&key=%1&maxbid=%2&quant=1&user=%3&pass=%4&mode=1&userid=default"_s;
+    const QString confirm =
+        u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000001&key=%1&maxbid=%2&quant=1&user=%3&pass=%4&mode=1&userid=default"_s;
     m_sim.SetNow(DateTime::FromParts(2004, 2, 9, 17, 29, 40));
 
     // Below the minimum: refused at the request.
@@ -745,8 +838,12 @@ void TestSim::bidRoad()
     QCOMPARE(m_sim.Listing(u"1000000001"_s)->bids, 3);
 
     const QByteArray cookie = SignIn(u"buyer1"_s, u"pw"_s);
-    QVERIFY(Fetch(confirm.arg(key, u"20.00"_s, u"buyer1"_s, u"wrong"_s), cookie).Text().contains(u"Your password is not valid."_s));
-    QVERIFY(Fetch(confirm.arg(u"XXX"_s, u"20.00"_s, u"buyer1"_s, u"pw"_s), cookie).Text().contains(u"Unknown Error"_s));
+    QVERIFY(Fetch(confirm.arg(key, u"20.00"_s, u"buyer1"_s, u"wrong"_s), cookie)
+                .Text()
+                .contains(u"Your password is not valid."_s));
+    QVERIFY(Fetch(confirm.arg(u"XXX"_s, u"20.00"_s, u"buyer1"_s, u"pw"_s), cookie)
+                .Text()
+                .contains(u"Unknown Error"_s));
 
     const QString high = Fetch(confirm.arg(key, u"20.00"_s, u"buyer1"_s, u"pw"_s), cookie).Text();
     QVERIFY2(high.contains(u"You are the current high bidder"_s), qPrintable(high));
@@ -757,9 +854,13 @@ void TestSim::bidRoad()
 
     // The item page and the bid history show the new state; the history stamps the bid with eBay time.
     const QString item = Fetch(u"/ws/eBayISAPI.dll?ViewItem&item=1000000001"_s).Text();
-    QVERIFY(MissingInOrder(item, {u"US $13.00<"_s, u"4 bids</a>"_s, u">buyer1<"_s, u"Minimum bid:"_s, u"US $13.50</b>"_s}).isEmpty());
+    QVERIFY(MissingInOrder(item, {u"US $13.00<"_s, u"4 bids</a>"_s, u">buyer1<"_s, u"Minimum bid:"_s,
+                                  u"US $13.50</b>"_s})
+                .isEmpty());
     const QString history = Fetch(u"/aw-cgi/eBayISAPI.dll?ViewBids&item=1000000001"_s).Text();
-    QVERIFY(MissingInOrder(history, {u">buyer1<"_s, u"Display time of bid if it is provided **-->Feb-09-04 17:29:40 PST<"_s}).isEmpty());
+    QVERIFY(MissingInOrder(history, {u">buyer1<"_s,
+                                     u"Display time of bid if it is provided **-->Feb-09-04 17:29:40 PST<"_s})
+                .isEmpty());
 
     // After the end, the confirmation of a held key is refused as closed.
     m_sim.AdvanceSecs(30);
@@ -768,9 +869,11 @@ void TestSim::bidRoad()
     QCOMPARE(m_sim.Listing(u"1000000001"_s)->bids, 4);
 
     // The motors path takes bid requests too.
-    QVERIFY(Fetch(u"/ebaymotors/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000010&quant=1&maxbid=9000.00"_s)
-                .Text()
-                .contains(u"Review and confirm your bid:"_s));
+    QVERIFY(
+        Fetch(
+            u"/ebaymotors/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000010&quant=1&maxbid=9000.00"_s)
+            .Text()
+            .contains(u"Review and confirm your bid:"_s));
 }
 
 void TestSim::proxyBidding_data()
@@ -781,20 +884,27 @@ void TestSim::proxyBidding_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("highBidder");
-    QTest::newRow("beats the high bidder") << u"1000000001"_s << u"20.00"_s << QString() << u"You are the current high bidder"_s
-                                           << u"13.00"_s << u"buyer1"_s;
-    QTest::newRow("exactly one increment over") << u"1000000001"_s << u"13.00"_s << QString() << u"You are the current high bidder"_s
-                                                << u"13.00"_s << u"buyer1"_s;
-    QTest::newRow("beaten by a hidden proxy") << u"1000000001"_s << u"15.00"_s << u"18.00"_s
-                                              << u"You have been outbid by another bidder"_s << u"15.50"_s << u"bigspender"_s;
-    QTest::newRow("hidden proxy just above") << u"1000000001"_s << u"17.90"_s << u"18.00"_s
-                                             << u"You have been outbid by another bidder"_s << u"18.00"_s << u"bigspender"_s;
-    QTest::newRow("first bid takes the start price") << u"1000000002"_s << u"12.00"_s << QString()
-                                                     << u"You are the current high bidder"_s << u"9.99"_s << u"buyer1"_s;
-    QTest::newRow("below the reserve") << u"1000000003"_s << u"60.00"_s << QString()
-                                       << u"But the reserve price has not yet been met"_s << u"41.00"_s << u"buyer1"_s;
-    QTest::newRow("reaching the reserve") << u"1000000003"_s << u"150.00"_s << QString() << u"You are the current high bidder"_s
-                                          << u"100.00"_s << u"buyer1"_s;
+    QTest::newRow("beats the high bidder")
+        << u"1000000001"_s << u"20.00"_s << QString() << u"You are the current high bidder"_s << u"13.00"_s
+        << u"buyer1"_s;
+    QTest::newRow("exactly one increment over")
+        << u"1000000001"_s << u"13.00"_s << QString() << u"You are the current high bidder"_s << u"13.00"_s
+        << u"buyer1"_s;
+    QTest::newRow("beaten by a hidden proxy")
+        << u"1000000001"_s << u"15.00"_s << u"18.00"_s << u"You have been outbid by another bidder"_s
+        << u"15.50"_s << u"bigspender"_s;
+    QTest::newRow("hidden proxy just above")
+        << u"1000000001"_s << u"17.90"_s << u"18.00"_s << u"You have been outbid by another bidder"_s
+        << u"18.00"_s << u"bigspender"_s;
+    QTest::newRow("first bid takes the start price")
+        << u"1000000002"_s << u"12.00"_s << QString() << u"You are the current high bidder"_s << u"9.99"_s
+        << u"buyer1"_s;
+    QTest::newRow("below the reserve")
+        << u"1000000003"_s << u"60.00"_s << QString() << u"But the reserve price has not yet been met"_s
+        << u"41.00"_s << u"buyer1"_s;
+    QTest::newRow("reaching the reserve")
+        << u"1000000003"_s << u"150.00"_s << QString() << u"You are the current high bidder"_s << u"100.00"_s
+        << u"buyer1"_s;
 }
 
 void TestSim::proxyBidding()
@@ -812,13 +922,18 @@ void TestSim::proxyBidding()
     }
     const QByteArray cookie = SignIn(u"buyer1"_s, u"pw"_s);
     const int bidsBefore = m_sim.Listing(item)->bids;
-    const QString review = Fetch(u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=%1&quant=1&maxbid=%2"_s.arg(item, maxBid), cookie).Text();
+    const QString review =
+        Fetch(u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=%1&quant=1&maxbid=%2"_s.arg(item, maxBid),
+              cookie)
+            .Text();
     const QString key = QRegularExpression(u"name=key value=\"([^\"]+)\">"_s).match(review).captured(1);
     QVERIFY2(!key.isEmpty(), qPrintable(review));
-    const QString result = Fetch(u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=%1&key=%2&maxbid=%3&quant=1&user=buyer1&pass=pw&mode=1&userid=default"_s
-                                     .arg(item, key, maxBid),
-                                 cookie)
-                               .Text();
+    const QString result =
+        Fetch(
+            u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=%1&key=%2&maxbid=%3&quant=1&user=buyer1&pass=pw&mode=1&userid=default"_s
+                .arg(item, key, maxBid),
+            cookie)
+            .Text();
     QVERIFY2(result.contains(answer), qPrintable(result));
     const SimListing after = *m_sim.Listing(item);
     QCOMPARE(after.price, *Money::Parse(price, u"."_s));
@@ -834,42 +949,60 @@ void TestSim::forcedBidAnswers_data()
     QTest::addColumn<QString>("marker");
     QTest::newRow("request: review") << false << u"review"_s << u"Review and confirm your bid:"_s;
     QTest::newRow("request: submit") << false << u"reviewSubmit"_s << u"<B>SUBMIT YOUR BID</B>"_s;
-    QTest::newRow("request: confirm that") << false << u"reviewConfirm"_s << u"Confirm that your bid is correct and then place your bid"_s;
+    QTest::newRow("request: confirm that")
+        << false << u"reviewConfirm"_s << u"Confirm that your bid is correct and then place your bid"_s;
     QTest::newRow("request: no key") << false << u"reviewNoKey"_s << u"Review and confirm your bid:"_s;
     QTest::newRow("request: amount") << false << u"amountProblem"_s << u"Problem with bid amount"_s;
-    QTest::newRow("request: listing ended") << false << u"listingEnded"_s << u"because the listing has ended"_s;
+    QTest::newRow("request: listing ended")
+        << false << u"listingEnded"_s << u"because the listing has ended"_s;
     QTest::newRow("request: ended") << false << u"ended"_s << u"This auction ended"_s;
     QTest::newRow("request: ended by Buy It Now") << false << u"endedBuyItNow"_s << u"This item ended"_s;
     QTest::newRow("request: item ended") << false << u"itemEnded"_s << u"This item ended"_s;
-    QTest::newRow("request: auction ended, bold") << false << u"auctionEndedBold"_s << u"<b>Auction ended</b>"_s;
+    QTest::newRow("request: auction ended, bold")
+        << false << u"auctionEndedBold"_s << u"<b>Auction ended</b>"_s;
     QTest::newRow("request: invalid") << false << u"invalidItem"_s << u"Invalid Item"_s;
-    QTest::newRow("request: blocked") << false << u"blocked"_s << u"you are not permitted to bid on their listings"_s;
-    QTest::newRow("request: unknown error") << false << u"unknownError"_s << u"An unknown or unspecified error has occured"_s;
-    QTest::newRow("request: unable") << false << u"unavailable"_s << u"We were unable to process your request."_s;
-    QTest::newRow("request: virtual host") << false << u"virtualHost"_s << u"Virtual Host or Web Application Not Found"_s;
+    QTest::newRow("request: blocked")
+        << false << u"blocked"_s << u"you are not permitted to bid on their listings"_s;
+    QTest::newRow("request: unknown error")
+        << false << u"unknownError"_s << u"An unknown or unspecified error has occured"_s;
+    QTest::newRow("request: unable") << false << u"unavailable"_s
+                                     << u"We were unable to process your request."_s;
+    QTest::newRow("request: virtual host")
+        << false << u"virtualHost"_s << u"Virtual Host or Web Application Not Found"_s;
     QTest::newRow("confirm: amount") << true << u"amountProblem"_s << u"Your bid must be at least"_s;
-    QTest::newRow("confirm: reserve 1") << true << u"reserveNotMet"_s << u"But the reserve price has not yet been met"_s;
-    QTest::newRow("confirm: reserve 2") << true << u"reserveNotMet2"_s << u"reserve price has not been met "_s;
-    QTest::newRow("confirm: reserve 3") << true << u"reserveNotMet3"_s << u"Please go back and bid a higher price"_s;
+    QTest::newRow("confirm: reserve 1")
+        << true << u"reserveNotMet"_s << u"But the reserve price has not yet been met"_s;
+    QTest::newRow("confirm: reserve 2")
+        << true << u"reserveNotMet2"_s << u"reserve price has not been met "_s;
+    QTest::newRow("confirm: reserve 3")
+        << true << u"reserveNotMet3"_s << u"Please go back and bid a higher price"_s;
     QTest::newRow("confirm: link") << true << u"badUserLink"_s << u"User ID</a> or Password invalid"_s;
     QTest::newRow("confirm: user") << true << u"badUser"_s << u"Your User ID is not valid"_s;
     QTest::newRow("confirm: password") << true << u"badPassword"_s << u"Your password is not valid."_s;
-    QTest::newRow("confirm: not registered") << true << u"notRegistered"_s << u"buyer1 is not a registered eBay user"_s;
-    QTest::newRow("confirm: not registered motors") << true << u"notRegisteredMotors"_s << u"is not a registered eBayMotors user"_s;
-    QTest::newRow("confirm: not confirmed") << true << u"notConfirmed"_s << u"Your registration is not yet confirmed"_s;
+    QTest::newRow("confirm: not registered")
+        << true << u"notRegistered"_s << u"buyer1 is not a registered eBay user"_s;
+    QTest::newRow("confirm: not registered motors")
+        << true << u"notRegisteredMotors"_s << u"is not a registered eBayMotors user"_s;
+    QTest::newRow("confirm: not confirmed")
+        << true << u"notConfirmed"_s << u"Your registration is not yet confirmed"_s;
     QTest::newRow("confirm: outbid 1") << true << u"outbid"_s << u"You have been outbid by another bidder"_s;
     QTest::newRow("confirm: outbid 2") << true << u"outbid2"_s << u"You were outbid"_s;
-    QTest::newRow("confirm: outbid beside high") << true << u"outbidAndHigh"_s << u"You are the current high bidder"_s;
+    QTest::newRow("confirm: outbid beside high")
+        << true << u"outbidAndHigh"_s << u"You are the current high bidder"_s;
     QTest::newRow("confirm: high 1") << true << u"high"_s << u"You are the current high bidder"_s;
     QTest::newRow("confirm: high 2") << true << u"high2"_s << u"You are currently bidding on"_s;
     QTest::newRow("confirm: high 3") << true << u"high3"_s << u"Your bid is confirmed!"_s;
     QTest::newRow("confirm: won") << true << u"won"_s << u"Congratulations! You won"_s;
     QTest::newRow("confirm: closed 1") << true << u"closed"_s << u"bidding is closed for this item"_s;
     QTest::newRow("confirm: closed 2") << true << u"closed2"_s << u"because the auction has ended"_s;
-    QTest::newRow("confirm: blocked") << true << u"blocked"_s << u"seller has decided that you are not permitted to bid on their listings"_s;
-    QTest::newRow("confirm: sign-in title") << true << u"signInTitle"_s << u"<title>eBay.com Review and Confirm Bid"_s;
+    QTest::newRow("confirm: blocked")
+        << true << u"blocked"_s
+        << u"seller has decided that you are not permitted to bid on their listings"_s;
+    QTest::newRow("confirm: sign-in title")
+        << true << u"signInTitle"_s << u"<title>eBay.com Review and Confirm Bid"_s;
     QTest::newRow("confirm: sign-in page") << true << u"signInPage"_s << u"Already an eBay user?"_s;
-    QTest::newRow("confirm: high bidder shown") << true << u"highBidderShown"_s << u"High bidder:</font></td><td><font size=\"2\"><a href="_s;
+    QTest::newRow("confirm: high bidder shown")
+        << true << u"highBidderShown"_s << u"High bidder:</font></td><td><font size=\"2\"><a href="_s;
 }
 
 void TestSim::forcedBidAnswers()
@@ -878,13 +1011,16 @@ void TestSim::forcedBidAnswers()
     QFETCH(QString, answer);
     QFETCH(QString, marker);
     const QString item = u"1000000001"_s;
-    QVERIFY(confirmation ? m_sim.QueueConfirmAnswer(item, answer) : m_sim.QueueBidRequestAnswer(item, answer));
-    const QString path = confirmation
-        ? u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000001&key=k&maxbid=20.00&quant=1&user=buyer1&pass=pw&mode=1&userid=default"_s
-        : u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000001&quant=1&maxbid=20.00"_s;
+    QVERIFY(confirmation ? m_sim.QueueConfirmAnswer(item, answer)
+                         : m_sim.QueueBidRequestAnswer(item, answer));
+    const QString path =
+        confirmation
+            ? u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000001&key=k&maxbid=20.00&quant=1&user=buyer1&pass=pw&mode=1&userid=default"_s
+            : u"/ws/eBayISAPI.dll?MfcISAPICommand=MakeBid&item=1000000001&quant=1&maxbid=20.00"_s;
     const QString page = Fetch(path).Text();
     const QString compared = marker == u"<B>SUBMIT YOUR BID</B>"_s ? page.toUpper() : page;
-    QVERIFY2(compared.contains(marker, marker.startsWith(u"Congratulations"_s) ? Qt::CaseInsensitive : Qt::CaseSensitive),
+    QVERIFY2(compared.contains(marker, marker.startsWith(u"Congratulations"_s) ? Qt::CaseInsensitive
+                                                                               : Qt::CaseSensitive),
              qPrintable(page));
     // A forced answer changes no state and is used once.
     QCOMPARE(m_sim.Listing(item)->bids, 3);
@@ -898,12 +1034,16 @@ void TestSim::scenarioErrors_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("message");
     QTest::newRow("not JSON") << QByteArray("{") << u"scenario"_s;
-    QTest::newRow("unknown kind") << QByteArray(R"({"listings": [{"item": "1", "kind": "raffle"}]})") << u"unknown kind"_s;
-    QTest::newRow("unknown currency") << QByteArray(R"({"listings": [{"item": "1", "currency": "XYZ"}]})") << u"unknown currency"_s;
-    QTest::newRow("bad amount") << QByteArray(R"({"listings": [{"item": "1", "price": "cheap"}]})") << u"not an amount"_s;
+    QTest::newRow("unknown kind") << QByteArray(R"({"listings": [{"item": "1", "kind": "raffle"}]})")
+                                  << u"unknown kind"_s;
+    QTest::newRow("unknown currency")
+        << QByteArray(R"({"listings": [{"item": "1", "currency": "XYZ"}]})") << u"unknown currency"_s;
+    QTest::newRow("bad amount") << QByteArray(R"({"listings": [{"item": "1", "price": "cheap"}]})")
+                                << u"not an amount"_s;
     QTest::newRow("bad time") << QByteArray(R"({"now": "yesterday"})") << u"not a date-time"_s;
     QTest::newRow("bad fault") << QByteArray(R"({"faults": [{"kind": "gremlin"}]})") << u"unknown kind"_s;
-    QTest::newRow("bad answer") << QByteArray(R"({"listings": [{"item": "1", "confirmAnswers": ["maybe"]}]})") << u"unknown confirmation answer"_s;
+    QTest::newRow("bad answer") << QByteArray(R"({"listings": [{"item": "1", "confirmAnswers": ["maybe"]}]})")
+                                << u"unknown confirmation answer"_s;
 }
 
 void TestSim::scenarioErrors()
@@ -917,7 +1057,8 @@ void TestSim::scenarioErrors()
     QVERIFY(m_sim.Listing(u"1000000001"_s).has_value());
 
     // Relative end times count from the scenario's "now".
-    QVERIFY(m_sim.LoadScenario(R"({"now": "2004-02-09 17:00:00", "listings": [{"item": "7", "endsInSecs": 90}]})"));
+    QVERIFY(m_sim.LoadScenario(
+        R"({"now": "2004-02-09 17:00:00", "listings": [{"item": "7", "endsInSecs": 90}]})"));
     QCOMPARE(m_sim.Listing(u"7"_s)->ends, DateTime::FromParts(2004, 2, 9, 17, 1, 30));
 }
 
@@ -925,19 +1066,22 @@ void TestSim::program()
 {
     QProcess p;
     p.start(QStringLiteral(EBAY_SIM_PROGRAM),
-            {u"--port"_s, u"0"_s, u"--scenario"_s, QStringLiteral(MORVASK_TEST_DATA "/sim/pages.json"), u"--log"_s, u"--frozen"_s});
+            {u"--port"_s, u"0"_s, u"--scenario"_s, QStringLiteral(MORVASK_TEST_DATA "/sim/pages.json"),
+             u"--log"_s, u"--frozen"_s});
     QVERIFY(p.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine() || p.state() != QProcess::Running, 10000);
     const QString base = QString::fromLatin1(p.readLine()).trimmed();
     QVERIFY2(QRegularExpression(u"^http://127\\.0\\.0\\.1:\\d+$"_s).match(base).hasMatch(), qPrintable(base));
 
-    QNetworkReply* reply = m_nam->get(QNetworkRequest(QUrl(base + u"/ws/eBayISAPI.dll?ViewItem&item=1000000001"_s)));
+    QNetworkReply* reply =
+        m_nam->get(QNetworkRequest(QUrl(base + u"/ws/eBayISAPI.dll?ViewItem&item=1000000001"_s)));
     QSignalSpy done(reply, &QNetworkReply::finished);
     QVERIFY(done.wait(10000));
     QVERIFY(reply->readAll().contains("(Ends Feb-09-04 17:30:00 PST) - Vintage Camera"));
     reply->deleteLater();
     QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += p.readAllStandardError()).contains("GET /ws/eBayISAPI.dll?ViewItem&item=1000000001"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += p.readAllStandardError()).contains("GET /ws/eBayISAPI.dll?ViewItem&item=1000000001"), 5000);
 
     p.terminate();
     QVERIFY(p.waitForFinished(10000));
