@@ -72,8 +72,8 @@ QString OfficialTimeText(const QString& page, QString* failure)
     if (zone < 0)
         return fail(kNoZone);
     text.truncate(zone);
-    for (const char16_t* day : {u"Sunday, ", u"Monday, ", u"Tuesday, ", u"Wednesday, ", u"Thursday, ",
-                                u"Friday, ", u"Saturday, "})
+    for (const char16_t* day :
+         {u"Sunday, ", u"Monday, ", u"Tuesday, ", u"Wednesday, ", u"Thursday, ", u"Friday, ", u"Saturday, "})
         text.remove(Str(day));
     return text;
 }

@@ -25,7 +25,11 @@ const QString kUnable = u"Unable to synchronize clock with eBay!"_s;
 class RecordingUi : public UiHooks
 {
 public:
-    void SetStatusText(const QString& text) override { status = text; statusTexts << text; }
+    void SetStatusText(const QString& text) override
+    {
+        status = text;
+        statusTexts << text;
+    }
     QString StatusText() const override { return status; }
     void Beep() override { ++beeps; }
     QString status;
@@ -224,8 +228,8 @@ void TestClockSync::requestsAndCorrection_data()
         << u"  PC Clock was adjusted back 6 seconds."_s;
     QTest::newRow("slow answer is asked again")
         << QList<int>{3200, 400} << qint64(0) << tone << 2
-        << u"  Response from eBay took less than one second. Requests: 2"_s << qint64(-7000 + 3000 + 1000 - 3600)
-        << u"  PC Clock was adjusted back 6 seconds."_s;
+        << u"  Response from eBay took less than one second. Requests: 2"_s
+        << qint64(-7000 + 3000 + 1000 - 3600) << u"  PC Clock was adjusted back 6 seconds."_s;
     QTest::newRow("three slow answers: the third with its duration")
         << QList<int>{3000, 4000, 3500} << qint64(0) << official << 3
         << u" Response from eBay took 3 seconds. Requests: 3"_s << qint64(-7000 + 7000 + 3000 + 1000 - 10500)
@@ -272,16 +276,16 @@ void TestClockSync::failuresLeaveTheClockAlone_data()
 
     QTest::newRow("empty answer") << u"empty"_s << QString()
                                   << u"Unable to synchronize clock with eBay: eBay returned no answer"_s;
-    QTest::newRow("connection closed") << u"close"_s << QString()
-                                       << u"Unable to synchronize clock with eBay: eBay returned no answer"_s;
-    QTest::newRow("error page without the time") << u"notFound"_s << QString()
-                                                 << u"eBay's time page shows no official time"_s;
+    QTest::newRow("connection closed")
+        << u"close"_s << QString() << u"Unable to synchronize clock with eBay: eBay returned no answer"_s;
+    QTest::newRow("error page without the time")
+        << u"notFound"_s << QString() << u"eBay's time page shows no official time"_s;
     QTest::newRow("no zone word") << QString()
                                   << u"At the tone, the time will be... <b>March 01, 2004 10:00:00 GMT</b>"_s
                                   << u"eBay's official time names no time zone"_s;
-    QTest::newRow("unreadable date") << QString()
-                                     << u"At the tone, the time will be... <b>Smarch 41, 2004 10:00:00 PST</b>"_s
-                                     << u"eBay's official time could not be read: Smarch 41, 2004 10:00:00"_s;
+    QTest::newRow("unreadable date")
+        << QString() << u"At the tone, the time will be... <b>Smarch 41, 2004 10:00:00 PST</b>"_s
+        << u"eBay's official time could not be read: Smarch 41, 2004 10:00:00"_s;
 }
 
 void TestClockSync::failuresLeaveTheClockAlone()

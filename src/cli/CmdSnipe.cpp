@@ -1,0 +1,235 @@
+#include "CliCommand.h"
+
+#include "core/Auctions.h"
+#include "core/Formats.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/UiHooks.h"
+#include "web/ItemRefresh.h"
+#include "web/SignIn.h"
+#include "web/Sites.h"
+
+#include <QScopeGuard>
+
+#include <cmath>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr char16_t kContext[] = u"frmBidEntry.cmdOK_Click";
+
+// The companion leaves the program's remembered file and window caption alone.
+class QuietHost : public AuctionsFileHost
+{
+public:
+    void SetCaption(const QString&) override {}
+    void RecordLastFile(const QString&, bool) override {}
+};
+
+// Settings are read as at start-up, without the start-up clock synchronisation.
+class QuietSettingsWindow : public SettingsWindow
+{
+};
+
+class ErrUi : public UiHooks
+{
+public:
+    explicit ErrUi(QTextStream& err) : m_err(err) {}
+    void SetStatusText(const QString& text) override
+    {
+        if (!text.isEmpty())
+            m_err << text << '\n';
+    }
+
+private:
+    QTextStream& m_err;
+};
+
+// The password from MORVASK_PASSWORD, else asked on the terminal without echo. Never an argument: the
+// command line is visible to every user of the machine.
+std::optional<QString> ReadPassword(QTextStream& err)
+{
+    if (qEnvironmentVariableIsSet("MORVASK_PASSWORD"))
+        return qEnvironmentVariable("MORVASK_PASSWORD");
+    FILE* tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return std::nullopt;
+    const auto close = qScopeGuard([tty] { std::fclose(tty); });
+    const int fd = fileno(tty);
+    termios old{};
+    if (tcgetattr(fd, &old) != 0)
+        return std::nullopt;
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+    const auto restore = qScopeGuard([&] { tcsetattr(fd, TCSAFLUSH, &old); });
+    std::fputs("eBay password: ", tty);
+    std::fflush(tty);
+    char buffer[256];
+    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+    std::fputs("\n", tty);
+    if (!read) {
+        err << "morvask-cli: no password read\n";
+        return std::nullopt;
+    }
+    QString password = QString::fromLocal8Bit(buffer);
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+        password.chop(1);
+    return password;
+}
+
+int Usage(QTextStream& err)
+{
+    err << "usage: morvask-cli snipe FILE ITEM --amount X --user ID (--at \"yyyy-mm-dd hh:mm:ss\" | --before "
+           "SECONDS) [--quantity N] [--hosts URL]\n"
+           "  --at is eBay time (US Pacific); --before counts back from the listing's end.\n"
+           "  The password comes from MORVASK_PASSWORD or is asked for.\n";
+    return 2;
+}
+
+int Snipe(CliContext& ctx)
+{
+    QStringList args = ctx.args;
+    if (args.contains(u"--password"_s)) {
+        ctx.err << "morvask-cli: a password is never given as an argument; set MORVASK_PASSWORD or type it "
+                   "when asked\n";
+        return 2;
+    }
+    bool hasAmount = false, hasUser = false, hasAt = false, hasBefore = false, hasQuantity = false,
+         hasHosts = false;
+    const QString amountText = CliArgs::TakeOption(args, u"--amount"_s, &hasAmount);
+    const QString user = CliArgs::TakeOption(args, u"--user"_s, &hasUser).trimmed();
+    const QString atText = CliArgs::TakeOption(args, u"--at"_s, &hasAt);
+    const QString beforeText = CliArgs::TakeOption(args, u"--before"_s, &hasBefore);
+    const QString quantityText = CliArgs::TakeOption(args, u"--quantity"_s, &hasQuantity);
+    const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
+    if (args.size() != 2 || args.first().startsWith(u"--") || args.last().startsWith(u"--") || !hasAmount ||
+        !hasUser || user.isEmpty() || hasAt == hasBefore)
+        return Usage(ctx.err);
+    const QString path = args.at(0);
+    const QString item = args.at(1).trimmed();
+
+    const std::optional<Money> amount = Money::Parse(amountText.trimmed(), u"."_s);
+    if (!amount || !(Money() < *amount)) {
+        ctx.err << "morvask-cli: the amount must be a positive number such as 12.50\n";
+        return 2;
+    }
+    bool ok = true;
+    const int quantity = hasQuantity ? quantityText.trimmed().toInt(&ok) : 1;
+    if (!ok || quantity < 1 || quantity > 9999) {
+        ctx.err << "morvask-cli: the quantity must be a whole number above 0\n";
+        return 2;
+    }
+    std::optional<DateTime> at;
+    double before = 0;
+    if (hasAt) {
+        at = DateTime::FromText(atText.trimmed());
+        if (!at) {
+            ctx.err << "morvask-cli: --at takes \"yyyy-mm-dd hh:mm:ss\" in eBay time\n";
+            return 2;
+        }
+    } else {
+        before = beforeText.trimmed().toDouble(&ok);
+        if (!ok || !(before > 0) || before > 1e7) {
+            ctx.err << "morvask-cli: --before takes a number of seconds above 0\n";
+            return 2;
+        }
+    }
+    const std::optional<QString> password = ReadPassword(ctx.err);
+    if (!password || password->trimmed().isEmpty()) {
+        ctx.err << "morvask-cli: no password (set MORVASK_PASSWORD or run on a terminal)\n";
+        return 2;
+    }
+
+    if (hasHosts)
+        SetHostsOverride(hosts);
+    ErrUi ui(ctx.err);
+    SetUi(&ui);
+    QuietHost host;
+    SetAuctionsHost(&host);
+    const auto restore = qScopeGuard([] {
+        SetUi(nullptr);
+        SetAuctionsHost(nullptr);
+    });
+    QuietSettingsWindow settingsWindow;
+    GetSettings(settingsWindow, SiteDefaultAddresses());
+    InstallAdultSignIn();
+
+    Auctions list;
+    if (!list.Load(path) && list.SkippedOnLoad() == 0) {
+        ctx.err << "morvask-cli: cannot read " << path << '\n';
+        list.SetSaveOnDiscard(false);
+        return 1;
+    }
+    list.SetSaveOnDiscard(false);
+    Auction* a = list.Item(item);
+    if (!a) {
+        Auction fresh;
+        fresh.SetNumber(item);
+        a = &list.AddLoaded(std::move(fresh));
+    }
+    // As the bid dialog does: the listing as eBay shows it now.
+    UpdateAuctionData(*a);
+    const QString remaining = a->TimeRemaining().trimmed();
+    if (remaining == u"Auction Ended" || remaining == u"Item Ended") {
+        ctx.err << "Sorry, this item has closed and is no longer taking bids.\n";
+        return 1;
+    }
+    const std::optional<DateTime> end = DateTime::FromText(a->EndTime().trimmed());
+    if (!end) {
+        ctx.err << "morvask-cli: the end of listing " << item << " could not be read from eBay\n";
+        return 1;
+    }
+    if (*amount < a->MinimumBid()) {
+        ctx.err << "morvask-cli: the amount is below the minimum bid of "
+                << Formats::FormatMoney(a->MinimumBid(), u"###,###,##0.00"_s) << '\n';
+        return 1;
+    }
+    if (a->Quantity() > 0 && quantity > a->Quantity()) {
+        ctx.err << "Quantity specified exceeds quantity available\n";
+        return 1;
+    }
+    const DateTime moment = hasAt ? *at : end->AddSecs(-std::llround(before));
+    if (!(moment < *end)) {
+        ctx.err << "Bid time must be before auction ends (US Pacific Coast Time)\n";
+        return 1;
+    }
+
+    a->SetMyBidAmount(*amount);
+    a->SetMyBidUserID(user);
+    a->SetMyBidPassword(password->trimmed());
+    a->SetMyBidQuantity(qint16(quantity));
+    a->SetMyBidWhenToPlace(moment);
+    // A key, sign-in or synchronisation made for an earlier bid on the listing belongs to that bid.
+    a->SetMyBidKey(QString());
+    a->SetMyBidPreSnipeLoginTime(QString());
+    a->SetPreSnipeSynchPerformed(false);
+
+    const QString context = QString::fromUtf16(kContext);
+    const DateTime local = moment.AddMinutes(-std::lround(double(RefreshTimeDifferential()) * 60.0));
+    LogIt(context, u" This will be a PENDING bid to be placed at "_s + GeneralDateText(moment) +
+                       u" eBay time on item "_s + a->Number());
+    LogIt(context, u" ("_s + GeneralDateText(local) + u" local time) in the amount of "_s +
+                       Formats::FormatMoney(*amount, u"###,###,###.00"_s) + u" for a quantity of "_s +
+                       QString::number(quantity));
+    LogIt(context, u" Auction is scheduled to end at "_s + a->EndTime() + u" eBay time."_s);
+    a->SetMyBidStatus(u"PENDING"_s);
+    if (!list.Save(path)) {
+        ctx.err << "morvask-cli: cannot write " << path << '\n';
+        return 1;
+    }
+    ctx.out << "Pending bid on " << a->Number() << " (" << a->Description() << ") for "
+            << Formats::FormatMoney(*amount, u"###,###,##0.00"_s) << " x " << quantity << " at "
+            << moment.ToText() << " eBay time (" << local.ToText() << " local); the listing ends at "
+            << end->ToText() << ".\n";
+    return 0;
+}
+
+const CliCommand kSnipe(u"snipe"_s, u"snipe FILE ITEM --amount X --user ID (--at TIME | --before SECONDS)"_s,
+                        u"store a pending bid (a snipe) on a listing of an auctions file"_s, Snipe);
+
+} // namespace

@@ -1,0 +1,297 @@
+#include "CliCommand.h"
+
+#include "bidding/SnipeScheduler.h"
+#include "core/Auctions.h"
+#include "core/Clock.h"
+#include "core/Formats.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "core/UiHooks.h"
+#include "web/EbayTimeSync.h"
+#include "web/ItemRefresh.h"
+#include "web/SignIn.h"
+#include "web/Sites.h"
+
+#include <QEventLoop>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <csignal>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr char16_t kRefreshContext[] = u"frmAuctions.tmrRefresh_Timer";
+// A refresh of all listings stops when a snipe comes this close.
+constexpr int kCancelBeforeSnipeSecs = 60;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void OnStopSignal(int)
+{
+    g_stop = 1;
+}
+
+class QuietHost : public AuctionsFileHost
+{
+public:
+    void SetCaption(const QString&) override {}
+    void RecordLastFile(const QString&, bool) override {}
+};
+
+// Settings as at start-up, with the start-up synchronisation when the user asked for it.
+class WatchSettingsWindow : public SettingsWindow
+{
+public:
+    void SynchronizeTimeToEbay() override { ::SynchronizeTimeToEbay(); }
+};
+
+// Alerts and status lines on standard output, each stamped with the program's local time.
+class PrintingUi : public UiHooks
+{
+public:
+    explicit PrintingUi(QTextStream& out) : m_out(out) {}
+    void SetStatusText(const QString& text) override
+    {
+        m_status = text;
+        if (!text.isEmpty())
+            Print(u"status: "_s + text);
+    }
+    QString StatusText() const override { return m_status; }
+    void RaiseAlert(const QString& message) override { Print(u"ALERT: "_s + message); }
+
+    void Print(const QString& line)
+    {
+        m_out << LocalNow().ToText() << "  " << line << '\n';
+        m_out.flush();
+    }
+
+private:
+    QTextStream& m_out;
+    QString m_status;
+};
+
+// The window around the scheduler, without a window: the refresh countdown stands in for tmrRefresh and the
+// file is saved where the window would rebuild its grid.
+class WatchWindow : public SnipeWindow
+{
+public:
+    WatchWindow(Auctions& list, PrintingUi& ui) : m_list(list), m_ui(ui) {}
+    bool MainWindowReady() const override { return true; }
+    bool RefreshTimerEnabled() const override { return refreshOn; }
+    void SetRefreshTimerEnabled(bool enabled) override { refreshOn = enabled; }
+    void EnableRefreshCommands() override {}
+    void PopulateGrid() override { Save(); }
+    void Save()
+    {
+        if (!m_list.Save())
+            m_ui.Print(u"could not save "_s + m_list.AuctionsFileName());
+    }
+
+    bool refreshOn = true;
+
+private:
+    Auctions& m_list;
+    PrintingUi& m_ui;
+};
+
+bool AnyPending(const Auctions& list)
+{
+    for (const Auction& a : list) {
+        if (a.MyBidStatus().trimmed() == u"PENDING")
+            return true;
+    }
+    return false;
+}
+
+bool IsEndedText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == u"Auction Ended" || t == u"Item Ended";
+}
+
+// The periodic jobs of the refresh timer: the countdown to a refresh of every listing, held back while a
+// snipe is near, and the clock re-synchronisation at its interval.
+class RefreshCycle
+{
+public:
+    RefreshCycle(Auctions& list, WatchWindow& window, PrintingUi& ui)
+        : m_list(list), m_window(window), m_ui(ui)
+    {
+        const Settings& s = CurrentSettings();
+        if (s.SynchTimeAtIntervals)
+            m_nextSynch = LocalNow().AddMinutes(std::lround(double(s.SynchTimeInterval) * 60.0));
+    }
+
+    void Tick()
+    {
+        if (!m_window.refreshOn)
+            return;
+        const Settings& s = CurrentSettings();
+        const int period = s.RefreshMinutes * 60 + s.RefreshSeconds;
+        const int left = period - m_ticks - 1;
+        ++m_ticks;
+        if (period > 0 && left <= 0) {
+            int open = 0;
+            for (const Auction& a : m_list)
+                open += IsEndedText(a.TimeRemaining()) ? 0 : 1;
+            const std::optional<DateTime> earliest = EarliestPendingMoment(m_list);
+            if (earliest && EbayNowFor(RefreshTimeDifferential()) >= earliest->AddSecs(-5 * open)) {
+                if (!m_suspendLogged) {
+                    LogIt(QString::fromUtf16(kRefreshContext),
+                          u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT "_s +
+                              QString::number(5 * open) + u" SECONDS OR LESS..."_s);
+                    m_suspendLogged = true;
+                }
+            } else {
+                RefreshAll();
+                m_ticks = 0;
+            }
+        }
+        if (m_nextSynch && LocalNow() >= *m_nextSynch) {
+            LogIt(QString::fromUtf16(kRefreshContext), u"Time to re-synch PC clock with eBay's..."_s);
+            ::SynchronizeTimeToEbay();
+            LogIt(QString::fromUtf16(kRefreshContext), u"Done re-synching clock"_s);
+            m_nextSynch =
+                LocalNow().AddMinutes(std::lround(double(CurrentSettings().SynchTimeInterval) * 60.0));
+            LogIt(QString::fromUtf16(kRefreshContext),
+                  u"Next re-synch at "_s + GeneralDateText(*m_nextSynch));
+        }
+    }
+
+private:
+    void RefreshAll()
+    {
+        QStringList numbers;
+        for (const Auction& a : m_list)
+            numbers << a.Number();
+        for (const QString& number : std::as_const(numbers)) {
+            const std::optional<DateTime> earliest = EarliestPendingMoment(m_list);
+            if (earliest &&
+                EbayNowFor(RefreshTimeDifferential()) >= earliest->AddSecs(-kCancelBeforeSnipeSecs)) {
+                m_ui.SetStatusText(u"Cancelling refresh operation at item number "_s + number +
+                                   u" because a snipe is due"_s);
+                break;
+            }
+            if (Auction* a = m_list.Item(number)) {
+                m_ui.SetStatusText(u"Refreshing Auction Data for eBay Auction "_s + number);
+                UpdateAuctionData(*a);
+            }
+        }
+        m_ui.SetStatusText(QString());
+        m_window.Save();
+    }
+
+    Auctions& m_list;
+    WatchWindow& m_window;
+    PrintingUi& m_ui;
+    int m_ticks = 0;
+    bool m_suspendLogged = false;
+    std::optional<DateTime> m_nextSynch;
+};
+
+int Watch(CliContext& ctx)
+{
+    QStringList args = ctx.args;
+    bool hasHosts = false;
+    const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
+    const bool synch = CliArgs::TakeFlag(args, u"--synch"_s);
+    const bool coarse = CliArgs::TakeFlag(args, u"--no-precise-timer"_s);
+    if (args.size() != 1 || args.first().startsWith(u"--")) {
+        ctx.err
+            << "usage: morvask-cli watch FILE [--synch] [--hosts URL]\n"
+               "  Fires the file's pending bids at their moments until none is pending or it is stopped.\n"
+               "  --synch sets the program's clock from eBay's official time first.\n";
+        return 2;
+    }
+    const QString path = args.first();
+    if (hasHosts)
+        SetHostsOverride(hosts);
+
+    PrintingUi ui(ctx.out);
+    SetUi(&ui);
+    QuietHost host;
+    SetAuctionsHost(&host);
+    const auto restoreHooks = qScopeGuard([] {
+        SetUi(nullptr);
+        SetAuctionsHost(nullptr);
+    });
+    WatchSettingsWindow settingsWindow;
+    GetSettings(settingsWindow, SiteDefaultAddresses());
+    InstallAdultSignIn();
+    if (synch && !CurrentSettings().SynchTimeAtIntervals)
+        ::SynchronizeTimeToEbay();
+
+    Auctions list;
+    if (!list.Load(path) && list.SkippedOnLoad() == 0) {
+        list.SetSaveOnDiscard(false);
+        ctx.err << "morvask-cli: cannot read " << path << '\n';
+        return 1;
+    }
+    list.SetSaveOnDiscard(false);
+    if (!AnyPending(list)) {
+        ui.Print(u"No pending bid in "_s + path);
+        return 0;
+    }
+
+    WatchWindow window(list, ui);
+    SnipeScheduler scheduler(window);
+    scheduler.SetPreciseTimerEnabled(!coarse);
+    scheduler.SetAuctions(&list);
+    RefreshCycle refresh(list, window, ui);
+
+    QEventLoop loop;
+    bool stopped = false;
+    QObject::connect(&scheduler, &SnipeScheduler::ListChanged, &loop, [&] {
+        window.Save();
+        if (!AnyPending(list))
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    });
+    QTimer refreshTimer;
+    refreshTimer.setInterval(1000);
+    QObject::connect(&refreshTimer, &QTimer::timeout, &loop, [&] { refresh.Tick(); });
+    QTimer stopPoll;
+    stopPoll.setInterval(100);
+    QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
+        if (g_stop) {
+            stopped = true;
+            loop.quit();
+        } else if (!scheduler.TickRunning() && !AnyPending(list)) {
+            loop.quit();
+        }
+    });
+
+    g_stop = 0;
+    const auto oldInt = std::signal(SIGINT, OnStopSignal);
+    const auto oldTerm = std::signal(SIGTERM, OnStopSignal);
+    const auto restoreSignals = qScopeGuard([&] {
+        std::signal(SIGINT, oldInt);
+        std::signal(SIGTERM, oldTerm);
+    });
+
+    ui.Print(u"Watching "_s + path + u" (eBay now "_s + EbayNowFor(RefreshTimeDifferential()).ToText() +
+             u")"_s);
+    for (const Auction& a : list) {
+        if (a.MyBidStatus().trimmed() == u"PENDING")
+            ui.Print(u"pending: "_s + a.Number() + u" at "_s + a.MyBidWhenToPlace().ToText() +
+                     u" eBay time"_s);
+    }
+    scheduler.Start();
+    scheduler.Tick();
+    refreshTimer.start();
+    stopPoll.start();
+    loop.exec();
+    scheduler.Stop();
+    refreshTimer.stop();
+    stopPoll.stop();
+    window.Save();
+    ui.Print(stopped ? u"Stopped."_s : u"No bid pending any more."_s);
+    return 0;
+}
+
+const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL]"_s,
+                        u"fire the file's pending bids at their moments, refreshing the listings meanwhile"_s,
+                        Watch);
+
+} // namespace
