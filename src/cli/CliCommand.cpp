@@ -1,5 +1,9 @@
 #include "CliCommand.h"
 
+#include "core/Clock.h"
+#include "web/ItemRefresh.h"
+#include "web/Sites.h"
+
 #include <map>
 
 namespace {
@@ -50,3 +54,62 @@ bool TakeFlag(QStringList& args, const QString& name)
 }
 
 } // namespace CliArgs
+
+CliRunOptions::CliRunOptions() = default;
+
+CliRunOptions::~CliRunOptions()
+{
+    if (m_clock)
+        SetCurrentClock(nullptr);
+    if (m_hosts)
+        SetHostsOverride(QString());
+    if (m_differential)
+        SetTimeDifferentialSource({});
+}
+
+QString CliRunOptions::Usage()
+{
+    return QStringLiteral("[--hosts URL] [--now TIME] [--time-differential H]");
+}
+
+bool CliRunOptions::Take(QStringList& args, QTextStream& err)
+{
+    const auto take = [&](const QString& name, QString* value) {
+        const bool present = args.contains(name);
+        bool found = false;
+        *value = CliArgs::TakeOption(args, name, &found);
+        if (present && !found)
+            err << "morvask-cli: " << name << " wants a value\n";
+        return std::pair{present, present && found};
+    };
+    QString hosts, now, differential;
+    const auto [hasHosts, hostsOk] = take(QStringLiteral("--hosts"), &hosts);
+    const auto [hasNow, nowOk] = take(QStringLiteral("--now"), &now);
+    const auto [hasDiff, diffOk] = take(QStringLiteral("--time-differential"), &differential);
+    if ((hasHosts && !hostsOk) || (hasNow && !nowOk) || (hasDiff && !diffOk))
+        return false;
+    if (hasNow) {
+        const auto at = DateTime::FromText(now);
+        if (!at) {
+            err << "morvask-cli: --now wants \"yyyy-mm-dd hh:mm:ss\", not \"" << now << "\"\n";
+            return false;
+        }
+        m_clock = std::make_unique<TestClock>(*at);
+        SetCurrentClock(m_clock.get());
+    }
+    if (hasDiff) {
+        bool ok = false;
+        const float hours = differential.toFloat(&ok);
+        if (!ok) {
+            err << "morvask-cli: --time-differential wants hours, not \"" << differential << "\"\n";
+            return false;
+        }
+        SetTimeDifferentialSource([hours] { return hours; });
+        m_differential = true;
+    }
+    if (hasHosts) {
+        SetHostsOverride(hosts);
+        m_hosts = true;
+    }
+    return true;
+}

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <memory>
+
+class TestClock;
 
 // Each command of morvask-cli lives in its own file and registers itself with a static CliCommand.
 struct CliContext
@@ -33,3 +36,26 @@ QString TakeOption(QStringList& args, const QString& name, bool* found = nullptr
 // Removes "--name" from args and says whether it was there.
 bool TakeFlag(QStringList& args, const QString& name);
 } // namespace CliArgs
+
+// The options of every command that reads eBay pages or the clock, so that a run can be repeated:
+//   --hosts URL                      every eBay host role to one base address (the simulator)
+//   --now "yyyy-mm-dd hh:mm:ss"      the local time for the run (it stands still)
+//   --time-differential HOURS        hours from local to eBay time (default: settings and system time zone)
+// Take() removes them from the arguments and installs them; they are undone when the object goes.
+class CliRunOptions
+{
+public:
+    CliRunOptions();
+    ~CliRunOptions();
+    CliRunOptions(const CliRunOptions&) = delete;
+    CliRunOptions& operator=(const CliRunOptions&) = delete;
+
+    // False, with a message on err, when an option lacks its value or the value does not read.
+    bool Take(QStringList& args, QTextStream& err);
+    static QString Usage();
+
+private:
+    std::unique_ptr<TestClock> m_clock;
+    bool m_hosts = false;
+    bool m_differential = false;
+};
