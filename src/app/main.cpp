@@ -1,0 +1,52 @@
+// Morvask: the main program.
+
+#include "core/SecretStore.h"
+#include "keyring/KeyringSecretStore.h"
+#include "profit/ProfitCalculation.h"
+#include "profit/ProfitSaleOptions.h"
+#include "ui/frmAuctions.h"
+#include "web/Sites.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Morvask"_s);
+    QApplication::setApplicationVersion(QString::number(MORVASK_VERSION_MAJOR) + u'.' +
+                                        QString::number(MORVASK_VERSION_MINOR) + u'.' +
+                                        QString::number(MORVASK_VERSION_REVISION));
+    // The window lives on in the notification area while the alert window is the only one open; the
+    // program ends only through its own shut-down.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Auction Management and Tracking Utility for eBay auctions."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption hosts(u"hosts"_s, u"Send every eBay request to this base address (the simulator)."_s,
+                                   u"URL"_s);
+    parser.addOption(hosts);
+    parser.process(app);
+    if (parser.isSet(hosts))
+        SetHostsOverride(parser.value(hosts));
+
+    KeyringSecretStore keyring;
+    SetSecretStore(&keyring);
+    InstallProfitCalculator();
+    InstallProfitSaleOptions();
+
+    int rc = 0;
+    {
+        frmAuctions window;
+        if (window.FormLoad()) {
+            window.ShowAsStored();
+            rc = QApplication::exec();
+        }
+    }
+    SetSecretStore(nullptr);
+    return rc;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/Money.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+class Auction;
+class Auctions;
+struct Settings;
+
+// What the grid of the main window shows, decided without widgets: the rows a rebuild produces from the
+// list, the change alerts it raises on the way, and the texts and colours of every row. The main window
+// copies the rows into its table; tests read them directly.
+
+// Which listings are shown: the values stored as Preference/Filter.
+enum class DisplayFilter { All = 1, Open = 2, Closed = 3 };
+
+// The four configurable row colours, 0x00BBGGRR.
+struct GridColors
+{
+    quint32 Pending = 0x00FFFF;
+    quint32 OutBid = 0x0000FF;
+    quint32 BelowReserve = 0xFFFF00;
+    quint32 HighBidder = 0x00FF00;
+};
+
+// The grid's columns.
+namespace GridColumn {
+enum : int {
+    Number = 0,
+    Hidden = 1,
+    Description = 2,
+    HighBid = 3,
+    Bids = 4,
+    Qty = 5,
+    Profit = 6,
+    MyProxy = 7,
+    TimeRemaining = 8,
+    Count = 9
+};
+}
+
+// One shown listing. Formatting applies to columns 2 to 8; column 0 is drawn like a heading.
+struct GridRow
+{
+    std::array<QString, GridColumn::Count> Text;
+    bool Bold = false;
+    std::optional<quint32> Background; // none: the grid's white
+    quint32 TextColor = 0x000000;      // 0x00BBGGRR, or the application-workspace system colour
+    bool NotesIcon = false;
+    QString Notes; // trimmed, for the tooltip
+};
+
+// What a rebuild reaches outside the list. The main window passes its alert window and sounds.
+class GridEvents
+{
+public:
+    virtual ~GridEvents() = default;
+    virtual void RaiseAlert(const QString& message) = 0;
+    // True when the sound was played.
+    virtual bool PlayWave(const QString& path) = 0;
+    virtual void Beep() = 0;
+    virtual bool AlertWindowVisible() const = 0;
+};
+
+namespace GridText {
+inline constexpr char16_t kContext[] = u"frmAuctions.PopulateGrid";
+inline constexpr char16_t kPopulating[] = u"Populating auctions grid entries";
+inline constexpr char16_t kNA[] = u"N/A";
+inline constexpr char16_t kNotesLead[] = u"     ";
+inline constexpr char16_t kReserveNotMet[] = u"RESERVE NOT MET";
+inline constexpr char16_t kReserveMet[] = u"RESERVE MET";
+inline constexpr char16_t kReserveNotMetShown[] = u" (reserve not met)";
+inline constexpr char16_t kReserveMetShown[] = u" (reserve met)";
+inline constexpr char16_t kInvalidDescription[] = u"** ERROR: AUCTION INVALID OR CANCELLED **";
+inline constexpr char16_t kDollarPicture[] = u"$###,###,###,##0.00";
+inline constexpr char16_t kCurrencyPicture[] = u"###,###,###,##0.00";
+inline constexpr char16_t kQuantityPicture[] = u"########0";
+inline constexpr char16_t kWonDollarPicture[] = u"$###,###,###.00";
+inline constexpr char16_t kWonCurrencyPicture[] = u" ###,###,###.00";
+inline constexpr char16_t kCongratulations[] = u"*** CONGRATULATIONS!!! You won eBay auction ";
+inline constexpr char16_t kBidChange[] = u"Bid change in eBay auction ";
+inline constexpr char16_t kOutbidOn[] = u"You were outbid on item ";
+inline constexpr char16_t kAuctionEnded[] = u"Auction Ended";
+inline constexpr char16_t kItemEnded[] = u"Item Ended";
+inline constexpr char16_t kPrivateAuction[] = u"PRIVATE AUCTION";
+inline constexpr char16_t kNoteBreak[] = u"&!";
+} // namespace GridText
+
+// The headings of row 0.
+const std::array<QString, GridColumn::Count>& GridHeadings();
+
+// A listing is closed when its time-remaining text contains "END" in any letter case.
+bool IsClosedListing(const Auction& auction);
+bool PassesFilter(const Auction& auction, DisplayFilter filter);
+DisplayFilter FilterFromSetting(const QString& value);
+QString FilterSettingText(DisplayFilter filter);
+
+// A money value in the listing's currency: "$1,234.50" for USD, "GBP 1,234.50", "C $1,234.50".
+QString GridMoneyText(Money value, const QString& currency);
+// The description cell: the notes lead when shown, the description, the US-dollar figure, the reserve.
+QString GridDescriptionText(const Auction& auction, bool showIcons);
+// Whether the user holds the high bid: the trimmed high bidder, not empty, equals the eBay ID or the bid's
+// user ID, letter case ignored.
+bool UserIsHighBidder(const Auction& auction, const QString& ebayId);
+
+// The texts of a shown row (before its formatting).
+GridRow GridRowTexts(Auction& auction, const Settings& settings);
+// The formatting of a row; may set the listing's MyBidStatus to "PLACED" and clear AlertRaised.
+void FormatGridRow(GridRow& row, Auction& auction, const Settings& settings, const GridColors& colors,
+                   bool alertWindowVisible);
+// The change handling of a listing whose change flag is set (alerts, sounds; sets AlertRaised).
+void HandleGridChange(Auction& auction, const Settings& settings, bool loadingAuctions, GridEvents& events);
+
+// One rebuild of the rows: walks the list in order, handles every change flag (shown or not) and clears
+// it, and returns the rows that pass the filter. Does not save.
+QList<GridRow> BuildGridRows(Auctions& list, const Settings& settings, DisplayFilter filter,
+                             const GridColors& colors, bool loadingAuctions, GridEvents& events);
+
+// The column field names Auctions::Sort takes; empty for the hidden column.
+QString SortFieldForColumn(int column);
+
+// Column widths in twips for a grid W twips wide: columns 2 to 7 (the others are left alone).
+std::array<int, GridColumn::Count> ResizedColumnWidths(int gridWidthTwips,
+                                                       const std::array<int, GridColumn::Count>& current);
+// The width of column 8: W - S - 355 with a vertical scroll bar, W - S - 100 without; never below 0.
+int LastColumnWidth(int gridWidthTwips, const std::array<int, GridColumn::Count>& widths, bool scrollBar);
+// Whether the grid shows a vertical scroll bar: its height is below row 0's height times the rows plus 75.
+bool GridNeedsScrollBar(int gridHeightTwips, int rowHeightTwips, int rows);
+// Start-up widths in twips.
+const std::array<int, GridColumn::Count>& StartupColumnWidths();

@@ -1,0 +1,60 @@
+#include "DialogSeam.h"
+
+#include <QHash>
+#include <QQueue>
+
+namespace {
+QQueue<UiHooks::Answer> g_answers;
+QList<DialogSeam::Asked> g_asked;
+QHash<QString, QQueue<int>> g_dialogResults;
+QStringList g_answeredDialogs;
+} // namespace
+
+namespace DialogSeam {
+
+void QueueAnswer(UiHooks::Answer answer)
+{
+    g_answers.enqueue(answer);
+}
+
+std::optional<UiHooks::Answer> TakeAnswer(const Asked& asked)
+{
+    if (g_answers.isEmpty())
+        return std::nullopt;
+    g_asked << asked;
+    return g_answers.dequeue();
+}
+
+QList<Asked> AskedBoxes()
+{
+    return g_asked;
+}
+
+void QueueDialogResult(const QString& dialogName, int result)
+{
+    g_dialogResults[dialogName].enqueue(result);
+}
+
+std::optional<int> TakeDialogResult(const QString& dialogName)
+{
+    auto it = g_dialogResults.find(dialogName);
+    if (it == g_dialogResults.end() || it->isEmpty())
+        return std::nullopt;
+    g_answeredDialogs << dialogName;
+    return it->dequeue();
+}
+
+QStringList AnsweredDialogs()
+{
+    return g_answeredDialogs;
+}
+
+void Clear()
+{
+    g_answers.clear();
+    g_asked.clear();
+    g_dialogResults.clear();
+    g_answeredDialogs.clear();
+}
+
+} // namespace DialogSeam

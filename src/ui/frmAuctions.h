@@ -1,0 +1,292 @@
+#pragma once
+
+#include "AuctionGrid.h"
+#include "RefreshCycle.h"
+#include "bidding/SnipeScheduler.h"
+#include "core/Auctions.h"
+#include "core/MyDictionary.h"
+#include "core/Settings.h"
+#include "core/UiHooks.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class InstanceChannel;
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QWidget;
+
+// The main window, and with it the program: start-up and shut-down, the grid of listings, the refresh
+// cycle, the snipe timer and the window's part of alerts. The decisions live in plain classes (the grid
+// rows of AuctionGrid.h, the schedule of RefreshCycle.h, the snipe scheduler); this class wires them to
+// the widgets and is what the rest of the program reaches through UiHooks.
+class frmAuctions : public QMainWindow,
+                    public UiHooks,
+                    public SettingsWindow,
+                    public SnipeWindow,
+                    public RefreshCycleHost,
+                    public GridEvents
+{
+    Q_OBJECT
+public:
+    explicit frmAuctions(QWidget* parent = nullptr);
+    ~frmAuctions() override;
+
+    // --- Start-up and shut-down ---
+    // The start-up sequence. False when this copy is to end at once (another copy runs, or an update is
+    // being installed); the window is then not to be shown.
+    bool FormLoad();
+    // Shows the window in the state start-up restored (normal, minimised or maximised).
+    void ShowAsStored();
+    // Closing ends the program (or is refused at the pending-snipe warning).
+    bool Ended() const { return m_ended; }
+    // What ending the program does; the default quits the application. Tests record it instead.
+    void SetEndAction(std::function<void()> action) { m_endAction = std::move(action); }
+    // Timers driven by hand (tests): tmrRefresh and tmrCheckSnipe keep their enabled state but never fire
+    // by themselves; call tmrRefresh_Timer and tmrCheckSnipe_Timer instead. Set before FormLoad.
+    static void SetTimersManual(bool manual);
+
+    bool MainWindowReady() const override { return m_mainWindowReady; }
+    bool AnotherInstanceFound() const { return m_anotherInstanceFound; }
+    int InstanceWindowCount() const { return m_instanceWindowCount; }
+    // The single-instance check (the splash window's activation; start-up runs it directly with fast start).
+    void CheckSingleInstance();
+
+    // --- The list and its grid ---
+    Auctions* AuctionsList() const { return m_auctions.get(); }
+    QString CurrentAuctionsFile() const { return m_currentAuctionsFile; }
+    void PopulateGrid() override;
+    void SetColumnHeadings();
+    void CheckScrollBar();
+    void ResizeControls();
+    void EnableDisableRowOptions() override;
+    // The rows of the last rebuild, as shown.
+    const QList<GridRow>& ShownRows() const { return m_rows; }
+    DisplayFilter Filter() const { return m_filter; }
+    const GridColors& RowColors() const { return m_colors; }
+    int SortColumn() const { return m_sortColumn; }
+    bool SortAscending() const { return m_sortAscending; }
+    // A click on a column heading.
+    void SortByColumn(int column);
+    // The selected rows (0-based table rows, top to bottom) and their item numbers.
+    QList<int> SelectedRows() const;
+    QStringList SelectedItemNumbers() const;
+
+    // --- Refresh cycle ---
+    RefreshCycle& Cycle() { return m_cycle; }
+    void tmrRefresh_Timer();
+    void cmdRefresh_Click();
+    void mnuActionRowUpdate_Click();
+    void mnuSysTrayPopRefresh_Click();
+    bool RefreshTimerEnabled() const override { return m_refreshTimerEnabled; }
+    void SetRefreshTimerEnabled(bool enabled) override;
+    void EnableRefreshCommands() override;
+
+    // --- Snipes ---
+    SnipeScheduler& Scheduler() { return *m_scheduler; }
+    void tmrCheckSnipe_Timer();
+    bool SnipeTimerEnabled() const { return m_snipeTimerEnabled; }
+
+    // --- Commands ---
+    void cmdAddAuction_Click();
+    void mnuFileExit_Click();
+    void mnuToolsSynch_Click();
+    // The update check of the refresh cycle; the check itself comes with the update feature.
+    void PerformScheduledUpdatesCheck() override {}
+
+    // --- UiHooks ---
+    void SetStatusText(const QString& text) override { SetPanel1Text(text); }
+    QString StatusText() const override { return Panel1Text(); }
+    void Beep() override;
+    void RaiseAlert(const QString& message) override;
+    Answer MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons) override;
+    void SetCaption(const QString& caption) override;
+    void SetSplashText(const QString& text) override;
+    void ProcessEvents() override;
+
+    // --- The status bar ---
+    QString Panel1Text() const override;
+    void SetPanel1Text(const QString& text) override;
+    QString Panel2Text() const;
+    void SetPanel2Text(const QString& text) override;
+
+    // --- Settings handed over at start-up ---
+    void SetRowColor(RowColor which, quint32 color) override;
+    void SynchronizeTimeToEbay() override;
+    void SetCurrentAuctionsFile(const QString& path) override { m_currentAuctionsFile = path; }
+    void SetWebShortcuts(const MyDictionary& shortcuts) override;
+    void LoadURLMenuItems() override {}
+    void SetRecentFiles(const QStringList& paths) override { m_recentFiles = paths; }
+    const QStringList& RecentFiles() const { return m_recentFiles; }
+    void PopulateRecentlyUsedFiles();
+
+    // --- Alerts and sounds the grid reaches ---
+    bool PlayWave(const QString& path) override;
+    bool AlertWindowVisible() const override;
+    void BringAlertWindowToFront();
+
+signals:
+    // Every alert line handed to RaiseAlert, before the time stamp.
+    void AlertRaised(const QString& message);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window.
+    void BuildMenus();
+    QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption);
+    void BuildToolbar();
+    void BuildControls();
+    void SetUpGridColumns();
+    QAction* Command(const QString& name) const;
+    QAction* Button(const QString& key) const;
+    void SetCommandEnabled(const QString& menuItem, const QString& buttonKey, bool enabled);
+
+    // Start-up and shut-down.
+    bool RunStartupStep(const std::function<void()>& step);
+    void ApplyStoredGeometry();
+    void CentreWindow();
+    bool FormUnload();
+    void EndProgram();
+    bool ConfirmExitWithPendingSnipes();
+    // The update check at start-up and the read-me check arrive with the update feature.
+    int CheckForNewVersion() { return 0; }
+    void CheckReadme() {}
+    static bool TimersManual();
+
+    // The splash window, the alert window, the tray icon and the close warning.
+    void ShowSplash();
+    void CloseSplash();
+    void ClearAlerts();
+    void RegisterTrayIcon();
+    void RemoveTrayIcon();
+    void RestoreFromTray();
+    void CloseOtherWindows();
+    // Whether the window can hide in the notification area: the desktop has one and the icon is shown.
+    bool TrayAvailable() const;
+
+    // The grid.
+    struct KeptSelection
+    {
+        QStringList Selected;
+        QString Current;
+        int Scroll = 0;
+        bool Any = false;
+    };
+    KeptSelection KeepSelection() const;
+    void RestoreSelection(const KeptSelection& kept);
+    void ApplyRows();
+    void ApplyRowFormat(int tableRow, const GridRow& row);
+    void OnFilterClicked(DisplayFilter filter, const QString& context);
+    void mfgAuctions_Click(const QPoint& pos, Qt::MouseButton button);
+    void mfgAuctions_MouseMove(const QPoint& pos);
+    void ShowActionPopup(const QPoint& globalPos);
+    std::array<int, GridColumn::Count> ColumnWidthsTwips() const;
+    Auction* ListingOfRow(int tableRow) const;
+
+    // The refresh cycle's reach into the window.
+    Auctions* RefreshList() override { return m_auctions.get(); }
+    void SetRefreshBusy(bool busy) override;
+    void SetWaitCursor(bool on) override;
+    bool UpdateAuctions(const QString& itemNumbers) override;
+    float TimeDifferential() override;
+
+    // The add box.
+    void txtItemNumber_Change();
+    void UpdateDefaultButton();
+    void PasteAndAdd();
+
+    // Operations that let events run; the window is closed only once none runs.
+    void EnterBusy() { ++m_busyDepth; }
+    void LeaveBusy();
+    // Counts an operation that lets window events run; closing the window waits for the last one.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(frmAuctions& w) : m_w(w) { m_w.EnterBusy(); }
+        ~BusyScope() { m_w.LeaveBusy(); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        frmAuctions& m_w;
+    };
+
+    // Widgets
+    QTableWidget* m_grid = nullptr;
+    QLineEdit* m_txtItemNumber = nullptr;
+    QPushButton* m_cmdAddAuction = nullptr;
+    QPushButton* m_cmdRefresh = nullptr;
+    QFrame* m_fraDisplay = nullptr;
+    QRadioButton* m_optShowAll = nullptr;
+    QRadioButton* m_optShowOpen = nullptr;
+    QRadioButton* m_optShowClosed = nullptr;
+    QLabel* m_panel1 = nullptr;
+    QLabel* m_panel2 = nullptr;
+    QFrame* m_line1 = nullptr;
+    QFrame* m_line2 = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QMenu* m_mnuFile = nullptr;
+    QMenu* m_mnuAction = nullptr;
+    QMenu* m_mnuTools = nullptr;
+    QMenu* m_mnuToolsURLs = nullptr;
+    QMenu* m_mnuHelp = nullptr;
+    QList<QAction*> m_mnuRecentFiles;
+    QAction* m_mnuRecentFilesSep = nullptr;
+    QLabel* m_lblPendingColor = nullptr;
+    QLabel* m_lblOutBidColor = nullptr;
+    QLabel* m_lblBelowReserveColor = nullptr;
+    QLabel* m_lblHighBidderColor = nullptr;
+    QLabel* m_imgNotes = nullptr;
+    QTimer* m_tmrRefresh = nullptr;
+
+    // State
+    std::unique_ptr<Auctions> m_auctions;
+    std::unique_ptr<AuctionsFileHost> m_auctionsHost;
+    std::unique_ptr<InstanceChannel> m_channel;
+    SnipeScheduler* m_scheduler = nullptr;
+    RefreshCycle m_cycle;
+    GridColors m_colors;
+    QList<GridRow> m_rows;
+    QStringList m_recentFiles;
+    MyDictionary m_webShortcuts;
+    QString m_currentAuctionsFile;
+    QString m_helpFile;
+    QString m_helpUrl;
+    DisplayFilter m_filter = DisplayFilter::All;
+    int m_sortColumn = 0;
+    bool m_sortAscending = true;
+    bool m_leftButton = false;
+    bool m_rightButton = false;
+    bool m_loadingFilter = false;
+    bool m_skipResize = false;
+    bool m_mainWindowReady = false;
+    bool m_anotherInstanceFound = false;
+    int m_instanceWindowCount = 0;
+    int m_startState = 0;
+    bool m_refreshTimerEnabled = false;
+    bool m_snipeTimerEnabled = false;
+    bool m_unloaded = false;
+    bool m_ended = false;
+    bool m_closePending = false;
+    int m_busyDepth = 0;
+    std::function<void()> m_endAction;
+    // The commands this window carries out, by menu item; the others stay disabled until theirs exist.
+    QHash<QString, std::function<void()>> m_commands;
+};

@@ -1,0 +1,419 @@
+// The main window's commands: the refresh cycle's handlers, adding a listing, the clock synchronisation,
+// and what the rest of the program reaches through UiHooks.
+
+#include "frmAuctions.h"
+
+#include "DialogSeam.h"
+#include "core/Log.h"
+#include "core/MorvaskError.h"
+#include "core/PendingSaleOptions.h"
+#include "core/ProgramFlags.h"
+#include "web/AuctionListOps.h"
+#include "web/EbayTimeSync.h"
+#include "web/ItemRefresh.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace CommandText {
+inline constexpr char16_t kAddContext[] = u"cmdAddAuction.Click";
+inline constexpr char16_t kAddErrorContext[] = u"frmAuctions.cmdAddAuction_Click";
+inline constexpr char16_t kAdding[] = u"Adding auction...";
+inline constexpr char16_t kFinishedAdding[] = u"Finished adding auction";
+inline constexpr char16_t kInvalidTitle[] = u"Invalid";
+inline constexpr char16_t kAlreadyLoaded[] = u" is already loaded";
+inline constexpr char16_t kErrorTitle[] = u"Error";
+inline constexpr char16_t kUnableToAdd[] = u"Unable to add auction.  Possible reasons are an invalid auction number "
+                                           u"or a problem with the auction site.";
+inline constexpr char16_t kSynchContext[] = u"frmAuctions.mnuToolsSynch_Click";
+inline constexpr char16_t kSynchronizing[] = u"Synchronizing PC clock with eBay...";
+inline constexpr char16_t kFinishedSynch[] = u" Finished synchronizing PC clock with eBay";
+inline constexpr char16_t kTrayRefreshContext[] = u"frmAuctions.mnuSysTrayPopRefresh_Click";
+inline constexpr char16_t kChangeContext[] = u"frmAuctions.txtItemNumber_Change";
+inline constexpr char16_t kRecentContext[] = u"frmAuctions.PopulateRecentlyUsedFiles";
+inline constexpr char16_t kAlertContext[] = u"frmAuctions.RaiseAlert";
+} // namespace CommandText
+
+using namespace CommandText;
+
+namespace {
+
+QString Str(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+// Whether a text reads as a number (blanks around it allowed), in the C form or the user's own.
+bool IsNumeric(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    t.toDouble(&ok);
+    if (!ok)
+        QLocale().toDouble(t, &ok);
+    return ok;
+}
+
+} // namespace
+
+// --- Refresh cycle --------------------------------------------------------------------------------------
+
+void frmAuctions::tmrRefresh_Timer()
+{
+    m_cycle.Tick(CurrentSettings());
+}
+
+void frmAuctions::cmdRefresh_Click()
+{
+    BusyScope busy(*this);
+    m_cycle.RefreshNow(CurrentSettings());
+}
+
+void frmAuctions::mnuActionRowUpdate_Click()
+{
+    BusyScope busy(*this);
+    m_cycle.UpdateRows(SelectedItemNumbers(), CurrentSettings());
+}
+
+void frmAuctions::mnuSysTrayPopRefresh_Click()
+{
+    try {
+        cmdRefresh_Click();
+    } catch (const std::exception& e) {
+        LogError(Str(kTrayRefreshContext), e);
+    }
+}
+
+void frmAuctions::SetRefreshTimerEnabled(bool enabled)
+{
+    m_refreshTimerEnabled = enabled;
+    if (enabled && !TimersManual())
+        m_tmrRefresh->start();
+    else
+        m_tmrRefresh->stop();
+}
+
+void frmAuctions::EnableRefreshCommands()
+{
+    m_cmdRefresh->setEnabled(true);
+    m_cmdAddAuction->setEnabled(!m_txtItemNumber->text().isEmpty());
+}
+
+void frmAuctions::SetRefreshBusy(bool busy)
+{
+    m_cmdRefresh->setEnabled(!busy);
+    if (busy) {
+        m_cmdAddAuction->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        m_cmdAddAuction->setEnabled(!m_txtItemNumber->text().isEmpty());
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void frmAuctions::SetWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool frmAuctions::UpdateAuctions(const QString& itemNumbers)
+{
+    BusyScope busy(*this);
+    if (!m_auctions)
+        return false;
+    return AuctionListOps::UpdateAuctions(*m_auctions, itemNumbers);
+}
+
+float frmAuctions::TimeDifferential()
+{
+    return RefreshTimeDifferential();
+}
+
+// --- Snipes and the clock ---------------------------------------------------------------------------------
+
+void frmAuctions::tmrCheckSnipe_Timer()
+{
+    BusyScope busy(*this);
+    m_scheduler->Tick();
+}
+
+void frmAuctions::SynchronizeTimeToEbay()
+{
+    ::SynchronizeTimeToEbay();
+    // The clock's offset may have moved the moment a pending bid is due.
+    m_scheduler->Rearm();
+}
+
+void frmAuctions::mnuToolsSynch_Click()
+{
+    const QString ctx = Str(kSynchContext);
+    SetWaitCursor(true);
+    try {
+        LogIt(ctx, Str(kSynchronizing));
+        SynchronizeTimeToEbay();
+        LogIt(ctx, Str(kFinishedSynch));
+    } catch (const std::exception& e) {
+        LogError(ctx, e);
+    }
+    SetWaitCursor(false);
+}
+
+// --- Adding a listing -----------------------------------------------------------------------------------
+
+void frmAuctions::cmdAddAuction_Click()
+{
+    BusyScope busy(*this);
+    SetWaitCursor(true);
+    try {
+        LogIt(Str(kAddContext), Str(kAdding));
+        const QString number = m_txtItemNumber->text().trimmed();
+        if (!m_auctions)
+            throw MorvaskError(91, u"frmAuctions"_s, u"Object variable or With block variable not set"_s);
+        if (m_auctions->Contains(number)) {
+            MessageBox(Str(kInvalidTitle), u"Auction "_s + number + Str(kAlreadyLoaded), Icon::Warning, Buttons::Ok);
+            m_txtItemNumber->clear();
+            m_txtItemNumber->setFocus();
+        } else {
+            // Nothing pending from an earlier add; the profit-tracking question comes with the sale options
+            // dialog.
+            ThePendingSaleOptions().Reset();
+            AuctionListOps::Add(*m_auctions, number, 1);
+            if (m_auctions && m_auctions->Contains(number)) {
+                ProgramFlags::LoadingAuctions = true;
+                CheckScrollBar();
+                PopulateGrid();
+                ProgramFlags::LoadingAuctions = false;
+                m_txtItemNumber->clear();
+                SetCommandEnabled(u"mnuActionRowDelete"_s, QString(), true);
+                SetCommandEnabled(u"mnuActionRowUpdate"_s, QString(), true);
+                LogIt(Str(kAddContext), Str(kFinishedAdding));
+            } else {
+                MessageBox(Str(kErrorTitle), Str(kUnableToAdd), Icon::Warning, Buttons::Ok);
+                m_txtItemNumber->setFocus();
+                m_txtItemNumber->selectAll();
+            }
+        }
+    } catch (const std::exception& e) {
+        ProgramFlags::LoadingAuctions = false;
+        LogError(Str(kAddErrorContext), e);
+    }
+    SetWaitCursor(false);
+}
+
+void frmAuctions::txtItemNumber_Change()
+{
+    try {
+        const QString text = m_txtItemNumber->text();
+        QString cleaned = text;
+        const QString upper = text.toUpper();
+        if (upper.startsWith(u"HTTP://"_s)) {
+            // A pasted item page address becomes its item number.
+            cleaned.clear();
+            const qsizetype at = upper.indexOf(u"ITEM="_s);
+            if (at >= 0) {
+                for (qsizetype i = at + 5; i < text.size() && text[i].isDigit(); ++i)
+                    cleaned += text[i];
+            }
+        } else if (!IsNumeric(text)) {
+            cleaned.clear();
+        }
+        if (cleaned != text) {
+            const QSignalBlocker blocker(m_txtItemNumber);
+            m_txtItemNumber->setText(cleaned);
+        }
+        UpdateDefaultButton();
+    } catch (const std::exception& e) {
+        LogError(Str(kChangeContext), e);
+    }
+}
+
+void frmAuctions::UpdateDefaultButton()
+{
+    const bool any = !m_txtItemNumber->text().isEmpty();
+    m_cmdAddAuction->setEnabled(any && m_cmdRefresh->isEnabled());
+    m_cmdAddAuction->setDefault(any);
+    m_cmdRefresh->setDefault(!any);
+}
+
+void frmAuctions::PasteAndAdd()
+{
+    m_txtItemNumber->setText(QApplication::clipboard()->text());
+    ProcessEvents();
+    if (IsNumeric(m_txtItemNumber->text()))
+        cmdAddAuction_Click();
+}
+
+// --- Settings handed over ---------------------------------------------------------------------------------
+
+void frmAuctions::SetWebShortcuts(const MyDictionary& shortcuts)
+{
+    m_webShortcuts = shortcuts;
+}
+
+void frmAuctions::PopulateRecentlyUsedFiles()
+{
+    try {
+        for (int i = 0; i < m_mnuRecentFiles.size(); ++i) {
+            QAction* item = m_mnuRecentFiles[i];
+            const qsizetype newest = m_recentFiles.size() - 1 - i;
+            if (newest >= 0) {
+                item->setText(u'&' + QString::number(i + 1) + u' ' + m_recentFiles[newest]);
+                item->setVisible(true);
+            } else {
+                item->setText(QString());
+                item->setVisible(false);
+            }
+        }
+        m_mnuRecentFilesSep->setVisible(!m_recentFiles.isEmpty());
+    } catch (const std::exception& e) {
+        LogError(Str(kRecentContext), e);
+    }
+}
+
+// --- UiHooks ----------------------------------------------------------------------------------------------
+
+void frmAuctions::Beep()
+{
+    QApplication::beep();
+}
+
+void frmAuctions::RaiseAlert(const QString& message)
+{
+    try {
+        emit AlertRaised(message);
+    } catch (const std::exception& e) {
+        LogError(Str(kAlertContext), e);
+    }
+}
+
+UiHooks::Answer frmAuctions::MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons)
+{
+    if (const std::optional<Answer> answer = DialogSeam::TakeAnswer({title, text, icon, buttons}))
+        return *answer;
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case Icon::Information:
+        boxIcon = QMessageBox::Information;
+        break;
+    case Icon::Warning:
+        boxIcon = QMessageBox::Warning;
+        break;
+    case Icon::Critical:
+        boxIcon = QMessageBox::Critical;
+        break;
+    case Icon::Question:
+        boxIcon = QMessageBox::Question;
+        break;
+    case Icon::None:
+        break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    switch (buttons) {
+    case Buttons::Ok:
+        break;
+    case Buttons::OkCancel:
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Buttons::YesNo:
+        standard = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case Buttons::YesNoCancel:
+        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(boxIcon, title, text, standard, isVisible() ? this : nullptr);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
+    }
+}
+
+void frmAuctions::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void frmAuctions::SetSplashText(const QString& text)
+{
+    Q_UNUSED(text);
+}
+
+void frmAuctions::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+// --- Alerts, sounds, splash, tray and close warning ---------------------------------------------------------
+
+bool frmAuctions::PlayWave(const QString& path)
+{
+    Q_UNUSED(path);
+    return false;
+}
+
+bool frmAuctions::AlertWindowVisible() const
+{
+    return false;
+}
+
+void frmAuctions::BringAlertWindowToFront() {}
+
+void frmAuctions::ClearAlerts() {}
+
+void frmAuctions::ShowSplash() {}
+
+void frmAuctions::CloseSplash() {}
+
+void frmAuctions::RegisterTrayIcon() {}
+
+void frmAuctions::RemoveTrayIcon() {}
+
+bool frmAuctions::TrayAvailable() const
+{
+    return false;
+}
+
+void frmAuctions::RestoreFromTray()
+{
+    m_skipResize = true;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void frmAuctions::CloseOtherWindows()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w != this && w->isVisible())
+            w->close();
+    }
+}
+
+bool frmAuctions::ConfirmExitWithPendingSnipes()
+{
+    if (const std::optional<int> result = DialogSeam::TakeDialogResult(u"frmCloseWarning"_s))
+        return *result == 1;
+    return MessageBox(u"Morvask"_s, u"There are pending snipes. Exit anyway?"_s, Icon::Warning, Buttons::YesNo) ==
+           Answer::Yes;
+}

@@ -1,0 +1,416 @@
+// Start-up, shut-down and the single-instance rule of the main window.
+
+#include "frmAuctions.h"
+
+#include "InstanceChannel.h"
+#include "Twips.h"
+#include "core/Log.h"
+#include "core/MorvaskError.h"
+#include "core/ProgramFlags.h"
+#include "core/ProgramFolder.h"
+#include "web/Sites.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace StartupText {
+inline constexpr char16_t kLoadContext[] = u"frmAuctions.Form_Load";
+inline constexpr char16_t kUnloadContext[] = u"frmAuctions.Form_Unload";
+inline constexpr char16_t kActivateContext[] = u"frmSplash.Form_Activate";
+inline constexpr char16_t kInstanceContext[] = u"modMain.ExistingInstanceRunning";
+inline constexpr char16_t kExitContext[] = u"frmAuctions.mnuFileExit_Click";
+inline constexpr char16_t kContinuing[] = u"Attempting to continue with form load at next line...:";
+inline constexpr char16_t kStartingBanner[] = u"# MORVASK STARTING (version ";
+inline constexpr char16_t kStartingBannerEnd[] = u") #";
+inline constexpr char16_t kStarting[] = u"Starting...";
+inline constexpr char16_t kCheckingUpdates[] = u"Checking For Updates...";
+inline constexpr char16_t kUpdatingAll[] = u"Updating all auctions while loading...";
+inline constexpr char16_t kSkipping[] = u"Skipping initial refresh during load due to user preference";
+inline constexpr char16_t kTerminating[] = u"Terminating this instance of Morvask: ";
+inline constexpr char16_t kAlreadyRunningTitle[] = u"Already Running";
+inline constexpr char16_t kAlreadyRunning[] =
+    u"An existing instance of Morvask is already running!\n\n"
+    u"Click the OK button and then click on the eye icon at the\n"
+    u"lower right hand corner of your screen to restore the\n"
+    u"currently running instance of Morvask.";
+inline constexpr char16_t kClosingRow[] = u"**************************";
+inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
+inline constexpr char16_t kHelpFile[] = u"Morvask.chm";
+inline constexpr int kContinueErrorNumber = 50003;
+inline constexpr int kInstallUpdateNow = 3;
+} // namespace StartupText
+
+using namespace StartupText;
+
+namespace {
+QString Str(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+QString VersionText()
+{
+    return QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) + u'.' +
+           QString::number(MORVASK_VERSION_REVISION);
+}
+} // namespace
+
+bool frmAuctions::RunStartupStep(const std::function<void()>& step)
+{
+    const QString ctx = Str(kLoadContext);
+    try {
+        step();
+        return true;
+    } catch (const MorvaskError& e) {
+        LogError(ctx, e);
+        if (e.Number() == kContinueErrorNumber) {
+            LogIt(ctx, Str(kContinuing));
+            return true;
+        }
+    } catch (const std::exception& e) {
+        LogError(ctx, e);
+    }
+    return false;
+}
+
+void frmAuctions::CentreWindow()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
+}
+
+void frmAuctions::ApplyStoredGeometry()
+{
+    const double h = SettingsConvert::ToSingle(GetSetting(u"Window"_s, u"Height"_s, u"6585"_s));
+    const double w = SettingsConvert::ToSingle(GetSetting(u"Window"_s, u"Width"_s, u"11715"_s));
+    resize(Twips::ToPixels(w), Twips::ToPixels(h));
+    CentreWindow();
+    m_startState = SettingsConvert::ToInt16(GetSetting(u"Window"_s, u"State"_s, u"0"_s));
+    if (m_startState != 2)
+        CentreWindow();
+}
+
+void frmAuctions::ShowAsStored()
+{
+    switch (m_startState) {
+    case 1:
+        showMinimized();
+        break;
+    case 2:
+        showMaximized();
+        break;
+    default:
+        show();
+        break;
+    }
+    ResizeControls();
+}
+
+bool frmAuctions::FormLoad()
+{
+    const QString ctx = Str(kLoadContext);
+    SetUi(this);
+    m_auctionsHost = std::make_unique<SettingsAuctionsHost>();
+    SetAuctionsHost(m_auctionsHost.get());
+    SetLogFailureAlert([this](const QString& message) { RaiseAlert(message); });
+    qApp->installEventFilter(this);
+    m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
+    Settings& settings = CurrentSettings();
+    bool fastLoad = false;
+
+    const std::vector<std::function<void()>> steps = {
+        // 1. The transport's sessions are created with their first request.
+        // 2.
+        [&] { ApplyStoredGeometry(); },
+        // 3.
+        [&] {
+            m_snipeTimerEnabled = false;
+            m_scheduler->Stop();
+        },
+        // 4.
+        [&] { m_helpFile = ProgramFile(Str(kHelpFile)); },
+        // 5.
+        [&] { MigrateOldLog(); },
+        // 6.
+        [&] {
+            const QString banner = Str(kStartingBanner) + VersionText() + Str(kStartingBannerEnd);
+            LogIt(ctx, QString());
+            LogIt(ctx, QString(banner.size(), u'#'));
+            LogIt(ctx, banner);
+            LogIt(ctx, QString(banner.size(), u'#'));
+        },
+        // 7. The splash window; its activation runs the single-instance check.
+        [&] {
+            m_channel->Listen();
+            ShowSplash();
+            SetSplashText(Str(kStarting));
+            ProcessEvents();
+            CheckSingleInstance();
+        },
+        // 8.
+        [&] {
+            ProgramFlags::StartingUp = true;
+            SetRefreshTimerEnabled(false);
+            m_recentFiles.clear();
+        },
+        // 9.
+        [&] { GetSettings(*this, SiteDefaultAddresses()); },
+        // 10.
+        [&] { m_cycle.ScheduleJobs(settings); },
+        // 11.
+        [&] {
+            fastLoad = SettingsConvert::ToBool(GetSetting(u"Preference"_s, u"FastLoad"_s, u"False"_s));
+            if (fastLoad) {
+                CheckSingleInstance();
+                CheckSingleInstance();
+            }
+        },
+        // 12.
+        [&] {
+            if (!settings.CheckUpdatesOnStartup)
+                return;
+            SetSplashText(Str(kCheckingUpdates));
+            // An update to be installed now ends this copy before the auctions file is opened.
+            if (CheckForNewVersion() == kInstallUpdateNow) {
+                CloseSplash();
+                close();
+            }
+        },
+        // 13.
+        [&] { CheckReadme(); },
+        // 14.
+        [&] {
+            if (m_helpUrl.isEmpty())
+                m_helpUrl = GetSetting(u"URLs"_s, u"HelpURL"_s, HelpUrl());
+        },
+        // 15.
+        [&] {
+            m_auctions = std::make_unique<Auctions>();
+            m_auctions->Load(m_currentAuctionsFile);
+            m_scheduler->SetAuctions(m_auctions.get());
+        },
+        // 16.
+        [&] {
+            ClearAlerts();
+            m_loadingFilter = true;
+            m_mainWindowReady = true;
+        },
+        // 17.
+        [&] {
+            SetUpGridColumns();
+            ProgramFlags::LoadingAuctions = true;
+        },
+        // 18.
+        [&] {
+            m_filter = FilterFromSetting(GetSetting(u"Preference"_s, u"Filter"_s, u"1"_s));
+            (m_filter == DisplayFilter::Open     ? m_optShowOpen
+             : m_filter == DisplayFilter::Closed ? m_optShowClosed
+                                                 : m_optShowAll)
+                ->setChecked(true);
+            m_loadingFilter = false;
+        },
+        // 19.
+        [&] {
+            m_snipeTimerEnabled = true;
+            if (!TimersManual())
+                m_scheduler->Start();
+        },
+        // 20.
+        [&] {
+            if (!fastLoad) {
+                LogIt(ctx, Str(kUpdatingAll));
+                cmdRefresh_Click();
+            } else {
+                LogIt(ctx, Str(kSkipping));
+                PopulateGrid();
+                EnableDisableRowOptions();
+                m_cycle.RefreshTicks = 0;
+                m_cycle.RefreshCountdownOn = true;
+            }
+        },
+        // 21.
+        [&] {
+            SetPanel2Text(Str(CycleText::kCountdownLabel));
+            ProgramFlags::LoadingAuctions = false;
+        },
+        // 22.
+        [&] {
+            if (m_grid->rowCount() == 0) {
+                Command(u"mnuActionRowDelete"_s)->setEnabled(false);
+                Command(u"mnuActionRowUpdate"_s)->setEnabled(false);
+            }
+        },
+        // 23.
+        [&] {
+            m_cycle.RefreshTicks = 0;
+            CloseSplash();
+            ProgramFlags::StartingUp = false;
+            SetRefreshTimerEnabled(true);
+        },
+        // 24.
+        [&] {
+            CheckScrollBar();
+            m_sortAscending = true;
+            PopulateRecentlyUsedFiles();
+        },
+        // 25.
+        [&] {
+            RegisterTrayIcon();
+            ResizeControls();
+        },
+    };
+    for (const auto& step : steps) {
+        const bool carryOn = RunStartupStep(step);
+        if (m_ended)
+            return false;
+        if (!carryOn)
+            break;
+    }
+    return !m_ended;
+}
+
+void frmAuctions::CheckSingleInstance()
+{
+    try {
+        if (m_anotherInstanceFound)
+            return;
+        if (!SettingsConvert::ToBool(GetSetting(u"Preference"_s, u"OneInstanceOnly"_s, u"True"_s)))
+            return;
+        // The channel reaches only the other copies (the running one answers for itself), so a single
+        // matching answer means this copy is the second.
+        bool found = false;
+        const QStringList captions = m_channel ? m_channel->RunningCaptions() : QStringList();
+        for (const QString& caption : captions) {
+            try {
+                if (!IsInstanceCaption(caption))
+                    continue;
+                ++m_instanceWindowCount;
+                found = true;
+                LogIt(Str(kInstanceContext), Str(kTerminating) + caption);
+            } catch (const std::exception& e) {
+                LogError(Str(kInstanceContext), e);
+            }
+        }
+        if (!found && m_instanceWindowCount < 2)
+            return;
+        m_anotherInstanceFound = true;
+        MessageBox(Str(kAlreadyRunningTitle), Str(kAlreadyRunning), Icon::Critical, Buttons::Ok);
+        CloseSplash();
+        EndProgram();
+    } catch (const std::exception& e) {
+        LogError(Str(kActivateContext), e);
+    }
+}
+
+void frmAuctions::closeEvent(QCloseEvent* event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    // A refresh, a rebuild or a snipe that lets window events run still uses the list: close once it ends.
+    if (m_busyDepth > 0 || m_scheduler->TickRunning()) {
+        m_closePending = true;
+        event->ignore();
+        if (m_scheduler->TickRunning() && m_busyDepth == 0)
+            QTimer::singleShot(250, this, [this] {
+                if (m_closePending && !m_unloaded)
+                    close();
+            });
+        return;
+    }
+    m_closePending = false;
+    if (FormUnload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmAuctions::LeaveBusy()
+{
+    if (--m_busyDepth == 0 && m_closePending && !m_unloaded)
+        QTimer::singleShot(0, this, [this] {
+            if (m_closePending && !m_unloaded)
+                close();
+        });
+}
+
+bool frmAuctions::FormUnload()
+{
+    const QString ctx = Str(kUnloadContext);
+    try {
+        bool pending = false;
+        if (m_auctions) {
+            for (const Auction& a : *m_auctions) {
+                if (a.MyBidStatus().trimmed() == u"PENDING") {
+                    pending = true;
+                    break;
+                }
+            }
+        }
+        if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
+            if (isMinimized() || isHidden())
+                RestoreFromTray();
+            if (!ConfirmExitWithPendingSnipes())
+                return false;
+        }
+        m_unloaded = true;
+        RemoveTrayIcon();
+        SetRefreshTimerEnabled(false);
+        m_snipeTimerEnabled = false;
+        m_scheduler->Stop();
+        m_scheduler->SetAuctions(nullptr);
+        m_auctions.reset();
+        const bool minimised = isMinimized();
+        if (!minimised) {
+            SaveSetting(u"Window"_s, u"Height"_s, QString::number(Twips::FromPixels(height())));
+            SaveSetting(u"Window"_s, u"Width"_s, QString::number(Twips::FromPixels(width())));
+        }
+        SaveSetting(u"Window"_s, u"State"_s, QString::number(minimised ? 1 : isMaximized() ? 2 : 0));
+        LogIt(ctx, Str(kClosingRow));
+        LogIt(ctx, Str(kClosing));
+        LogIt(ctx, Str(kClosingRow));
+    } catch (const std::exception& e) {
+        // The steps after the error are skipped, but the program still ends.
+        m_unloaded = true;
+        LogError(ctx, e);
+    }
+    EndProgram();
+    return true;
+}
+
+void frmAuctions::EndProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_mainWindowReady = m_mainWindowReady && !m_anotherInstanceFound;
+    SetRefreshTimerEnabled(false);
+    m_scheduler->Stop();
+    CloseOtherWindows();
+    if (m_endAction) {
+        m_endAction();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void frmAuctions::mnuFileExit_Click()
+{
+    try {
+        close();
+    } catch (const std::exception& e) {
+        LogError(Str(kExitContext), e);
+    }
+}
