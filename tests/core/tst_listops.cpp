@@ -1,10 +1,12 @@
 #include "core/Auctions.h"
+#include "core/Formats.h"
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +97,8 @@ private slots:
     void sortOrders();
     void sortKeepsLookupsAndLogs();
     void sortWithCommaDecimalLocale();
+    void sortTextsAreThePictures_data();
+    void sortTextsAreThePictures();
 
     void removeBacksUpThenRemoves();
     void removeKeepsListingWhenBackupFails();
@@ -230,6 +234,53 @@ void TestListOps::sortWithCommaDecimalLocale()
     QCOMPARE(Auctions::SortText(*list.Item(u"1"_s), u"CurrentProfit"_s), u"10000001234,50              1"_s);
     list.Sort(u"CurrentProfit"_s, u"ASC"_s);
     QCOMPARE(Numbers(list), (QStringList{u"2"_s, u"4"_s, u"3"_s, u"1"_s}));
+}
+
+// The keys are built without reading the pictures each time; they must print exactly what the pictures do.
+void TestListOps::sortTextsAreThePictures_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << u"C"_s;
+    QTest::newRow("German") << u"de_DE"_s;
+}
+
+void TestListOps::sortTextsAreThePictures()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    QList<Money> amounts{M(u"0"_s), M(u"0.005"_s), M(u"-0.004"_s), M(u"-0.005"_s), M(u"9999999999.995"_s),
+                         M(u"12345678901.5"_s), M(u"-7.125"_s), M(u"1234.5678"_s)};
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 200; ++i)
+        amounts << Money::FromRaw(static_cast<int64_t>(rng.bounded(2000000000)) - 1000000000);
+    const QList<int> counts{0, 1, -1, 9999, 10000, 32767, -32768, 123};
+    const QStringList ends{u"2004-02-09 08:05:00"_s, u" 2004-02-09 08:05:00 "_s, u"2004-2-9 8:05"_s,
+                           u"2004-02-30 08:05:00"_s, u"2004-02-09 24:05:00"_s, u"Ends soon"_s, QString()};
+    const QString suffix = u"            777"_s;
+    for (qsizetype i = 0; i < std::max(amounts.size(), qsizetype(ends.size())); ++i) {
+        const Money amount = amounts[i % amounts.size()];
+        const int count = counts[i % counts.size()];
+        const QString end = ends[i % ends.size()];
+        Auction a;
+        a.SetNumber(u"777"_s);
+        a.SetCurrentPrice(amount);
+        a.SetMyBidAmount(amount);
+        a.SetCurrentProfit(amount);
+        a.SetBids(static_cast<qint16>(count));
+        a.SetQuantity(count);
+        a.SetEndTime(end);
+        QCOMPARE(Auctions::SortText(a, u"CurrentPrice"_s), Formats::FormatMoney(amount, u"0000000000.00"_s) + suffix);
+        QCOMPARE(Auctions::SortText(a, u"Proxy"_s), Formats::FormatMoney(amount, u"0000000000.00"_s) + suffix);
+        QCOMPARE(Auctions::SortText(a, u"CurrentProfit"_s),
+                 (amount < Money() ? Formats::FormatMoney(-amount, u"00000000000.00"_s)
+                                   : Formats::FormatMoney(amount, u"10000000000.00"_s)) +
+                     suffix);
+        QCOMPARE(Auctions::SortText(a, u"Bids"_s), Formats::FormatNumber(qint64(count), u"0000"_s) + suffix);
+        QCOMPARE(Auctions::SortText(a, u"Quantity"_s), Formats::FormatNumber(qint64(count), u"0000"_s) + suffix);
+        const auto date = DateTime::FromText(end.trimmed());
+        QCOMPARE(Auctions::SortText(a, u"EndTime"_s),
+                 (date ? Formats::FormatDate(*date, u"yyyy-mm-dd hh:mm:ss"_s) : end) + suffix);
+    }
 }
 
 void TestListOps::removeBacksUpThenRemoves()
