@@ -1,7 +1,9 @@
 #include "frmAuctions.h"
 
 #include "Colors.h"
+#include "AlertCenter.h"
 #include "InstanceChannel.h"
+#include "TrayIcon.h"
 #include "Twips.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
@@ -113,6 +115,16 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
     m_scheduler = new SnipeScheduler(*this, nullptr, this);
     m_scheduler->setObjectName(u"tmrCheckSnipe"_s);
     connect(m_scheduler, &SnipeScheduler::ListChanged, this, [this] { PopulateGrid(); });
+
+    m_alertCenter = new AlertCenter(this);
+    m_alertCenter->SetRestoreFromTray([this] {
+        m_skipResize = true;
+        ForceForegroundWindow(this);
+    });
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::RestoringFromClick, this, [this] { m_skipResize = true; });
+    connect(m_tray, &TrayIcon::RefreshRequested, this, &frmAuctions::mnuSysTrayPopRefresh_Click);
+    connect(m_tray, &TrayIcon::ExitRequested, this, &frmAuctions::mnuSysTrayPopExit_Click);
 
     BuildMenus();
     BuildToolbar();
@@ -930,8 +942,8 @@ void frmAuctions::changeEvent(QEvent* event)
         // window stays on the task bar, or it could not be reached again.
         if (isMinimized() && TrayAvailable())
             QTimer::singleShot(0, this, [this] {
-                if (isMinimized())
-                    hide();
+                if (TrayAvailable())
+                    TrayIcon::HideOnMinimise(this);
             });
     } catch (const std::exception& e) {
         LogError(u"frmAuctions.Form_Resize"_s, e);

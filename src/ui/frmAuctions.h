@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
+class AlertCenter;
 class InstanceChannel;
+class TrayIcon;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -102,6 +104,7 @@ public:
     // --- Commands ---
     void cmdAddAuction_Click();
     void mnuFileExit_Click();
+    void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
     // The update check of the refresh cycle; the check itself comes with the update feature.
     void PerformScheduledUpdatesCheck() override {}
@@ -131,6 +134,9 @@ public:
     void SetRecentFiles(const QStringList& paths) override { m_recentFiles = paths; }
     const QStringList& RecentFiles() const { return m_recentFiles; }
     void PopulateRecentlyUsedFiles();
+
+    AlertCenter& Alerts() { return *m_alertCenter; }
+    TrayIcon& Tray() { return *m_tray; }
 
     // --- Alerts and sounds the grid reaches ---
     bool PlayWave(const QString& path) override;
@@ -261,6 +267,8 @@ private:
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
     SnipeScheduler* m_scheduler = nullptr;
+    AlertCenter* m_alertCenter = nullptr;
+    TrayIcon* m_tray = nullptr;
     RefreshCycle m_cycle;
     GridColors m_colors;
     QList<GridRow> m_rows;

@@ -3,7 +3,10 @@
 
 #include "frmAuctions.h"
 
+#include "AlertCenter.h"
 #include "DialogSeam.h"
+#include "SoundPlayer.h"
+#include "TrayIcon.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/PendingSaleOptions.h"
@@ -287,13 +290,14 @@ void frmAuctions::PopulateRecentlyUsedFiles()
 
 void frmAuctions::Beep()
 {
-    QApplication::beep();
+    Sounds().Beep();
 }
 
 void frmAuctions::RaiseAlert(const QString& message)
 {
     try {
         emit AlertRaised(message);
+        m_alertCenter->RaiseAlert(message);
     } catch (const std::exception& e) {
         LogError(Str(kAlertContext), e);
     }
@@ -366,39 +370,58 @@ void frmAuctions::ProcessEvents()
 
 bool frmAuctions::PlayWave(const QString& path)
 {
-    Q_UNUSED(path);
-    return false;
+    return Sounds().PlayWave(path);
 }
 
 bool frmAuctions::AlertWindowVisible() const
 {
-    return false;
+    return m_alertCenter->AlertWindowVisible();
 }
 
-void frmAuctions::BringAlertWindowToFront() {}
+void frmAuctions::BringAlertWindowToFront()
+{
+    m_alertCenter->BringAlertWindowToFront();
+}
 
-void frmAuctions::ClearAlerts() {}
+void frmAuctions::ClearAlerts()
+{
+    m_alertCenter->ClearAlerts();
+}
 
 void frmAuctions::ShowSplash() {}
 
 void frmAuctions::CloseSplash() {}
 
-void frmAuctions::RegisterTrayIcon() {}
+void frmAuctions::RegisterTrayIcon()
+{
+    m_tray->Register();
+}
 
-void frmAuctions::RemoveTrayIcon() {}
+void frmAuctions::RemoveTrayIcon()
+{
+    m_tray->Remove();
+}
 
 bool frmAuctions::TrayAvailable() const
 {
-    return false;
+    return TrayIcon::Available() && m_tray->IsRegistered();
 }
 
 void frmAuctions::RestoreFromTray()
 {
-    m_skipResize = true;
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    showNormal();
-    raise();
-    activateWindow();
+    // The tray menu's "&Restore".
+    ForceForegroundWindow(this);
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    show();
+}
+
+void frmAuctions::mnuSysTrayPopExit_Click()
+{
+    try {
+        mnuFileExit_Click();
+    } catch (const std::exception& e) {
+        LogError(u"frmAuctions.mnuSysTrayPopExit_Click"_s, e);
+    }
 }
 
 void frmAuctions::CloseOtherWindows()
