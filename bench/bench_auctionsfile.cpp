@@ -127,7 +127,8 @@ int main(int argc, char** argv)
     const double decodeUs = t.nsecsElapsed() / 1e3 / kRecords;
 
     out << n << " listings, file of " << QFileInfo(path).size() << " bytes, median of " << kRuns << " runs\n";
-    const auto line = [&out](const char* what, const std::vector<double>& wall, const std::vector<double>& cpu) {
+    const auto line = [&out](const char* what, const std::vector<double>& wall,
+                             const std::vector<double>& cpu) {
         out << "  " << what << ": " << QString::number(Median(wall), 'f', 1) << " ms (min "
             << QString::number(*std::min_element(wall.begin(), wall.end()), 'f', 1) << "), CPU "
             << QString::number(Median(cpu), 'f', 1) << " ms\n";

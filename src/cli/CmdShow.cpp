@@ -40,10 +40,11 @@ QString Cut(const QString& text, qsizetype width)
 void PrintTable(const Auctions& list, QTextStream& out)
 {
     const QList<Column> columns = {
-        {QStringLiteral("Item")},        {QStringLiteral("Title"), false, 40}, {QStringLiteral("Price"), true},
-        {QStringLiteral("Bids"), true},  {QStringLiteral("High bidder")},      {QStringLiteral("Time left")},
-        {QStringLiteral("Ends")},        {QStringLiteral("Status")},           {QStringLiteral("My bid"), true},
-        {QStringLiteral("Snipe at")},
+        {QStringLiteral("Item")},         {QStringLiteral("Title"), false, 40},
+        {QStringLiteral("Price"), true},  {QStringLiteral("Bids"), true},
+        {QStringLiteral("High bidder")},  {QStringLiteral("Time left")},
+        {QStringLiteral("Ends")},         {QStringLiteral("Status")},
+        {QStringLiteral("My bid"), true}, {QStringLiteral("Snipe at")},
     };
     QList<QStringList> rows;
     for (const Auction& a : list) {
@@ -124,7 +125,8 @@ int RunShow(CliContext& ctx)
         PrintTable(list, ctx.out);
     }
     if (list.SkippedOnLoad() > 0) {
-        ctx.err << "morvask-cli: " << list.SkippedOnLoad() << " unreadable record(s) skipped (see the log); the file as "
+        ctx.err << "morvask-cli: " << list.SkippedOnLoad()
+                << " unreadable record(s) skipped (see the log); the file as "
                 << "found is kept as " << path << ".unreadable\n";
         return 1;
     }
@@ -132,6 +134,7 @@ int RunShow(CliContext& ctx)
 }
 
 const CliCommand kShow(QStringLiteral("show"), QStringLiteral("show FILE [--json]"),
-                       QStringLiteral("list the listings of an auctions file (exit 1: records skipped)"), RunShow);
+                       QStringLiteral("list the listings of an auctions file (exit 1: records skipped)"),
+                       RunShow);
 
 } // namespace

@@ -43,8 +43,8 @@ void Auction::SetMyBidUserID(const QString& value)
 
 void Auction::SetEBayAuctionCategory(const QString& value)
 {
-    const bool accepted = value == u"S" || value == u"s" || value == u"M" || value == u"X" ||
-                          TrimBlanks(value).isEmpty();
+    const bool accepted =
+        value == u"S" || value == u"s" || value == u"M" || value == u"X" || TrimBlanks(value).isEmpty();
     if (!accepted)
         throw MorvaskError(4096, QStringLiteral("Auction.EbayAuctionCategory"),
                            QStringLiteral("Invalid Category Code. Must be S or M"));

@@ -198,8 +198,7 @@ public:
     bool YesNo(Column c) const { return m_line[c.start] == u'Y'; }
     bool Word(Column c) const { return m_line[c.start] == u'T'; }
 
-    template <typename Int>
-    Int Integer(Column c, const char* name) const
+    template <typename Int> Int Integer(Column c, const char* name) const
     {
         const QStringView t = TrimBlanks(Raw(c));
         const auto v = ParseInteger(t);
@@ -211,8 +210,7 @@ public:
     }
 
     // Columns added by later versions read as 0 when they hold no number.
-    template <typename Int>
-    Int GuardedInteger(Column c) const
+    template <typename Int> Int GuardedInteger(Column c) const
     {
         const auto v = ParseInteger(TrimBlanks(Raw(c)));
         if (!v || *v < std::numeric_limits<Int>::min() || *v > std::numeric_limits<Int>::max())

@@ -30,7 +30,8 @@ const QString kBackingUp = QStringLiteral("Backing up auctions file to ");
 const QString kDeletingOldBackup = QStringLiteral("  Deleting old back up file");
 const QString kRenaming = QStringLiteral("Renaming existing auctions file from ");
 const QString kCheckpointLead = QStringLiteral("  Check point before error was ");
-const QString kKeptUnreadable = QStringLiteral("  Unreadable records were skipped; the file as found is kept as ");
+const QString kKeptUnreadable =
+    QStringLiteral("  Unreadable records were skipped; the file as found is kept as ");
 } // namespace Text
 
 // Auctions files carry bid passwords.
@@ -87,8 +88,9 @@ bool IsDeluxeProgram()
 
 QString AuctionsCaption(const QString& path)
 {
-    const QString version = QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) +
-                            u'.' + QString::number(MORVASK_VERSION_REVISION);
+    const QString version = QString::number(MORVASK_VERSION_MAJOR) + u'.' +
+                            QString::number(MORVASK_VERSION_MINOR) + u'.' +
+                            QString::number(MORVASK_VERSION_REVISION);
     return (IsDeluxeProgram() ? QStringLiteral("Morvask Deluxe v") : QStringLiteral("Morvask v")) + version +
            QStringLiteral(" - ") + QFileInfo(path).fileName();
 }
@@ -120,7 +122,8 @@ bool Auctions::Load(const QString& path)
             LogIt(ctx, Text::kOpening + path);
             // A folder, pipe or device would fail, block or never end.
             if (!QFileInfo(path).isFile())
-                throw FileError(ctx, QStringLiteral("Cannot open"), path, QStringLiteral("not a regular file"));
+                throw FileError(ctx, QStringLiteral("Cannot open"), path,
+                                QStringLiteral("not a regular file"));
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 throw FileError(ctx, QStringLiteral("Cannot open"), path, file.errorString());
@@ -133,7 +136,8 @@ bool Auctions::Load(const QString& path)
                     AddLoaded(DecodeAuctionRecord(line, separator));
                 } catch (const std::exception& e) {
                     ++m_skipped;
-                    LogError(ctx, e, QStringLiteral("reading the record on line ") + QString::number(lineNumber));
+                    LogError(ctx, e,
+                             QStringLiteral("reading the record on line ") + QString::number(lineNumber));
                 }
             });
             if (!read)
@@ -161,10 +165,12 @@ bool Auctions::KeepUnreadableCopy()
     const QString copy = m_fileName + QStringLiteral(".unreadable");
     try {
         if (QFile::exists(copy) && !QFile::remove(copy))
-            throw FileError(Text::kLoadContext, QStringLiteral("Cannot replace"), copy, QStringLiteral("remove failed"));
+            throw FileError(Text::kLoadContext, QStringLiteral("Cannot replace"), copy,
+                            QStringLiteral("remove failed"));
         QFile original(m_fileName);
         if (!original.copy(copy))
-            throw FileError(Text::kLoadContext, QStringLiteral("Cannot copy to"), copy, original.errorString());
+            throw FileError(Text::kLoadContext, QStringLiteral("Cannot copy to"), copy,
+                            original.errorString());
         QFile::setPermissions(copy, kOwnerOnly);
         LogIt(Text::kLoadContext, Text::kKeptUnreadable + copy);
         return true;
@@ -260,7 +266,8 @@ bool Auctions::BackupBeforeRemoval()
             LogIt(ctx, Text::kDeletingOldBackup);
             checkpoint = QStringLiteral("deleting previous backup file");
             if (!QFile::remove(backup))
-                throw FileError(ctx, QStringLiteral("Cannot delete"), backup, QStringLiteral("remove failed"));
+                throw FileError(ctx, QStringLiteral("Cannot delete"), backup,
+                                QStringLiteral("remove failed"));
         }
         const QString renaming = Text::kRenaming + m_fileName + QStringLiteral(" to ") + backup;
         LogIt(ctx, QStringLiteral("  ") + renaming);
@@ -279,7 +286,8 @@ bool Auctions::BackupBeforeRemoval()
 QString Auctions::NextFreeAuctionsFileName()
 {
     for (int n = 1;; ++n) {
-        const QString path = ProgramFile(QStringLiteral("Auctions") + QString::number(n) + QStringLiteral(".dat"));
+        const QString path =
+            ProgramFile(QStringLiteral("Auctions") + QString::number(n) + QStringLiteral(".dat"));
         const QFileInfo info(path);
         if (!info.exists() || info.size() == 0)
             return path;
@@ -317,7 +325,8 @@ const Auction* Auctions::Item(const QString& number) const
     Auction* found = m_index.value(KeyOf(number), nullptr);
     if (!found)
         LogError(QStringLiteral("Auctions.Item"),
-                 MorvaskError(5, QStringLiteral("Auctions"), QStringLiteral("Invalid procedure call or argument")));
+                 MorvaskError(5, QStringLiteral("Auctions"),
+                              QStringLiteral("Invalid procedure call or argument")));
     return found;
 }
 
@@ -343,9 +352,10 @@ Auction& Auctions::AddLoaded(Auction auction)
 {
     const QString key = KeyOf(auction.Number());
     if (m_index.contains(key))
-        throw MorvaskError(457, QStringLiteral("Auctions"),
-                           QStringLiteral("This key is already associated with an element of this collection: ") +
-                               auction.Number());
+        throw MorvaskError(
+            457, QStringLiteral("Auctions"),
+            QStringLiteral("This key is already associated with an element of this collection: ") +
+                auction.Number());
     m_items.push_back(std::make_unique<Auction>(std::move(auction)));
     Auction* stored = m_items.back().get();
     m_index.insert(key, stored);
@@ -357,7 +367,8 @@ bool Auctions::RemoveKey(const QString& number)
     Auction* found = m_index.take(KeyOf(number));
     if (!found)
         return false;
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == found; });
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [&](const auto& p) { return p.get() == found; });
     m_items.erase(it);
     return true;
 }
@@ -380,7 +391,8 @@ void Auctions::Reorder(const QList<qsizetype>& order)
             seen[static_cast<size_t>(i)] = true;
     }
     if (!ok)
-        throw MorvaskError(5, QStringLiteral("Auctions"), QStringLiteral("Invalid procedure call or argument"));
+        throw MorvaskError(5, QStringLiteral("Auctions"),
+                           QStringLiteral("Invalid procedure call or argument"));
     Items reordered;
     reordered.reserve(static_cast<size_t>(n));
     for (const qsizetype i : order)

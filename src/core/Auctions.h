@@ -110,8 +110,7 @@ public:
     bool ExportToExcel(const QString& path);
 
     // Range-for over the listings in order.
-    template <typename Inner, typename Value>
-    class Iterator
+    template <typename Inner, typename Value> class Iterator
     {
     public:
         explicit Iterator(Inner it) : m_it(it) {}

@@ -12,6 +12,5 @@ QString UnScramble(const QString& text);
 QChar ScrambleChar(QChar c);
 QChar UnScrambleChar(QChar c);
 
-
 // Forget how many unscramblable characters were reported this run (tests).
 void ResetScrambleReportCount();

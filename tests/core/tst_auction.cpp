@@ -111,7 +111,9 @@ void TestAuction::profitCalculatorMayReadCurrentProfit()
     QCOMPARE(a.CurrentProfit(), Money::FromUnits(2));
     QCOMPARE(depth, 1);
     // A calculation that fails leaves later reads working.
-    Auction::SetProfitCalculator([](Auction&) { throw MorvaskError(11, QStringLiteral("CalcProfit"), QStringLiteral("Division by zero")); });
+    Auction::SetProfitCalculator([](Auction&) {
+        throw MorvaskError(11, QStringLiteral("CalcProfit"), QStringLiteral("Division by zero"));
+    });
     QVERIFY_THROWS_EXCEPTION(MorvaskError, a.CurrentProfit());
     Auction::SetProfitCalculator([](Auction& x) { x.SetCurrentProfit(Money::FromUnits(9)); });
     QCOMPARE(a.CurrentProfit(), Money::FromUnits(9));

@@ -40,7 +40,9 @@ bool WriteAll(const QString& path, const QByteArray& data)
 // Only the owner may read or write: group and others get nothing.
 bool OwnerOnly(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0777) == 0600;
 }
 
@@ -266,7 +268,8 @@ void TestAuctionsFile::cleanup()
     Auction::SetProfitCalculator(nullptr);
     QLocale::setDefault(QLocale::c());
     // Leave nothing read-only behind for the folder's removal.
-    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_dir.reset();
 }
 
@@ -359,7 +362,8 @@ void TestAuctionsFile::readsEveryColumn()
     QVERIFY(b.EbayGalleryFeatured());
     QCOMPARE(b.EbayPicsInsertCount(), qint16(12));
     QVERIFY(b.EbayPicLayoutSlideShow() && b.EbayPicLayoutSupersize() && b.EbayPicLayoutPicturePack());
-    QVERIFY(b.EbayMultipleListings() && b.EbayFeaturedOnHome() && b.EbayFeaturedPlus() && b.EbayItemBoldFace());
+    QVERIFY(b.EbayMultipleListings() && b.EbayFeaturedOnHome() && b.EbayFeaturedPlus() &&
+            b.EbayItemBoldFace());
     QCOMPARE(b.Duration(), qint16(10));
     QCOMPARE(b.UnitsSold(), qint16(5));
     QCOMPARE(b.MyBidInitiated(), QString(8, u' '));
@@ -388,17 +392,30 @@ void TestAuctionsFile::writesTheSameBytesItRead()
 void TestAuctionsFile::flagColumns()
 {
     // The flag columns in file order; in record r, flag k is set when bit r of k + 1 is.
-    const QStringList names = {
-        QStringLiteral("EBayNonAuctionFinalRefreshDone"), QStringLiteral("LastRefreshFailed"),
-        QStringLiteral("ScheduledListing"), QStringLiteral("BidsChangeFlag"), QStringLiteral("ListingDesigner"),
-        QStringLiteral("Flagged"), QStringLiteral("TrackingProfit"), QStringLiteral("EbayGalleryPicturePreview"),
-        QStringLiteral("EbayGalleryFeatured"), QStringLiteral("EbayPicLayoutStandard"),
-        QStringLiteral("EbayPicLayoutSlideShow"), QStringLiteral("EbayPicLayoutSupersize"),
-        QStringLiteral("EbayPicLayoutPicturePack"), QStringLiteral("EbayBuyItNow"),
-        QStringLiteral("EbayMultipleListings"), QStringLiteral("EbayFeaturedOnHome"), QStringLiteral("EbayFeaturedPlus"),
-        QStringLiteral("EbayItemHighlighted"), QStringLiteral("EbayItemBoldFace"), QStringLiteral("EbayVehicleAuction"),
-        QStringLiteral("EbayMotorcycleAuction"), QStringLiteral("GiftIcon"), QStringLiteral("SubTitle"),
-        QStringLiteral("EBayNonAuctionItem")};
+    const QStringList names = {QStringLiteral("EBayNonAuctionFinalRefreshDone"),
+                               QStringLiteral("LastRefreshFailed"),
+                               QStringLiteral("ScheduledListing"),
+                               QStringLiteral("BidsChangeFlag"),
+                               QStringLiteral("ListingDesigner"),
+                               QStringLiteral("Flagged"),
+                               QStringLiteral("TrackingProfit"),
+                               QStringLiteral("EbayGalleryPicturePreview"),
+                               QStringLiteral("EbayGalleryFeatured"),
+                               QStringLiteral("EbayPicLayoutStandard"),
+                               QStringLiteral("EbayPicLayoutSlideShow"),
+                               QStringLiteral("EbayPicLayoutSupersize"),
+                               QStringLiteral("EbayPicLayoutPicturePack"),
+                               QStringLiteral("EbayBuyItNow"),
+                               QStringLiteral("EbayMultipleListings"),
+                               QStringLiteral("EbayFeaturedOnHome"),
+                               QStringLiteral("EbayFeaturedPlus"),
+                               QStringLiteral("EbayItemHighlighted"),
+                               QStringLiteral("EbayItemBoldFace"),
+                               QStringLiteral("EbayVehicleAuction"),
+                               QStringLiteral("EbayMotorcycleAuction"),
+                               QStringLiteral("GiftIcon"),
+                               QStringLiteral("SubTitle"),
+                               QStringLiteral("EBayNonAuctionItem")};
     const QString path = Copy(QStringLiteral("flags.dat"));
     const QByteArray before = ReadAll(path);
     Auctions list;
@@ -477,7 +494,8 @@ void TestAuctionsFile::recordLines_data()
     const QString record(1064, u'x');
     QTest::newRow("nothing") << QByteArray() << QStringList();
     QTest::newRow("CR LF, LF and no end") << QByteArray("a\r\nb\nc") << QStringList({u"a"_s, u"b"_s, u"c"_s});
-    QTest::newRow("empty line kept, empty tail not") << QByteArray("a\n\n") << QStringList({u"a"_s, QString()});
+    QTest::newRow("empty line kept, empty tail not")
+        << QByteArray("a\n\n") << QStringList({u"a"_s, QString()});
     QTest::newRow("lone CR ends nothing") << QByteArray("a\rb\r\n") << QStringList({u"a\rb"_s});
     QTest::newRow("record with CR LF") << QByteArray(1064, 'x') + "\r\n" << QStringList{record};
     QTest::newRow("one character too long") << QByteArray(1065, 'x') << QStringList{record};
@@ -552,7 +570,8 @@ void TestAuctionsFile::olderAndCutRecords()
     QCOMPARE(list.Item(QStringLiteral("5550004"))->HighBidder(), QStringLiteral("from_older_col"));
 
     const QStringList log = LogMessages(QStringLiteral("Auctions.Load"));
-    QVERIFY2(log.contains(QStringLiteral("ERROR: 13 Type mismatch: Quantity \"\"")), qPrintable(log.join(u'\n')));
+    QVERIFY2(log.contains(QStringLiteral("ERROR: 13 Type mismatch: Quantity \"\"")),
+             qPrintable(log.join(u'\n')));
     QVERIFY(log.contains(QStringLiteral("  Checkpoint = reading the record on line 2")));
 }
 
@@ -628,7 +647,8 @@ void TestAuctionsFile::moneyColumn()
     QCOMPARE(record.mid(120, 10), column);
     // What fits reads back exactly.
     if (Money::FromRaw(raw).ToPlainText(QStringLiteral(".")).size() <= 10)
-        QCOMPARE(DecodeAuctionRecord(QString::fromLatin1(record), QStringLiteral(".")).CurrentPrice(), Money::FromRaw(raw));
+        QCOMPARE(DecodeAuctionRecord(QString::fromLatin1(record), QStringLiteral(".")).CurrentPrice(),
+                 Money::FromRaw(raw));
 }
 
 void TestAuctionsFile::moneyFollowsTheRegionalSeparator()
@@ -786,7 +806,8 @@ void TestAuctionsFile::missingFileGivesEmptyList()
     QCOMPARE(list.AuctionsFileName(), path);
     QCOMPARE(m_host.captions, QStringList{Caption(QStringLiteral("none.dat"))});
     QVERIFY(m_host.lastFiles.isEmpty());
-    QCOMPARE(LogMessages(QStringLiteral("Auctions.Load")), QStringList{QStringLiteral("Loading auctions...")});
+    QCOMPARE(LogMessages(QStringLiteral("Auctions.Load")),
+             QStringList{QStringLiteral("Loading auctions...")});
 }
 
 void TestAuctionsFile::emptyListAndEmptyFile()
@@ -807,7 +828,8 @@ void TestAuctionsFile::emptyListAndEmptyFile()
     QCOMPARE(m_host.captions, QStringList{Caption(QStringLiteral("empty.dat"))});
     QCOMPARE(m_host.lastFiles, QStringList{path});
     QCOMPARE(LogMessages(QStringLiteral("Auctions.Load")),
-             QStringList({QStringLiteral("Loading auctions..."), QStringLiteral("Opening Auctions File ") + path}));
+             QStringList(
+                 {QStringLiteral("Loading auctions..."), QStringLiteral("Opening Auctions File ") + path}));
 }
 
 void TestAuctionsFile::notARegularFile()
@@ -872,7 +894,8 @@ void TestAuctionsFile::readOnlyFolderLeavesOldFile()
         QFile probe(folder + QStringLiteral("/probe"));
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this user writes into read-only folders (root)");
         }
     }
@@ -963,8 +986,8 @@ void TestAuctionsFile::backupBeforeRemoval()
     QCOMPARE(LogMessages(QStringLiteral("Auctions.Remove")),
              QStringList({QStringLiteral("Backing up auctions file to ") + backup + QStringLiteral("..."),
                           QStringLiteral("  Deleting old back up file"),
-                          QStringLiteral("  Renaming existing auctions file from ") + path + QStringLiteral(" to ") +
-                              backup}));
+                          QStringLiteral("  Renaming existing auctions file from ") + path +
+                              QStringLiteral(" to ") + backup}));
 
     // A second removal before the next save keeps the only copy there is.
     QVERIFY(list.BackupBeforeRemoval());
@@ -979,7 +1002,8 @@ void TestAuctionsFile::nextFreeFileName()
     QVERIFY(WriteAll(folder + QStringLiteral("Auctions3.dat"), "x"));
     QCOMPARE(Auctions::NextFreeAuctionsFileName(), folder + QStringLiteral("Auctions2.dat"));
     QVERIFY(WriteAll(folder + QStringLiteral("Auctions2.dat"), ""));
-    QCOMPARE(Auctions::NextFreeAuctionsFileName(), folder + QStringLiteral("Auctions2.dat")); // empty counts as free
+    QCOMPARE(Auctions::NextFreeAuctionsFileName(),
+             folder + QStringLiteral("Auctions2.dat")); // empty counts as free
     QVERIFY(WriteAll(folder + QStringLiteral("Auctions2.dat"), "x"));
     QCOMPARE(Auctions::NextFreeAuctionsFileName(), folder + QStringLiteral("Auctions4.dat"));
 }
@@ -992,7 +1016,8 @@ void TestAuctionsFile::captionAndLastFile()
     QVERIFY(list.Load(path));
     const QString other = TempPath(QStringLiteral("Other Name.dat"));
     QVERIFY(list.Save(other));
-    QCOMPARE(m_host.captions, QStringList({Caption(QStringLiteral("full.dat")), Caption(QStringLiteral("Other Name.dat"))}));
+    QCOMPARE(m_host.captions,
+             QStringList({Caption(QStringLiteral("full.dat")), Caption(QStringLiteral("Other Name.dat"))}));
     QCOMPARE(m_host.lastFiles, QStringList({path, other}));
     QCOMPARE(m_host.deluxes, QList<bool>({false, false})); // this test program is not "MorvaskDeluxe"
     QCOMPARE(AuctionsCaption(QStringLiteral("/x/y/Auctions.dat")), Caption(QStringLiteral("Auctions.dat")));

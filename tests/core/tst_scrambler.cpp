@@ -24,7 +24,8 @@ QList<std::pair<QString, QString>> LogEntries()
     QList<std::pair<QString, QString>> entries;
     if (!f.open(QIODevice::ReadOnly))
         return entries;
-    const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const QString header = line.left(52);
         const qsizetype open = header.indexOf(QStringLiteral("| ("));
