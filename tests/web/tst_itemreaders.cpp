@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFolder.h"
@@ -44,6 +45,8 @@ private slots:
 private:
     QString LogText() const;
     QTemporaryDir m_home;
+    // Log lines carry the time: a fixed one keeps their headers, which cut long contexts, the same.
+    TestClock m_clock{DateTime::FromParts(2004, 2, 9, 12, 0, 0)};
 };
 
 namespace {
@@ -77,6 +80,7 @@ void TestItemReaders::init()
 {
     QVERIFY(m_home.isValid());
     SetProgramFolder(m_home.path());
+    SetCurrentClock(&m_clock);
     QFile::remove(m_home.filePath(QStringLiteral("MorvaskLog.txt")));
     QLocale::setDefault(QLocale::c());
 }
@@ -84,6 +88,7 @@ void TestItemReaders::init()
 void TestItemReaders::cleanup()
 {
     QLocale::setDefault(QLocale::c());
+    SetCurrentClock(nullptr);
 }
 
 QString TestItemReaders::LogText() const
@@ -280,7 +285,7 @@ void TestItemReaders::seller_data()
     QTest::newRow("userid before the box is not the seller")
         << "<a href=\"/x?userid=joe\"></a><b>Seller information</b><a href=\"/x?userid=sam\">" << "sam" << "";
     QTest::newRow("no box") << "<a href=\"/x?userid=sam\">" << ""
-                            << "(ParseEbaySeller.ParseEbaySell";
+                            << "2-9-04 12:00:00 PM | (ParseEbaySeller.ParseEbaySelleUnable to find seller for eBay auction #3012345678";
     QTest::newRow("no userid") << "<b>Seller information</b> sam" << ""
                                << "Unable to find seller for eBay auction #3012345678";
     QTest::newRow("no closing quote") << "<b>Seller information</b><a href=\"/x?userid=sam" << ""
