@@ -5,6 +5,7 @@
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
 #include "ui/frmAuctions.h"
+#include "web/SignIn.h"
 #include "web/Sites.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     SetSecretStore(&keyring);
     InstallProfitCalculator();
     InstallProfitSaleOptions();
+    InstallAdultSignIn();
 
     int rc = 0;
     {

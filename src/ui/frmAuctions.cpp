@@ -106,6 +106,9 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
     setObjectName(u"frmAuctions"_s);
     setWindowTitle(u"Morvask"_s);
     setMinimumSize(Twips::ToPixels(9605), Twips::ToPixels(2430));
+    // The icon the tray shows too.
+    setWindowIcon(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_DesktopIcon)
+                                                      : QApplication::windowIcon());
 
     m_tmrRefresh = new QTimer(this);
     m_tmrRefresh->setObjectName(u"tmrRefresh"_s);
@@ -284,7 +287,7 @@ void frmAuctions::BuildControls()
     m_grid->setContextMenuPolicy(Qt::NoContextMenu);
     m_grid->viewport()->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
-    m_grid->horizontalHeader()->installEventFilter(this);
+    m_grid->horizontalHeader()->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
     m_grid->setIconSize(QSize(15, 15));
     QHeaderView* header = m_grid->horizontalHeader();
@@ -868,7 +871,9 @@ bool frmAuctions::eventFilter(QObject* watched, QEvent* event)
                 LogError(u"frmAuctions.Form_KeyDown"_s, e);
                 return true;
             }
-            if (watched == m_txtItemNumber && !key->text().isEmpty()) {
+            const bool typed = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+                               key->key() != Qt::Key_Tab && key->key() != Qt::Key_Escape;
+            if (watched == m_txtItemNumber && typed && !key->text().isEmpty()) {
                 // Only a number may be typed; Ctrl+V pastes as it is and the change rule cleans it up.
                 int code = key->text().at(0).unicode();
                 if (code != 22) {
@@ -920,7 +925,7 @@ bool frmAuctions::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == m_grid->horizontalHeader()) {
+    } else if (watched == m_grid->horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             m_leftButton = mouse->button() == Qt::LeftButton;

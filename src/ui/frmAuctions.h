@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuctionGrid.h"
+#include "frmSplash.h"
 #include "RefreshCycle.h"
 #include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
@@ -50,6 +51,7 @@ public:
     // The start-up sequence. False when this copy is to end at once (another copy runs, or an update is
     // being installed); the window is then not to be shown.
     bool FormLoad();
+    frmSplash* Splash() const { return m_splash; }
     // Shows the window in the state start-up restored (normal, minimised or maximised).
     void ShowAsStored();
     // Closing ends the program (or is refused at the pending-snipe warning).
@@ -177,6 +179,7 @@ private:
     static bool TimersManual();
 
     // The splash window, the alert window, the tray icon and the close warning.
+    void CreateSplash();
     void ShowSplash();
     void CloseSplash();
     void ClearAlerts();
@@ -269,6 +272,7 @@ private:
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
     TrayIcon* m_tray = nullptr;
+    QPointer<frmSplash> m_splash;
     RefreshCycle m_cycle;
     GridColors m_colors;
     QList<GridRow> m_rows;

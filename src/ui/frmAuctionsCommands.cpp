@@ -7,6 +7,8 @@
 #include "DialogSeam.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
+#include "frmCloseWarning.h"
+#include "frmSplash.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/PendingSaleOptions.h"
@@ -358,7 +360,8 @@ void frmAuctions::SetCaption(const QString& caption)
 
 void frmAuctions::SetSplashText(const QString& text)
 {
-    Q_UNUSED(text);
+    if (m_splash)
+        m_splash->SetLoadingText(text);
 }
 
 void frmAuctions::ProcessEvents()
@@ -388,9 +391,29 @@ void frmAuctions::ClearAlerts()
     m_alertCenter->ClearAlerts();
 }
 
-void frmAuctions::ShowSplash() {}
+void frmAuctions::CreateSplash()
+{
+    if (!m_splash) {
+        m_splash = new frmSplash;
+        // Its activation runs the single-instance check.
+        connect(m_splash, &frmSplash::Activated, this, &frmAuctions::CheckSingleInstance);
+    }
+}
 
-void frmAuctions::CloseSplash() {}
+void frmAuctions::ShowSplash()
+{
+    CreateSplash();
+    m_splash->Load();
+}
+
+void frmAuctions::CloseSplash()
+{
+    if (m_splash) {
+        m_splash->Unload();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
+}
 
 void frmAuctions::RegisterTrayIcon()
 {
@@ -435,8 +458,5 @@ void frmAuctions::CloseOtherWindows()
 
 bool frmAuctions::ConfirmExitWithPendingSnipes()
 {
-    if (const std::optional<int> result = DialogSeam::TakeDialogResult(u"frmCloseWarning"_s))
-        return *result == 1;
-    return MessageBox(u"Morvask"_s, u"There are pending snipes. Exit anyway?"_s, Icon::Warning, Buttons::YesNo) ==
-           Answer::Yes;
+    return frmCloseWarning::Ask(this);
 }

@@ -8,6 +8,7 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
+#include "web/HttpTransport.h"
 #include "web/Sites.h"
 
 #include <QAction>
@@ -130,7 +131,8 @@ bool frmAuctions::FormLoad()
     bool fastLoad = false;
 
     const std::vector<std::function<void()>> steps = {
-        // 1. The transport's sessions are created with their first request.
+        // 1. The transport and its two sessions.
+        [&] { Transport(); },
         // 2.
         [&] { ApplyStoredGeometry(); },
         // 3.
@@ -153,10 +155,9 @@ bool frmAuctions::FormLoad()
         // 7. The splash window; its activation runs the single-instance check.
         [&] {
             m_channel->Listen();
-            ShowSplash();
+            CreateSplash();
             SetSplashText(Str(kStarting));
-            ProcessEvents();
-            CheckSingleInstance();
+            ShowSplash();
         },
         // 8.
         [&] {

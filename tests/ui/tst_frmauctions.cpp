@@ -1,0 +1,1032 @@
+// The real main window against the simulated eBay: start-up, the grid, alerts, sorting and the filter, the
+// refresh cycle, the hold before a snipe, a snipe fired by the snipe timer, shut-down, the single-instance
+// rule and the selection across rebuilds. Time is the test's clock; dialogs are answered ahead.
+
+#include "EbaySim.h"
+#include "core/Auction.h"
+#include "core/Auctions.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/ProgramFlags.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "profit/ProfitCalculation.h"
+#include "profit/ProfitSaleOptions.h"
+#include "ui/AlertCenter.h"
+#include "ui/Colors.h"
+#include "ui/DialogSeam.h"
+#include "ui/InstanceChannel.h"
+#include "ui/SoundPlayer.h"
+#include "ui/TrayIcon.h"
+#include "ui/Twips.h"
+#include "ui/frmAlert.h"
+#include "ui/frmAuctions.h"
+#include "web/HttpTransport.h"
+#include "web/ItemRefresh.h"
+#include "web/SignIn.h"
+#include "web/Sites.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <QThread>
+
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
+const QString kUser = u"me_buyer"_s;
+const QString kPassword = u"secret"_s;
+
+Money M(const char* text)
+{
+    return *Money::Parse(QString::fromLatin1(text), u"."_s);
+}
+
+class FakeSounds : public SoundPlayer
+{
+public:
+    bool PlayWave(const QString& file) override
+    {
+        played << QFileInfo(file).fileName();
+        return plays;
+    }
+    void Beep() override { ++beeps; }
+    QStringList played;
+    int beeps = 0;
+    bool plays = true;
+};
+
+// A copy of the program that is already running, on its own thread: it owns the channel and answers
+// every caller with its caption.
+class RunningCopy
+{
+public:
+    explicit RunningCopy(QString caption) : m_caption(std::move(caption))
+    {
+        m_thread.reset(QThread::create([this] { Serve(); }));
+        m_thread->start();
+        while (!m_listening && !m_failed)
+            QThread::msleep(5);
+    }
+    ~RunningCopy()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    bool Listening() const { return m_listening; }
+    int Answered() const { return m_answered; }
+
+private:
+    void Serve()
+    {
+        QLocalServer server;
+        QLocalServer::removeServer(InstanceChannel::Name());
+        if (!server.listen(InstanceChannel::Name())) {
+            m_failed = true;
+            return;
+        }
+        m_listening = true;
+        while (!m_stop) {
+            if (!server.waitForNewConnection(50))
+                continue;
+            while (QLocalSocket* socket = server.nextPendingConnection()) {
+                QByteArray request;
+                while (!request.contains('\n') && socket->waitForReadyRead(300))
+                    request += socket->readAll();
+                if (request == InstanceChannel::kAskCaption) {
+                    socket->write(m_caption.toUtf8() + '\n');
+                    socket->waitForBytesWritten(1000);
+                    ++m_answered;
+                }
+                socket->disconnectFromServer();
+                delete socket;
+            }
+        }
+    }
+
+    QString m_caption;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_listening = false;
+    std::atomic<bool> m_failed = false;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_answered = 0;
+};
+
+} // namespace
+
+class tst_frmAuctions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void startupWithEmptyStore();
+    void startupWithSavedFile_data();
+    void startupWithSavedFile();
+    void gridColours_data();
+    void gridColours();
+    void changeAlerts_data();
+    void changeAlerts();
+    void sortingAndFilter();
+    void refreshNowAndCountdown();
+    void holdBeforeSnipe();
+    void snipeFiresFromTimer();
+    void closeWarning();
+    void singleInstance();
+    void selectionKeptAcrossRebuild();
+    void addBox();
+    void layoutInTwips();
+    void minimiseWithoutTray();
+
+private:
+    SimListing SimItem(const QString& item, const QString& title, const char* price, int bids,
+                       const QString& high = u"joe_bidder"_s);
+    Auction StoredItem(const QString& item, const QString& title, const char* price, int bids);
+    QString SaveFile(const QList<Auction>& listings);
+    frmAuctions* Start(bool show = true);
+    QTableWidget* Grid() const { return m_window->findChild<QTableWidget*>(u"mfgAuctions"_s); }
+    QStringList Column(int column) const;
+    QStringList ItemRequests() const;
+    QString LogText() const;
+    QAction* Action(const QString& name) const { return m_window->findChild<QAction*>(name); }
+
+    QTemporaryDir m_dir;
+    EbaySim m_sim;
+    TestClock m_clock;
+    FakeSounds m_sounds;
+    HttpTransport* m_transport = nullptr;
+    std::unique_ptr<frmAuctions> m_window;
+    bool m_ended = false;
+};
+
+void tst_frmAuctions::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
+    QDir().mkpath(m_dir.filePath(u"home"_s));
+    SetProgramFolder(m_dir.filePath(u"home"_s));
+    InstanceChannel::SetNameOverride(m_dir.filePath(u"channel"_s));
+    QVERIFY(m_sim.Start());
+    SetHostsOverride(m_sim.BaseUrl());
+    SetCurrentClock(&m_clock);
+    SetTimeDifferentialSource([] { return 0.0f; });
+    m_transport = new HttpTransport(this);
+    m_transport->SetTimeouts({3000, 3000, 10});
+    SetTransport(m_transport);
+    SetSounds(&m_sounds);
+    frmAuctions::SetTimersManual(true);
+    InstallProfitCalculator();
+    InstallProfitSaleOptions();
+    InstallAdultSignIn();
+}
+
+void tst_frmAuctions::cleanupTestCase()
+{
+    m_window.reset();
+    SetTransport(nullptr);
+    SetSounds(nullptr);
+    SetCurrentClock(nullptr);
+    TrayIcon::SetAvailableOverride(std::nullopt);
+}
+
+void tst_frmAuctions::init()
+{
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
+    store.clear();
+    store.sync();
+    const QDir home(m_dir.filePath(u"home"_s));
+    for (const QString& f : home.entryList(QDir::Files))
+        QFile::remove(home.filePath(f));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ResetSettings();
+    DialogSeam::Clear();
+    m_sounds = FakeSounds();
+    m_clock.Set(kNow);
+    m_clock.SetOffsetMSecs(0);
+    QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
+    m_sim.SetUser(kUser, kPassword);
+    m_sim.SetUser(u"joe_bidder"_s, u"x"_s);
+    m_sim.ClearRequests();
+    ResetSignInState();
+    m_transport->ClearCookie(false);
+    m_transport->ClearCookie(true);
+    TrayIcon::SetAvailableOverride(false);
+    ProgramFlags::StartingUp = false;
+    ProgramFlags::LoadingAuctions = false;
+    ResetLogFailureReport();
+    m_ended = false;
+}
+
+void tst_frmAuctions::cleanup()
+{
+    m_window.reset();
+}
+
+SimListing tst_frmAuctions::SimItem(const QString& item, const QString& title, const char* price, int bids,
+                                    const QString& high)
+{
+    SimListing l;
+    l.item = item;
+    l.title = title;
+    l.seller = u"sam_seller"_s;
+    l.price = M(price);
+    l.startPrice = M("1.00");
+    l.bids = bids;
+    l.highBidder = bids > 0 ? high : QString();
+    l.starts = kNow.AddDays(-5);
+    l.ends = kNow.AddDays(2);
+    return l;
+}
+
+Auction tst_frmAuctions::StoredItem(const QString& item, const QString& title, const char* price, int bids)
+{
+    Auction a;
+    a.SetNumber(item);
+    a.SetAuctionSite(1);
+    a.SetDescription(title);
+    a.SetAuctionCurrency(u"USD"_s);
+    a.SetCurrentPrice(M(price));
+    a.SetBids(qint16(bids));
+    a.SetQuantity(1);
+    a.SetHighBidder(u"joe_bidder"_s);
+    a.SetSeller(u"sam_seller"_s);
+    a.SetTimeRemaining(u"2 days 0 hours +"_s);
+    a.SetEndTime(kNow.AddDays(2).ToText());
+    return a;
+}
+
+QString tst_frmAuctions::SaveFile(const QList<Auction>& listings)
+{
+    const QString path = ProgramFile(u"Auctions.dat"_s);
+    {
+        Auctions list;
+        for (const Auction& a : listings)
+            list.AddLoaded(a);
+        if (!list.Save(path))
+            return QString();
+        list.SetSaveOnDiscard(false);
+    }
+    SaveSetting(u"Files"_s, u"LastFile"_s, path);
+    return path;
+}
+
+frmAuctions* tst_frmAuctions::Start(bool show)
+{
+    m_window = std::make_unique<frmAuctions>();
+    m_window->SetEndAction([this] { m_ended = true; });
+    if (!m_window->FormLoad())
+        return nullptr;
+    if (show)
+        m_window->ShowAsStored();
+    return m_window.get();
+}
+
+QStringList tst_frmAuctions::Column(int column) const
+{
+    QStringList texts;
+    for (int r = 0; r < Grid()->rowCount(); ++r)
+        texts << (Grid()->item(r, column) ? Grid()->item(r, column)->text() : QString());
+    return texts;
+}
+
+QStringList tst_frmAuctions::ItemRequests() const
+{
+    QStringList items;
+    for (const SimRequest& r : m_sim.Requests()) {
+        if (r.query.contains(u"ViewItem&"_s))
+            items << r.query.section(u"item="_s, 1).section(u'&', 0, 0);
+    }
+    return items;
+}
+
+QString tst_frmAuctions::LogText() const
+{
+    QFile log(ProgramFile(u"MorvaskLog.txt"_s));
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(log.readAll());
+}
+
+void tst_frmAuctions::startupWithEmptyStore()
+{
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions1.dat"_s);
+    QCOMPARE(w->CurrentAuctionsFile(), ProgramFile(u"Auctions1.dat"_s));
+
+    // 11715 by 6585 twips, centred, normal.
+    QVERIFY(qAbs(Twips::FromPixels(w->width()) - 11715) <= 15);
+    QVERIFY(qAbs(Twips::FromPixels(w->height()) - 6585) <= 15);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY(qAbs(w->x() - (screen.width() / 2 - w->width() / 2)) <= 1);
+    QVERIFY(qAbs(w->y() - (screen.height() / 2 - w->height() / 2)) <= 1);
+    QVERIFY(!w->isMinimized() && !w->isMaximized());
+
+    QCOMPARE(Grid()->rowCount(), 0);
+    QCOMPARE(Grid()->columnCount(), 9);
+    QCOMPARE(Grid()->horizontalHeaderItem(0)->text(), u"Item #"_s);
+    QVERIFY(Grid()->horizontalHeaderItem(8)->font().bold());
+    QCOMPARE(Grid()->columnWidth(1), 0);
+    QCOMPARE(w->Panel2Text(), u"Refresh Countdown:"_s);
+    QVERIFY(w->MainWindowReady());
+    QVERIFY(w->RefreshTimerEnabled());
+    QVERIFY(w->SnipeTimerEnabled());
+    QVERIFY(!ProgramFlags::StartingUp);
+    QVERIFY(!ProgramFlags::LoadingAuctions);
+    QVERIFY(!w->Splash());
+    QVERIFY(!Action(u"mnuActionRowDelete"_s)->isEnabled());
+    QVERIFY(!Action(u"mnuActionRowUpdate"_s)->isEnabled());
+    QVERIFY(Action(u"mnuToolsSynch"_s)->isEnabled());
+    QVERIFY(Action(u"mnuFileExit"_s)->isEnabled());
+
+    const QString log = LogText();
+    QVERIFY(log.contains(u"# MORVASK STARTING (version 1.0.0) #"_s));
+    QVERIFY(log.contains(u"Displaying splash screen"_s));
+    QVERIFY(log.contains(u"Closing splash screen"_s));
+    QVERIFY(log.indexOf(u"Updating all auctions while loading..."_s) < log.indexOf(u"Closing splash screen"_s));
+
+    // Every menu item is there with its caption; the toolbar's buttons carry their keys and tooltips.
+    const QList<QPair<QString, QString>> items = {
+        {u"mnuFileNew"_s, u"&New"_s},
+        {u"mnuFileOpen"_s, u"&Open..."_s},
+        {u"mnuFileSaveAs"_s, u"Save &As..."_s},
+        {u"mnuFileExport"_s, u"&Export for Excel..."_s},
+        {u"mnuFilePrint"_s, u"&Print"_s},
+        {u"mnuFileExit"_s, u"E&xit"_s},
+        {u"mnuActionOpenAuctionPage"_s, u"&Open Auction Page(s)"_s},
+        {u"mnuActionRowDelete"_s, u"&Delete Row(s)"_s},
+        {u"mnuActionRowUpdate"_s, u"&Update Selected Row(s) Only"_s},
+        {u"mnuActionBid"_s, u"&Bid on This Auction!"_s},
+        {u"mnuActionViewBid"_s, u"&View Bid Status"_s},
+        {u"mnuActionBidHistory"_s, u"View Auction's Bid &History Page"_s},
+        {u"mnuActionProfitTracking"_s, u"Update &Profit Tracking on Selected Row..."_s},
+        {u"mnuActionNotes"_s, u"&Item Notes..."_s},
+        {u"mnuActionMassAddEbay"_s, u"Mass Add &eBay Auctions..."_s},
+        {u"mnuToolsURLs"_s, u"&Open URL"_s},
+        {u"mnuToolsSynch"_s, u"&Synchronize Clock with eBay"_s},
+        {u"mnuToolsCheckUpdates"_s, u"Check For Program &Updates"_s},
+        {u"mnuToolsOptions"_s, u"&Options..."_s},
+        {u"mnuHelpContents"_s, u"&Contents..."_s},
+        {u"mnuHelpIndex"_s, u"&Index..."_s},
+        {u"mnuHelpWeb"_s, u"Morvask Help on the &Web..."_s},
+        {u"mnuHelpAbout"_s, u"&About Morvask..."_s},
+    };
+    for (const auto& [name, caption] : items) {
+        QAction* a = Action(name);
+        QVERIFY2(a, qPrintable(name));
+        QCOMPARE(a->text(), caption);
+    }
+    QCOMPARE(Action(u"mnuActionRowUpdate"_s)->shortcut(), QKeySequence(u"Shift+F5"_s));
+    QCOMPARE(m_window->findChildren<QAction*>(QRegularExpression(u"^mnuRecentFiles\\d$"_s)).size(), 5);
+    QStringList keys;
+    for (QAction* a : w->findChild<QToolBar*>(u"Toolbar1"_s)->actions()) {
+        if (!a->isSeparator())
+            keys << a->objectName();
+    }
+    QCOMPARE(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"OpenAuction"_s, u"Delete"_s, u"UpdateRow"_s,
+                                u"Bid"_s, u"CancelBid"_s, u"BidStatus"_s, u"ProfitTracking"_s, u"Notes"_s,
+                                u"MassAddEbay"_s, u"Synch"_s, u"Update"_s, u"Options"_s, u"Help"_s}));
+    QCOMPARE(w->findChild<QToolBar*>(u"Toolbar1"_s)->actions().at(0)->toolTip(), u"Create new empty auctions file"_s);
+}
+
+void tst_frmAuctions::startupWithSavedFile_data()
+{
+    QTest::addColumn<bool>("fastLoad");
+    QTest::newRow("refresh at start") << false;
+    QTest::newRow("fast start") << true;
+}
+
+void tst_frmAuctions::startupWithSavedFile()
+{
+    QFETCH(bool, fastLoad);
+    m_sim.SetListing(SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
+    m_sim.SetListing(SimItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7));
+    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "1.00", 0),
+                                   StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7)});
+    QVERIFY(!path.isEmpty());
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, fastLoad ? u"True"_s : u"False"_s);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions.dat"_s);
+    QCOMPARE(Column(0), (QStringList{u"3011111111"_s, u"3022222222"_s}));
+    QCOMPARE(Column(2), (QStringList{u"Brass telescope"_s, u"Pocket watch"_s}));
+    QVERIFY(w->Cycle().RefreshCountdownOn);
+    QCOMPARE(w->Cycle().RefreshTicks, 0);
+    QVERIFY(Action(u"mnuActionRowUpdate"_s)->isEnabled());
+    if (fastLoad) {
+        QVERIFY(ItemRequests().isEmpty());
+        QCOMPARE(Column(3), (QStringList{u"$1.00"_s, u"$40.00"_s}));
+        QVERIFY(LogText().contains(u"Skipping initial refresh during load due to user preference"_s));
+        return;
+    }
+    QCOMPARE(ItemRequests(), (QStringList{u"3011111111"_s, u"3022222222"_s}));
+    QCOMPARE(Column(3), (QStringList{u"$12.50"_s, u"$40.00"_s}));
+    QCOMPARE(Column(4), (QStringList{u"3"_s, u"7"_s}));
+    // What the start-up refresh finds is what was loaded: no alert, no sound, no highlighted row.
+    QVERIFY(w->Alerts().Alerts().isEmpty());
+    QVERIFY(m_sounds.played.isEmpty());
+    QCOMPARE(Grid()->item(0, 2)->foreground().color(), Colors::FromBgr(Colors::kBlack));
+    // The refreshed values were saved.
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    QCOMPARE(reread.Item(u"3011111111"_s)->CurrentPrice(), M("12.50"));
+}
+
+void tst_frmAuctions::gridColours_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("highBidder");
+    QTest::addColumn<QString>("reserve");
+    QTest::addColumn<bool>("refreshFailed");
+    QTest::addColumn<QString>("background"); // a settings colour key, or empty
+    QTest::addColumn<quint32>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("statusAfter");
+
+    QTest::newRow("pending") << u"PENDING"_s << u"joe_bidder"_s << QString() << false << u"Pending"_s
+                             << Colors::kBlack << false << u"PENDING"_s;
+    QTest::newRow("outbid") << u"OUTBID"_s << u"joe_bidder"_s << QString() << false << u"OutBid"_s << Colors::kBlack
+                            << false << u"OUTBID"_s;
+    QTest::newRow("high bidder") << QString() << u"ME_BUYER"_s << QString() << false << u"HighBidder"_s
+                                 << Colors::kBlack << false << u"PLACED"_s;
+    QTest::newRow("high below reserve") << u"PLACED"_s << u"me_buyer"_s << u"RESERVE NOT MET"_s << false
+                                        << u"BelowReserve"_s << Colors::kBlack << false << u"PLACED"_s;
+    QTest::newRow("bid error") << u"ERROR"_s << u"joe_bidder"_s << QString() << false << QString() << Colors::kRed
+                               << true << u"ERROR"_s;
+    QTest::newRow("refresh failed") << QString() << u"joe_bidder"_s << QString() << true << QString()
+                                    << Colors::kAppWorkspace << true << QString();
+}
+
+void tst_frmAuctions::gridColours()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, highBidder);
+    QFETCH(QString, reserve);
+    QFETCH(bool, refreshFailed);
+    QFETCH(QString, background);
+    QFETCH(quint32, text);
+    QFETCH(bool, bold);
+    QFETCH(QString, statusAfter);
+
+    Auction a = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    a.SetMyBidStatus(status);
+    a.SetHighBidder(highBidder);
+    a.SetReserveStatus(reserve);
+    a.SetLastRefreshFailed(refreshFailed);
+    const QString path = SaveFile({a});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"Identities"_s, u"EbayID"_s, kUser);
+    // The stored colours come through the settings: here a pending row of its own colour.
+    SaveSetting(u"BackColors"_s, u"Pending"_s, QString::number(0x123456));
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(w->RowColors().Pending, quint32(0x123456));
+    QCOMPARE(w->findChild<QLabel*>(u"lblPendingColor"_s)->palette().color(QPalette::Window),
+             Colors::FromBgr(0x123456));
+    const QMap<QString, quint32> colours = {{u"Pending"_s, 0x123456},
+                                            {u"OutBid"_s, 0x0000FF},
+                                            {u"BelowReserve"_s, 0xFFFF00},
+                                            {u"HighBidder"_s, 0x00FF00}};
+    for (int c = 2; c <= 8; ++c) {
+        const QTableWidgetItem* item = Grid()->item(0, c);
+        if (background.isEmpty())
+            QCOMPARE(item->background().style(), Qt::NoBrush);
+        else
+            QCOMPARE(item->background().color(), Colors::FromBgr(colours.value(background)));
+        QCOMPARE(item->foreground().color(), Colors::FromBgr(text));
+        QCOMPARE(item->font().bold(), bold);
+    }
+    // The item number is drawn like a heading, never in the row's colour.
+    QVERIFY(Grid()->item(0, 0)->background().color() != Colors::FromBgr(colours.value(background, 1)));
+
+    m_window.reset();
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    QCOMPARE(reread.Item(u"3011111111"_s)->MyBidStatus(), statusAfter);
+}
+
+void tst_frmAuctions::changeAlerts_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QStringList>("sounds");
+
+    QTest::newRow("all changes") << u"AlertAllChanges"_s << QString()
+                                 << u"Bid change in eBay auction 3011111111 - Brass telescope"_s
+                                 << QStringList{u"alert.wav"_s};
+    QTest::newRow("my auctions, not mine") << u"AlertMyAuctions"_s << QString() << QString() << QStringList();
+    QTest::newRow("outbid") << u"AlertOutBid"_s << u"OUTBID"_s
+                            << u"You were outbid on item 3011111111 (Brass telescope)"_s
+                            << QStringList{u"alert.wav"_s};
+    QTest::newRow("snipe results only") << u"AlertSnipeResultOnly"_s << QString() << QString()
+                                        << QStringList{u"alert.wav"_s};
+    QTest::newRow("none") << u"AlertNone"_s << QString() << QString() << QStringList{u"alert.wav"_s};
+}
+
+void tst_frmAuctions::changeAlerts()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, status);
+    QFETCH(QString, alert);
+    QFETCH(QStringList, sounds);
+
+    m_sim.SetListing(SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
+    Auction a = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "5.00", 1);
+    a.SetMyBidStatus(status);
+    SaveFile({a});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"Identities"_s, u"EbayID"_s, kUser);
+    for (const QString& key : {u"AlertAllChanges"_s, u"AlertMyAuctions"_s, u"AlertOutBid"_s,
+                               u"AlertSnipeResultOnly"_s, u"AlertNone"_s})
+        SaveSetting(u"Alerts"_s, key, key == option ? u"True"_s : u"False"_s);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QSignalSpy raised(w, &frmAuctions::AlertRaised);
+    w->cmdRefresh_Click();
+    QCOMPARE(Column(3), QStringList{u"$12.50"_s});
+    QCOMPARE(m_sounds.played, sounds);
+    const QColor blue = Colors::FromBgr(Colors::kBlue);
+    const QColor black = Colors::FromBgr(Colors::kBlack);
+    if (alert.isEmpty()) {
+        QCOMPARE(raised.size(), 0);
+        QVERIFY(!w->AlertWindowVisible());
+        // Blue until the next rebuild.
+        QCOMPARE(Grid()->item(0, 3)->foreground().color(), blue);
+        w->PopulateGrid();
+        QCOMPARE(Grid()->item(0, 3)->foreground().color(), black);
+        return;
+    }
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.at(0).at(0).toString(), alert);
+    QCOMPARE(w->Alerts().Alerts().size(), 1);
+    QVERIFY(w->Alerts().Alerts().first().endsWith(u": "_s + alert));
+    QVERIFY(w->AlertWindowVisible());
+    QVERIFY(w->Alerts().AlertWindow()->Label()->text().contains(alert));
+
+    // The row stays blue through rebuilds while the alert is on the screen, and turns back once it is gone.
+    w->PopulateGrid();
+    QCOMPARE(Grid()->item(0, 3)->foreground().color(), blue);
+    QTest::mouseClick(w->Alerts().AlertWindow()->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!w->AlertWindowVisible());
+    QVERIFY(w->Alerts().Alerts().isEmpty());
+    w->PopulateGrid();
+    QCOMPARE(Grid()->item(0, 3)->foreground().color(), black);
+}
+
+void tst_frmAuctions::sortingAndFilter()
+{
+    Auction a = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "30.00", 3);
+    Auction b = StoredItem(u"3033333333"_s, u"Anchor chain"_s, "5.00", 1);
+    Auction c = StoredItem(u"3022222222"_s, u"Compass"_s, "12.00", 2);
+    c.SetTimeRemaining(u"Auction Ended"_s);
+    SaveFile({a, b, c});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QHeaderView* header = Grid()->horizontalHeader();
+    const auto clickHeading = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    // The first click on "Item #" sorts descending, the next ascending.
+    clickHeading(0);
+    QCOMPARE(Column(0), (QStringList{u"3033333333"_s, u"3022222222"_s, u"3011111111"_s}));
+    clickHeading(0);
+    QCOMPARE(Column(0), (QStringList{u"3011111111"_s, u"3022222222"_s, u"3033333333"_s}));
+    clickHeading(3);
+    QCOMPARE(Column(3), (QStringList{u"$5.00"_s, u"$12.00"_s, u"$30.00"_s}));
+    QCOMPARE(w->SortColumn(), 3);
+    QVERIFY(w->SortAscending());
+    clickHeading(2);
+    QCOMPARE(Column(2), (QStringList{u"Anchor chain"_s, u"Brass telescope"_s, u"Compass"_s}));
+    // The hidden column sorts nothing.
+    w->SortByColumn(1);
+    QCOMPARE(w->SortColumn(), 2);
+
+    QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowClosed"_s), Qt::LeftButton);
+    QCOMPARE(Column(0), QStringList{u"3022222222"_s});
+    QCOMPARE(GetSetting(u"Preference"_s, u"Filter"_s), u"3"_s);
+    QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowOpen"_s), Qt::LeftButton);
+    QCOMPARE(Column(0), (QStringList{u"3033333333"_s, u"3011111111"_s}));
+
+    // The choice comes back at the next start.
+    m_window.reset();
+    w = Start();
+    QVERIFY(w);
+    QVERIFY(w->findChild<QRadioButton*>(u"optShowOpen"_s)->isChecked());
+    QCOMPARE(Grid()->rowCount(), 2);
+}
+
+void tst_frmAuctions::refreshNowAndCountdown()
+{
+    m_sim.SetListing(SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
+    SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"RefreshRate"_s, u"Minutes"_s, u"0"_s);
+    SaveSetting(u"RefreshRate"_s, u"Seconds"_s, u"3"_s);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QVERIFY(ItemRequests().isEmpty());
+    w->tmrRefresh_Timer();
+    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:02"_s);
+    w->tmrRefresh_Timer();
+    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:01"_s);
+    QVERIFY(ItemRequests().isEmpty());
+    w->tmrRefresh_Timer();
+    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:00"_s);
+    QCOMPARE(ItemRequests().size(), 1);
+    QCOMPARE(w->Cycle().RefreshTicks, 0);
+    QCOMPARE(w->Cycle().LastRefreshTime, u"12:00:00 PM"_s);
+    w->tmrRefresh_Timer();
+    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:02"_s);
+
+    // F5 anywhere in the window and the button refresh everything.
+    QTest::keyClick(Grid(), Qt::Key_F5);
+    QCOMPARE(ItemRequests().size(), 2);
+    auto* refresh = w->findChild<QPushButton*>(u"cmdRefresh"_s);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(ItemRequests().size(), 3);
+
+    // A failed refresh tells when the last good one was, beeps, greys the row and gives the buttons back.
+    m_clock.AdvanceSecs(3600);
+    m_sim.AddFault(u"ViewItem"_s, SimFaultKind::ServerError, -1);
+    const int beeps = m_sounds.beeps;
+    w->cmdRefresh_Click();
+    QCOMPARE(w->Panel1Text(),
+             u"There was an error getting auction data!  Last successfull refresh was at 12:00:00 PM"_s);
+    QCOMPARE(m_sounds.beeps, beeps + 1);
+    QCOMPARE(Grid()->item(0, 2)->foreground().color(), Colors::FromBgr(Colors::kAppWorkspace));
+    QVERIFY(refresh->isEnabled());
+    QVERIFY(w->Cycle().RefreshCountdownOn);
+}
+
+void tst_frmAuctions::holdBeforeSnipe()
+{
+    m_sim.SetListing(SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
+    m_sim.SetListing(SimItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7));
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidAmount(M("25.00"));
+    snipe.SetMyBidWhenToPlace(kNow.AddSecs(8));
+    SaveFile({snipe, StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"RefreshRate"_s, u"Minutes"_s, u"0"_s);
+    SaveSetting(u"RefreshRate"_s, u"Seconds"_s, u"1"_s);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    // Two open listings: the due refresh is held 10 seconds before the snipe.
+    w->tmrRefresh_Timer();
+    w->tmrRefresh_Timer();
+    QVERIFY(ItemRequests().isEmpty());
+    QCOMPARE(w->Panel1Text(),
+             u"Suspending refresh because a bid is scheduled to be placed in the next 10 seconds or less..."_s);
+    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:00"_s);
+    QCOMPARE(LogText().count(u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT 10 SECONDS OR LESS..."_s),
+             1);
+
+    // Once the snipe has left the pending state the next tick refreshes.
+    w->AuctionsList()->Item(u"3011111111"_s)->SetMyBidStatus(QString());
+    w->tmrRefresh_Timer();
+    QCOMPARE(ItemRequests(), (QStringList{u"3011111111"_s, u"3022222222"_s}));
+}
+
+void tst_frmAuctions::snipeFiresFromTimer()
+{
+    SimListing l = SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    l.highBidderMax = M("15.00");
+    m_sim.SetListing(l);
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidAmount(M("25.00"));
+    snipe.SetMyBidQuantity(1);
+    snipe.SetMyBidUserID(kUser);
+    snipe.SetMyBidPassword(kPassword);
+    snipe.SetMinimumBid(M("13.00"));
+    snipe.SetMyBidWhenToPlace(kNow.AddSecs(60));
+    const QString path = SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"Identities"_s, u"EbayID"_s, kUser);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    w->Scheduler().SetPreciseTimerEnabled(false);
+    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().Pending));
+
+    // Within five minutes of its moment the snipe is prepared, not fired.
+    w->tmrCheckSnipe_Timer();
+    QVERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->MyBidPreSnipeLoginTime().isEmpty());
+    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+    QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, u"joe_bidder"_s);
+
+    // A second before the moment nothing goes out; at the moment the bid is confirmed.
+    m_clock.AdvanceSecs(59);
+    m_sim.AdvanceSecs(59);
+    w->tmrCheckSnipe_Timer();
+    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+    m_clock.AdvanceSecs(1);
+    m_sim.AdvanceSecs(1);
+    w->tmrCheckSnipe_Timer();
+    QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, kUser);
+    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
+    QVERIFY(w->RefreshTimerEnabled());
+    const QString placed =
+        u"Pending bid for auction 3011111111 (Brass telescope) successfully placed! You are currently the high bidder."_s;
+    QVERIFY(std::any_of(w->Alerts().Alerts().cbegin(), w->Alerts().Alerts().cend(),
+                        [&](const QString& line) { return line.endsWith(placed); }));
+    QVERIFY(w->AlertWindowVisible());
+    // The listing was refreshed and the grid rebuilt: the user is the high bidder now.
+    QCOMPARE(Column(3), QStringList{u"$15.50"_s});
+    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().HighBidder));
+
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    QCOMPARE(reread.Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
+}
+
+void tst_frmAuctions::closeWarning()
+{
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidWhenToPlace(kNow.AddDays(1));
+    const QString path = SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    // Declining at the warning keeps the program running as it was.
+    DialogSeam::QueueDialogResult(u"frmCloseWarning"_s, 0);
+    QVERIFY(!w->close());
+    QCOMPARE(DialogSeam::AnsweredDialogs(), QStringList{u"frmCloseWarning"_s});
+    QVERIFY(!m_ended);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->RefreshTimerEnabled());
+    QVERIFY(w->SnipeTimerEnabled());
+    QVERIFY(!LogText().contains(u"* MORVASK CLOSING *"_s));
+
+    w->resize(Twips::ToPixels(12000), Twips::ToPixels(7000));
+    DialogSeam::QueueDialogResult(u"frmCloseWarning"_s, 1);
+    QVERIFY(w->close());
+    QVERIFY(m_ended);
+    QVERIFY(!w->RefreshTimerEnabled());
+    QVERIFY(LogText().contains(u"* MORVASK CLOSING *"_s));
+    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Width"_s).toInt() - 12000) <= 15);
+    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Height"_s).toInt() - 7000) <= 15);
+    QCOMPARE(GetSetting(u"Window"_s, u"State"_s), u"0"_s);
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    QCOMPARE(reread.Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+
+    // The stored size comes back at the next start.
+    m_window.reset();
+    w = Start();
+    QVERIFY(w);
+    QVERIFY(qAbs(Twips::FromPixels(w->width()) - 12000) <= 15);
+}
+
+void tst_frmAuctions::singleInstance()
+{
+    {
+        RunningCopy running(u"Morvask v1.0.0 - Auctions1.dat"_s);
+        QVERIFY(running.Listening());
+        DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+        QVERIFY(!Start());
+        QVERIFY(m_ended);
+        const QList<DialogSeam::Asked> asked = DialogSeam::AskedBoxes();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].Title, u"Already Running"_s);
+        QVERIFY(asked[0].Text.startsWith(u"An existing instance of Morvask is already running!\n\n"_s));
+        QCOMPARE(asked[0].Icon, UiHooks::Icon::Critical);
+        QVERIFY(LogText().contains(u"Terminating this instance of Morvask: Morvask v1.0.0 - Auctions1.dat"_s));
+        QVERIFY(m_window->AnotherInstanceFound());
+        QVERIFY(!m_window->MainWindowReady());
+        m_window.reset();
+
+        // A copy that is still starting ("Morvask" alone) is not counted; with the rule off any number run.
+        m_ended = false;
+        SaveSetting(u"Preference"_s, u"OneInstanceOnly"_s, u"False"_s);
+        QVERIFY(Start(false));
+        QVERIFY(!m_ended);
+        m_window.reset();
+    }
+    {
+        RunningCopy starting(u"Morvask"_s);
+        SaveSetting(u"Preference"_s, u"OneInstanceOnly"_s, u"True"_s);
+        SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+        QVERIFY(Start(false));
+        QVERIFY(starting.Answered() >= 3); // the splash's check and the two of a fast start
+        m_window.reset();
+    }
+
+    // The running window answers another copy with its caption.
+    frmAuctions* w = Start(false);
+    QVERIFY(w);
+    std::atomic<bool> done = false;
+    QString answer;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        QLocalSocket socket;
+        socket.connectToServer(InstanceChannel::Name());
+        if (socket.waitForConnected(3000)) {
+            socket.write(InstanceChannel::kAskCaption);
+            socket.waitForBytesWritten(3000);
+            QByteArray bytes;
+            while (!bytes.contains('\n') && socket.waitForReadyRead(3000))
+                bytes += socket.readAll();
+            answer = QString::fromUtf8(bytes).trimmed();
+        }
+        done = true;
+    }));
+    other->start();
+    QTRY_VERIFY(done.load());
+    other->wait();
+    QCOMPARE(answer, u"Morvask v1.0.0 - Auctions1.dat"_s);
+}
+
+void tst_frmAuctions::selectionKeptAcrossRebuild()
+{
+    QList<Auction> stored;
+    for (int i = 0; i < 60; ++i) {
+        const QString number = QString::number(3010000000LL + i);
+        // Descriptions in the opposite order of the numbers, so a sort by description reverses the rows.
+        const QString title = u"Listing "_s + QString::number(99 - i);
+        stored << StoredItem(number, title, "10.00", 1);
+        m_sim.SetListing(SimItem(number, title, "10.00", 1));
+    }
+    SaveFile(stored);
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QTableWidget* grid = Grid();
+    QCOMPARE(grid->rowCount(), 60);
+    grid->setCurrentCell(20, 2, QItemSelectionModel::NoUpdate);
+    grid->selectionModel()->select(QItemSelection(grid->model()->index(20, 0), grid->model()->index(22, 8)),
+                                   QItemSelectionModel::ClearAndSelect);
+    grid->verticalScrollBar()->setValue(15);
+    const QStringList chosen = w->SelectedItemNumbers();
+    QCOMPARE(chosen, (QStringList{u"3010000020"_s, u"3010000021"_s, u"3010000022"_s}));
+
+    // A plain rebuild and a sort keep the same listings selected and the view where it was.
+    w->PopulateGrid();
+    QCOMPARE(w->SelectedItemNumbers(), chosen);
+    QCOMPARE(grid->verticalScrollBar()->value(), 15);
+    w->SortByColumn(2);
+    QCOMPARE(grid->item(0, 0)->text(), u"3010000059"_s);
+    QStringList reversed = chosen;
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(w->SelectedItemNumbers(), reversed);
+    QCOMPARE(grid->item(grid->currentRow(), 0)->text(), u"3010000020"_s);
+    QCOMPARE(grid->verticalScrollBar()->value(), 15);
+
+    // The row commands follow: only the selected listings are refreshed.
+    QVERIFY(Action(u"mnuActionRowUpdate"_s)->isEnabled());
+    Action(u"mnuActionRowUpdate"_s)->trigger();
+    QCOMPARE(ItemRequests(), reversed);
+    QCOMPARE(w->SelectedItemNumbers(), reversed);
+
+    // A selected listing that a filter hides is simply no longer selected.
+    w->AuctionsList()->Item(u"3010000021"_s)->SetTimeRemaining(u"Auction Ended"_s);
+    QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowOpen"_s), Qt::LeftButton);
+    QCOMPARE(w->SelectedItemNumbers(), (QStringList{u"3010000022"_s, u"3010000020"_s}));
+}
+
+void tst_frmAuctions::addBox()
+{
+    m_sim.SetListing(SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"Alerts"_s, u"AskToTrackProfit"_s, u"False"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    auto* box = w->findChild<QLineEdit*>(u"txtItemNumber"_s);
+    auto* add = w->findChild<QPushButton*>(u"cmdAddAuction"_s);
+    QVERIFY(!add->isEnabled());
+
+    // Letters are refused key by key; a pasted item page address leaves its number.
+    QTest::keyClicks(box, u"30a1"_s);
+    QCOMPARE(box->text(), u"301"_s);
+    box->setText(u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=3011111111"_s);
+    QCOMPARE(box->text(), QString());
+    QVERIFY(!add->isEnabled());
+    box->setText(u"HTTP://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&Item=3011111111&rd=1"_s);
+    QCOMPARE(box->text(), u"3011111111"_s);
+    QVERIFY(add->isEnabled());
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(Column(0), QStringList{u"3011111111"_s});
+    QCOMPARE(Column(3), QStringList{u"$12.50"_s});
+    QCOMPARE(box->text(), QString());
+    QVERIFY(w->Alerts().Alerts().isEmpty());
+    QVERIFY(Action(u"mnuActionRowUpdate"_s)->isEnabled());
+
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    box->setText(u"3011111111"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Invalid"_s);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"Auction 3011111111 is already loaded"_s);
+    QCOMPARE(Grid()->rowCount(), 1);
+
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    box->setText(u"3099999999"_s);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Error"_s);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Text,
+             u"Unable to add auction.  Possible reasons are an invalid auction number or a problem with the auction "
+             u"site."_s);
+    QCOMPARE(Grid()->rowCount(), 1);
+}
+
+void tst_frmAuctions::layoutInTwips()
+{
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    w->resize(Twips::ToPixels(13000), Twips::ToPixels(7000));
+    QTRY_VERIFY(qAbs(Twips::FromPixels(w->width()) - 13000) <= 15);
+    w->ResizeControls();
+    const int gridWidth = Twips::FromPixels(Grid()->width());
+    QVERIFY(qAbs(gridWidth - (13000 - 250)) <= 15);
+    const int shares[] = {3768, 828, 444, 444, 684, 720};
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(qAbs(Twips::FromPixels(Grid()->columnWidth(2 + i)) - (gridWidth - 1005) * shares[i] / 8380) <= 15);
+    int used = 0;
+    for (int c = 0; c < 9; ++c)
+        used += Grid()->columnWidth(c);
+    QVERIFY(used <= Grid()->width());
+    auto* add = w->findChild<QPushButton*>(u"cmdAddAuction"_s);
+    auto* refresh = w->findChild<QPushButton*>(u"cmdRefresh"_s);
+    QVERIFY(qAbs(Twips::FromPixels(add->y() - Grid()->geometry().bottom()) - 65) <= 30);
+    QCOMPARE(w->findChild<QLineEdit*>(u"txtItemNumber"_s)->y(), add->y());
+    QCOMPARE(refresh->y(), add->y());
+    QVERIFY(refresh->geometry().right() < w->width());
+    QVERIFY(refresh->x() > add->geometry().right());
+
+    // Below the minimum the window is held at 9605 by 2430 twips, and every column stays visible.
+    w->resize(100, 50);
+    w->ResizeControls();
+    QTRY_VERIFY(Twips::FromPixels(w->width()) >= 9605 - 15);
+    QVERIFY(Twips::FromPixels(w->height()) >= 2430 - 15);
+    for (int c = 2; c <= 8; ++c)
+        QVERIFY(Grid()->columnWidth(c) > 0);
+    QCOMPARE(Grid()->columnWidth(1), 0);
+}
+
+void tst_frmAuctions::minimiseWithoutTray()
+{
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    // No notification area: a minimised window stays reachable.
+    w->showMinimized();
+    QTest::qWait(50);
+    QVERIFY(w->isVisible());
+    w->showNormal();
+    m_window.reset();
+
+    // With one, it hides there and a click on the icon brings it back.
+    TrayIcon::SetAvailableOverride(true);
+    w = Start();
+    QVERIFY(w);
+    QVERIFY(w->Tray().IsRegistered());
+    w->showMinimized();
+    QTRY_VERIFY(!w->isVisible());
+    w->Tray().LeftClicked();
+    QTRY_VERIFY(w->isVisible());
+    QVERIFY(!w->isMinimized());
+}
+
+QTEST_MAIN(tst_frmAuctions)
+#include "tst_frmauctions.moc"
