@@ -112,9 +112,9 @@ int main(int argc, char** argv)
         int failed = 0;
         for (const Auction& a : list)
             failed += a.LastRefreshFailed() ? 1 : 0;
-        out << "UpdateAuctions of " << refreshCount << " listings: " << QString::number(ms, 'f', 0) << " ms in all, "
-            << QString::number(ms / refreshCount, 'f', 2) << " ms per listing; result " << (ok ? "true" : "false")
-            << ", " << failed << " failed; " << QString::number(cpuMs, 'f', 0)
+        out << "UpdateAuctions of " << refreshCount << " listings: " << QString::number(ms, 'f', 0)
+            << " ms in all, " << QString::number(ms / refreshCount, 'f', 2) << " ms per listing; result "
+            << (ok ? "true" : "false") << ", " << failed << " failed; " << QString::number(cpuMs, 'f', 0)
             << " ms CPU on the calling thread (goal: under 5000 ms for 1000)" << Qt::endl;
         SetCurrentClock(nullptr);
         SetHostsOverride(QString());
@@ -129,9 +129,10 @@ int main(int argc, char** argv)
     big.SetSaveOnDiscard(false);
     for (int i = 0; i < 10000; ++i)
         big.AddLoaded(RandomListing(rng, i));
-    const QStringList fields{QStringLiteral("Number"),   QStringLiteral("Description"), QStringLiteral("CurrentPrice"),
-                             QStringLiteral("Bids"),     QStringLiteral("Quantity"),    QStringLiteral("Proxy"),
-                             QStringLiteral("EndTime"),  QStringLiteral("CurrentProfit")};
+    const QStringList fields{QStringLiteral("Number"),       QStringLiteral("Description"),
+                             QStringLiteral("CurrentPrice"), QStringLiteral("Bids"),
+                             QStringLiteral("Quantity"),     QStringLiteral("Proxy"),
+                             QStringLiteral("EndTime"),      QStringLiteral("CurrentProfit")};
     double worst = 0;
     double worstCpu = 0;
     for (const QString& field : fields) {
@@ -150,19 +151,19 @@ int main(int argc, char** argv)
         worst = std::max(worst, runs[2]);
         worstCpu = std::max(worstCpu, cpu[2]);
         out << "Sort 10,000 by " << field.leftJustified(14) << " median " << QString::number(runs[2], 'f', 1)
-            << " ms wall, " << QString::number(cpu[2], 'f', 1) << " ms CPU; slowest " << QString::number(runs.back(), 'f', 1)
-            << " ms wall" << Qt::endl;
+            << " ms wall, " << QString::number(cpu[2], 'f', 1) << " ms CPU; slowest "
+            << QString::number(runs.back(), 'f', 1) << " ms wall" << Qt::endl;
     }
-    out << "slowest key median: " << QString::number(worst, 'f', 1) << " ms wall, " << QString::number(worstCpu, 'f', 1)
-        << " ms CPU (goal: under 50 ms)" << Qt::endl;
+    out << "slowest key median: " << QString::number(worst, 'f', 1) << " ms wall, "
+        << QString::number(worstCpu, 'f', 1) << " ms CPU (goal: under 50 ms)" << Qt::endl;
 
     // 3. Export of the same list.
     {
         QElapsedTimer t;
         t.start();
         const bool ok = big.ExportToExcel(home.filePath(QStringLiteral("export.prn")));
-        out << "ExportToExcel of 10,000 listings: " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1) << " ms ("
-            << (ok ? "ok" : "failed") << ")" << Qt::endl;
+        out << "ExportToExcel of 10,000 listings: " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1)
+            << " ms (" << (ok ? "ok" : "failed") << ")" << Qt::endl;
     }
     return 0;
 }

@@ -87,9 +87,13 @@ bool LoadList(Auctions& list, const QString& path, bool mayBeMissing, QTextStrea
 
 QString Line(const Auction& a)
 {
-    return QStringList{a.Number(), a.LastRefreshFailed() ? u"failed"_s : u"ok"_s,
-                       Formats::FormatMoney(a.CurrentPrice(), u"###,###,##0.00"_s) + u' ' + a.AuctionCurrency(),
-                       QString::number(a.Bids()), a.TimeRemaining(), a.Description()}
+    return QStringList{a.Number(),
+                       a.LastRefreshFailed() ? u"failed"_s : u"ok"_s,
+                       Formats::FormatMoney(a.CurrentPrice(), u"###,###,##0.00"_s) + u' ' +
+                           a.AuctionCurrency(),
+                       QString::number(a.Bids()),
+                       a.TimeRemaining(),
+                       a.Description()}
         .join(u'\t');
 }
 
@@ -110,7 +114,8 @@ int RunAdd(CliContext& ctx)
     CliRunOptions options;
     if (!options.Take(args, ctx.err))
         return 2;
-    if (args.size() < 2 || std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(u"--"); }))
+    if (args.size() < 2 ||
+        std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(u"--"); }))
         return Usage(ctx, kAddUsage);
     Run run(ctx.err);
     Auctions list;
@@ -240,12 +245,14 @@ int RunExport(CliContext& ctx)
     return RunExportCommand(list, out, current) == ExportOutcome::Exported ? 0 : 1;
 }
 
-const CliCommand kAdd(u"add"_s, kAddUsage, u"add listings by item number, read from eBay (exit 1: some not added)"_s,
-                      RunAdd);
+const CliCommand kAdd(u"add"_s, kAddUsage,
+                      u"add listings by item number, read from eBay (exit 1: some not added)"_s, RunAdd);
 const CliCommand kRefresh(u"refresh"_s, kRefreshUsage,
-                          u"refresh all or the given listings and save (exit 1: a refresh failed)"_s, RunRefresh);
+                          u"refresh all or the given listings and save (exit 1: a refresh failed)"_s,
+                          RunRefresh);
 const CliCommand kParseItem(u"parse-item"_s, kParseUsage,
-                            u"read a listing from a saved item page (exit 1: the refresh failed)"_s, RunParseItem);
+                            u"read a listing from a saved item page (exit 1: the refresh failed)"_s,
+                            RunParseItem);
 const CliCommand kExport(u"export"_s, kExportUsage,
                          u"write the tab-delimited export; --force replaces an existing OUT"_s, RunExport);
 

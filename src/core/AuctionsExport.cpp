@@ -87,12 +87,14 @@ bool Auctions::ExportToExcel(const QString& path)
         LogIt(ctx, Str(ExportText::kExporting) + path);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw MorvaskError(75, ctx, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+            throw MorvaskError(
+                75, ctx, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
         const auto writeLine = [&](const QString& line) {
             const QByteArray bytes = TextFile::ToWindows1252(line) + "\r\n";
             if (file.write(bytes) != bytes.size())
                 throw MorvaskError(75, ctx,
-                                   QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+                                   QStringLiteral("Cannot write ") + path + QStringLiteral(": ") +
+                                       file.errorString());
         };
         writeLine(Headers().join(u'\t'));
         qint64 count = 0;
@@ -101,7 +103,8 @@ bool Auctions::ExportToExcel(const QString& path)
             ++count;
         }
         if (!file.flush())
-            throw MorvaskError(75, ctx, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+            throw MorvaskError(
+                75, ctx, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
         file.close();
         LogIt(ctx, Str(ExportText::kFinished) + Formats::FormatNumber(count, QStringLiteral("###,###,##0")) +
                        Str(ExportText::kRecordsWritten));
@@ -122,15 +125,15 @@ ExportOutcome RunExportCommand(Auctions& list, const QString& chosenName, const 
         const QString canonical = QFileInfo(name).canonicalFilePath();
         if (name == currentAuctionsFile ||
             (!canonical.isEmpty() && canonical == QFileInfo(currentAuctionsFile).canonicalFilePath())) {
-            Ui().MessageBox(Str(ExportText::kSameFileTitle), Str(ExportText::kSameFileText), UiHooks::Icon::Critical,
-                            UiHooks::Buttons::Ok);
+            Ui().MessageBox(Str(ExportText::kSameFileTitle), Str(ExportText::kSameFileText),
+                            UiHooks::Icon::Critical, UiHooks::Buttons::Ok);
             return ExportOutcome::SameAsOpenFile;
         }
         if (QFileInfo::exists(name)) {
-            const auto answer = Ui().MessageBox(
-                Str(ExportText::kOverwriteTitle),
-                Str(ExportText::kOverwriteLead) + name + Str(ExportText::kOverwriteTail), UiHooks::Icon::Warning,
-                UiHooks::Buttons::YesNo);
+            const auto answer =
+                Ui().MessageBox(Str(ExportText::kOverwriteTitle),
+                                Str(ExportText::kOverwriteLead) + name + Str(ExportText::kOverwriteTail),
+                                UiHooks::Icon::Warning, UiHooks::Buttons::YesNo);
             if (answer != UiHooks::Answer::Yes)
                 return ExportOutcome::NotReplaced;
         }

@@ -8,11 +8,11 @@ class Auctions;
 // name, calls RunExportCommand and starts the timer again; everything between lives here so that it runs
 // without a window. Questions and results go through Ui().MessageBox.
 enum class ExportOutcome {
-    NoFileName,       // the dialog gave no name: nothing happens
-    SameAsOpenFile,   // the name is the open auctions file: refused
-    NotReplaced,      // the file exists and the user kept it
+    NoFileName,     // the dialog gave no name: nothing happens
+    SameAsOpenFile, // the name is the open auctions file: refused
+    NotReplaced,    // the file exists and the user kept it
     Exported,
-    Failed,           // ExportToExcel failed (logged) or the command itself failed
+    Failed, // ExportToExcel failed (logged) or the command itself failed
 };
 
 // chosenName as the dialog gave it; currentAuctionsFile the path of the open auctions file.

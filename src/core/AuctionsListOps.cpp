@@ -26,7 +26,8 @@ const QString kAscending = QStringLiteral("ASC");
 // The item number as the number picture "000000000000000" prints it; a text that is no number stays as it is.
 QString NumberKey(const QString& number)
 {
-    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (number.isEmpty() ||
+        !std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return number;
     qsizetype firstSignificant = 0;
     while (firstSignificant < number.size() - 1 && number[firstSignificant] == u'0')
@@ -66,9 +67,9 @@ bool IsDigits(const QString& text, qsizetype from, qsizetype count)
 QString EndTimeKey(const QString& held)
 {
     const QString text = held.trimmed();
-    if (text.size() == 19 && IsDigits(text, 0, 4) && text[4] == u'-' && IsDigits(text, 5, 2) && text[7] == u'-' &&
-        IsDigits(text, 8, 2) && text[10] == u' ' && IsDigits(text, 11, 2) && text[13] == u':' &&
-        IsDigits(text, 14, 2) && text[16] == u':' && IsDigits(text, 17, 2)) {
+    if (text.size() == 19 && IsDigits(text, 0, 4) && text[4] == u'-' && IsDigits(text, 5, 2) &&
+        text[7] == u'-' && IsDigits(text, 8, 2) && text[10] == u' ' && IsDigits(text, 11, 2) &&
+        text[13] == u':' && IsDigits(text, 14, 2) && text[16] == u':' && IsDigits(text, 17, 2)) {
         const auto number = [&](qsizetype at, qsizetype n) { return QStringView(text).mid(at, n).toInt(); };
         if (QDate(number(0, 4), number(5, 2), number(8, 2)).isValid() &&
             QTime(number(11, 2), number(14, 2), number(17, 2)).isValid())
@@ -78,15 +79,29 @@ QString EndTimeKey(const QString& held)
     return end ? Formats::FormatDate(*end, QStringLiteral("yyyy-mm-dd hh:mm:ss")) : held;
 }
 
-enum class SortField { Number, Description, CurrentPrice, Bids, Quantity, Proxy, EndTime, CurrentProfit, Other };
+enum class SortField {
+    Number,
+    Description,
+    CurrentPrice,
+    Bids,
+    Quantity,
+    Proxy,
+    EndTime,
+    CurrentProfit,
+    Other
+};
 
 SortField FieldOf(const QString& name)
 {
     static const QHash<QString, SortField> fields{
-        {QStringLiteral("Number"), SortField::Number},     {QStringLiteral("Description"), SortField::Description},
-        {QStringLiteral("CurrentPrice"), SortField::CurrentPrice}, {QStringLiteral("Bids"), SortField::Bids},
-        {QStringLiteral("Quantity"), SortField::Quantity}, {QStringLiteral("Proxy"), SortField::Proxy},
-        {QStringLiteral("EndTime"), SortField::EndTime},   {QStringLiteral("CurrentProfit"), SortField::CurrentProfit},
+        {QStringLiteral("Number"), SortField::Number},
+        {QStringLiteral("Description"), SortField::Description},
+        {QStringLiteral("CurrentPrice"), SortField::CurrentPrice},
+        {QStringLiteral("Bids"), SortField::Bids},
+        {QStringLiteral("Quantity"), SortField::Quantity},
+        {QStringLiteral("Proxy"), SortField::Proxy},
+        {QStringLiteral("EndTime"), SortField::EndTime},
+        {QStringLiteral("CurrentProfit"), SortField::CurrentProfit},
     };
     return fields.value(name, SortField::Other);
 }
@@ -119,7 +134,8 @@ QString SortTextOf(Auction& a, SortField field, const QString& separator)
     case SortField::CurrentProfit: {
         // Every loss before every gain, losses by their size: a gain's key starts with a literal "1".
         const Money profit = a.CurrentProfit();
-        key = profit < Money() ? ZeroPadded(-profit, 11, separator) : u'1' + ZeroPadded(profit, 10, separator);
+        key =
+            profit < Money() ? ZeroPadded(-profit, 11, separator) : u'1' + ZeroPadded(profit, 10, separator);
         break;
     }
     case SortField::Other:
@@ -139,7 +155,8 @@ bool Auctions::Remove(const QString& number)
         if (!BackupBeforeRemoval())
             return false;
         if (!RemoveKey(number))
-            throw MorvaskError(5, QStringLiteral("Auctions"), QStringLiteral("Invalid procedure call or argument"));
+            throw MorvaskError(5, QStringLiteral("Auctions"),
+                               QStringLiteral("Invalid procedure call or argument"));
         return true;
     } catch (const std::exception& e) {
         LogError(ctx, e, Text::kRemovingItem, Text::kCheckpointLead);

@@ -8,8 +8,8 @@ class ProfitSaleOptions : public PendingSaleOptions
 public:
     bool TrackingProfit() const override;
     void CopyInto(Auction& auction) const override;
-    void CalcProfit(Auction& auction) override;   // CalcProfit
-    void Reset() override;                        // InitializeProfitInfo
+    void CalcProfit(Auction& auction) override; // CalcProfit
+    void Reset() override;                      // InitializeProfitInfo
 };
 
 // Makes ProfitInfo the program's pending sale options; programs call it once at start.

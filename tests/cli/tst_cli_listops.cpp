@@ -137,7 +137,8 @@ Result TestCliListOps::Cli(const QStringList& args, const QString& locale)
 
 QStringList TestCliListOps::Fixed() const
 {
-    return {u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s, u"2004-02-09 12:00:00"_s, u"--time-differential"_s, u"0"_s};
+    return {u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s, u"2004-02-09 12:00:00"_s, u"--time-differential"_s,
+            u"0"_s};
 }
 
 QString TestCliListOps::WriteList(const QList<Auction>& listings)
@@ -230,12 +231,19 @@ void TestCliListOps::refreshStopsForSnipeAtGivenTime()
     sniped.SetMyBidWhenToPlace(DateTime::FromParts(2004, 2, 9, 15, 0, 30)); // eBay time
     const QString path = WriteList({Stored(u"1001"_s, u"old"_s), sniped});
     // Local noon is eBay 15:00 three hours ahead: the snipe is 30 seconds away.
-    QStringList args{u"refresh"_s, path, u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s, u"2004-02-09 12:00:00"_s,
-                     u"--time-differential"_s, u"3"_s};
+    QStringList args{u"refresh"_s,
+                     path,
+                     u"--hosts"_s,
+                     m_sim.BaseUrl(),
+                     u"--now"_s,
+                     u"2004-02-09 12:00:00"_s,
+                     u"--time-differential"_s,
+                     u"3"_s};
     Result r = Cli(args);
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.contains(u"Cancelling refresh operation at item number 1001 because a pending snipe is due in 60 "
-                            u"seconds or less!"_s),
+    QVERIFY2(r.err.contains(
+                 u"Cancelling refresh operation at item number 1001 because a pending snipe is due in 60 "
+                 u"seconds or less!"_s),
              qPrintable(r.err));
     QVERIFY(ItemRequests().isEmpty());
 
@@ -308,14 +316,16 @@ void TestCliListOps::exportWithItsChecks()
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[0].startsWith("Item Number\tDescription\t"));
     // The Buy It Now column comes back from the file with its blanks, and is written as held.
-    QCOMPARE(lines[1], QByteArray("1001\tBrass telescope\tno reserve\t$1,234.50\t          \t0\t0\t\t\tN/A\tN/A\t"
-                                  "2004-02-11 15:30:00\r"));
+    QCOMPARE(lines[1],
+             QByteArray("1001\tBrass telescope\tno reserve\t$1,234.50\t          \t0\t0\t\t\tN/A\tN/A\t"
+                        "2004-02-11 15:30:00\r"));
 
     // An existing file is kept unless the user said beforehand to replace it.
     QVERIFY(WriteAll(out, "keep\r\n"));
     r = Cli({u"export"_s, path, out});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY(r.err.contains(u"Overwrite File?: The file "_s + out + u" already exists. Do you wish to replace it?"_s));
+    QVERIFY(r.err.contains(u"Overwrite File?: The file "_s + out +
+                           u" already exists. Do you wish to replace it?"_s));
     QCOMPARE(ReadAll(out), QByteArray("keep\r\n"));
     r = Cli({u"export"_s, path, out, u"--force"_s});
     QCOMPARE(r.exitCode, 0);

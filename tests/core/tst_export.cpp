@@ -14,8 +14,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QByteArray kHeader = "Item Number\tDescription\tReserve Status\tHigh Bid\tBuy It Now\tBids\tQty\tHigh Bidder\t"
-                           "Seller\tProfit\tMy Proxy\tEnd Time\tNotes\r\n";
+const QByteArray kHeader =
+    "Item Number\tDescription\tReserve Status\tHigh Bid\tBuy It Now\tBids\tQty\tHigh Bidder\t"
+    "Seller\tProfit\tMy Proxy\tEnd Time\tNotes\r\n";
 
 QByteArray ReadAll(const QString& path)
 {
@@ -147,8 +148,9 @@ void TestExport::emptyListWritesHeaderOnly()
     QVERIFY(WriteAll(out, "old content that must go\r\nsecond line\r\n"));
     QVERIFY(list.ExportToExcel(out));
     QCOMPARE(ReadAll(out), kHeader);
-    QCOMPARE(LogMessages(u"Auctions.ExportToExcel"_s),
-             (QStringList{u"Exporting auctions to "_s + out, u"Finished exporting file. 0 records written"_s}));
+    QCOMPARE(
+        LogMessages(u"Auctions.ExportToExcel"_s),
+        (QStringList{u"Exporting auctions to "_s + out, u"Finished exporting file. 0 records written"_s}));
 }
 
 void TestExport::fields_data()
@@ -157,9 +159,12 @@ void TestExport::fields_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList base{u"3012345678"_s, u"Brass telescope"_s, u" met"_s,         u"$1,234.50"_s,
-                           u"N/A"_s,        u"3"_s,               u"1"_s,            u"joe_bidder"_s,
-                           u"sam_seller"_s, u"N/A"_s,             u"N/A"_s,          u"2004-02-11 15:30:00"_s};
+    const QStringList base{u"3012345678"_s, u"Brass telescope"_s,
+                           u" met"_s,       u"$1,234.50"_s,
+                           u"N/A"_s,        u"3"_s,
+                           u"1"_s,          u"joe_bidder"_s,
+                           u"sam_seller"_s, u"N/A"_s,
+                           u"N/A"_s,        u"2004-02-11 15:30:00"_s};
     QTest::newRow("plain listing ends after the end time") << Listing() << u"C"_s << base;
     {
         Auction a = Listing();
@@ -178,7 +183,8 @@ void TestExport::fields_data()
     {
         Auction a = Listing();
         a.SetNotes(u"  first&!second "_s);
-        QTest::newRow("notes with a held line break") << a << u"C"_s << (base + QStringList{u"first  second"_s});
+        QTest::newRow("notes with a held line break")
+            << a << u"C"_s << (base + QStringList{u"first  second"_s});
     }
     {
         Auction a = Listing();
@@ -290,7 +296,8 @@ void TestExport::linesInListOrderAsWindowsText()
     QVERIFY(lines[1].startsWith("30\tCaf\xE9 \x80\t"));
     QVERIFY(lines[2].startsWith("20\t"));
     QVERIFY(lines[3].startsWith("10\t"));
-    QCOMPARE(LogMessages(u"Auctions.ExportToExcel"_s).last(), u"Finished exporting file. 3 records written"_s);
+    QCOMPARE(LogMessages(u"Auctions.ExportToExcel"_s).last(),
+             u"Finished exporting file. 3 records written"_s);
 }
 
 void TestExport::unwritablePathFails()
@@ -323,7 +330,8 @@ void TestExport::commandRefusesTheOpenAuctionsFile()
     QVERIFY(list.Save(current));
     const QByteArray before = ReadAll(current);
 
-    QCOMPARE(RunExportCommand(list, chosen.replace(u"{dir}"_s, m_dir->path()), current), ExportOutcome::SameAsOpenFile);
+    QCOMPARE(RunExportCommand(list, chosen.replace(u"{dir}"_s, m_dir->path()), current),
+             ExportOutcome::SameAsOpenFile);
     QCOMPARE(ReadAll(current), before);
     QCOMPARE(m_ui.boxes.size(), 1);
     QCOMPARE(m_ui.boxes[0].title, u"File Error"_s);
@@ -357,13 +365,15 @@ void TestExport::commandAsksBeforeReplacing()
     const ExportOutcome outcome = RunExportCommand(list, out, m_dir->filePath(u"Auctions.dat"_s));
     QList<Box> expectedBoxes;
     if (exists)
-        expectedBoxes.append({u"Overwrite File?"_s, u"The file "_s + out + u" already exists. Do you wish to replace it?"_s,
+        expectedBoxes.append({u"Overwrite File?"_s,
+                              u"The file "_s + out + u" already exists. Do you wish to replace it?"_s,
                               UiHooks::Icon::Warning, UiHooks::Buttons::YesNo});
     if (!exists || answer == UiHooks::Answer::Yes) {
         QCOMPARE(outcome, ExportOutcome::Exported);
         QVERIFY(ReadAll(out).startsWith(kHeader));
         expectedBoxes.append(
-            {u"File Exported"_s, u"Your file has been exported to a tab-delimited file that can now be imported into Excel"_s,
+            {u"File Exported"_s,
+             u"Your file has been exported to a tab-delimited file that can now be imported into Excel"_s,
              UiHooks::Icon::Information, UiHooks::Buttons::Ok});
     } else {
         QCOMPARE(outcome, ExportOutcome::NotReplaced);
@@ -383,8 +393,9 @@ void TestExport::commandReportsFailure()
     Auctions list;
     list.SetSaveOnDiscard(false);
     list.AddLoaded(Listing());
-    QCOMPARE(RunExportCommand(list, m_dir->filePath(u"missing/export.prn"_s), m_dir->filePath(u"Auctions.dat"_s)),
-             ExportOutcome::Failed);
+    QCOMPARE(
+        RunExportCommand(list, m_dir->filePath(u"missing/export.prn"_s), m_dir->filePath(u"Auctions.dat"_s)),
+        ExportOutcome::Failed);
     QCOMPARE(m_ui.boxes.size(), 1);
     QCOMPARE(m_ui.boxes[0].title, u"Export Error"_s);
     QCOMPARE(m_ui.boxes[0].text, u"There was a problem exporting your file."_s);

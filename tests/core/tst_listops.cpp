@@ -148,11 +148,12 @@ void TestListOps::sortOrders_data()
         << QStringList{u"5"_s, u"7"_s, u"100"_s, u"99"_s};
     QTest::newRow("anything but ASC is descending")
         << u"Bids"_s << u"asc"_s << QStringList{u"1=1"_s, u"2=2"_s} << QStringList{u"2"_s, u"1"_s};
-    QTest::newRow("number by value, not by text") << u"Number"_s << u"ASC"_s
-                                                  << QStringList{u"100=x"_s, u"99=x"_s, u"5=x"_s, u"0042=x"_s}
-                                                  << QStringList{u"5"_s, u"0042"_s, u"99"_s, u"100"_s};
+    QTest::newRow("number by value, not by text")
+        << u"Number"_s << u"ASC"_s << QStringList{u"100=x"_s, u"99=x"_s, u"5=x"_s, u"0042=x"_s}
+        << QStringList{u"5"_s, u"0042"_s, u"99"_s, u"100"_s};
     QTest::newRow("description without regard to letter case")
-        << u"Description"_s << u"ASC"_s << QStringList{u"1=cherry"_s, u"2=Banana"_s, u"3=apple"_s, u"4=  aardvark"_s}
+        << u"Description"_s << u"ASC"_s
+        << QStringList{u"1=cherry"_s, u"2=Banana"_s, u"3=apple"_s, u"4=  aardvark"_s}
         << QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
     const QString fifty = QString(50, u'x');
     QTest::newRow("description cut to 50 characters: the rest does not count")
@@ -170,7 +171,8 @@ void TestListOps::sortOrders_data()
                            << QStringList{u"2"_s, u"3"_s, u"1"_s};
     QTest::newRow("end time, a text that is no date first")
         << u"EndTime"_s << u"ASC"_s
-        << QStringList{u"1=2004-02-10 09:00:00"_s, u"2=2004-02-09 23:00:00"_s, u"3="_s, u"4=2003-12-31 00:00:01"_s}
+        << QStringList{u"1=2004-02-10 09:00:00"_s, u"2=2004-02-09 23:00:00"_s, u"3="_s,
+                       u"4=2003-12-31 00:00:01"_s}
         << QStringList{u"3"_s, u"4"_s, u"2"_s, u"1"_s};
     QTest::newRow("another field name orders by item number and keeps every listing")
         << u"Seller"_s << u"ASC"_s << QStringList{u"30=zed"_s, u"4=amy"_s, u"200=bob"_s}
@@ -248,14 +250,20 @@ void TestListOps::sortTextsAreThePictures()
 {
     QFETCH(QString, locale);
     QLocale::setDefault(QLocale(locale));
-    QList<Money> amounts{M(u"0"_s), M(u"0.005"_s), M(u"-0.004"_s), M(u"-0.005"_s), M(u"9999999999.995"_s),
-                         M(u"12345678901.5"_s), M(u"-7.125"_s), M(u"1234.5678"_s)};
+    QList<Money> amounts{M(u"0"_s),      M(u"0.005"_s),          M(u"-0.004"_s),
+                         M(u"-0.005"_s), M(u"9999999999.995"_s), M(u"12345678901.5"_s),
+                         M(u"-7.125"_s), M(u"1234.5678"_s)};
     QRandomGenerator rng(7);
     for (int i = 0; i < 200; ++i)
         amounts << Money::FromRaw(static_cast<int64_t>(rng.bounded(2000000000)) - 1000000000);
     const QList<int> counts{0, 1, -1, 9999, 10000, 32767, -32768, 123};
-    const QStringList ends{u"2004-02-09 08:05:00"_s, u" 2004-02-09 08:05:00 "_s, u"2004-2-9 8:05"_s,
-                           u"2004-02-30 08:05:00"_s, u"2004-02-09 24:05:00"_s, u"Ends soon"_s, QString()};
+    const QStringList ends{u"2004-02-09 08:05:00"_s,
+                           u" 2004-02-09 08:05:00 "_s,
+                           u"2004-2-9 8:05"_s,
+                           u"2004-02-30 08:05:00"_s,
+                           u"2004-02-09 24:05:00"_s,
+                           u"Ends soon"_s,
+                           QString()};
     const QString suffix = u"            777"_s;
     for (qsizetype i = 0; i < std::max(amounts.size(), qsizetype(ends.size())); ++i) {
         const Money amount = amounts[i % amounts.size()];
@@ -269,14 +277,17 @@ void TestListOps::sortTextsAreThePictures()
         a.SetBids(static_cast<qint16>(count));
         a.SetQuantity(count);
         a.SetEndTime(end);
-        QCOMPARE(Auctions::SortText(a, u"CurrentPrice"_s), Formats::FormatMoney(amount, u"0000000000.00"_s) + suffix);
-        QCOMPARE(Auctions::SortText(a, u"Proxy"_s), Formats::FormatMoney(amount, u"0000000000.00"_s) + suffix);
+        QCOMPARE(Auctions::SortText(a, u"CurrentPrice"_s),
+                 Formats::FormatMoney(amount, u"0000000000.00"_s) + suffix);
+        QCOMPARE(Auctions::SortText(a, u"Proxy"_s),
+                 Formats::FormatMoney(amount, u"0000000000.00"_s) + suffix);
         QCOMPARE(Auctions::SortText(a, u"CurrentProfit"_s),
                  (amount < Money() ? Formats::FormatMoney(-amount, u"00000000000.00"_s)
                                    : Formats::FormatMoney(amount, u"10000000000.00"_s)) +
                      suffix);
         QCOMPARE(Auctions::SortText(a, u"Bids"_s), Formats::FormatNumber(qint64(count), u"0000"_s) + suffix);
-        QCOMPARE(Auctions::SortText(a, u"Quantity"_s), Formats::FormatNumber(qint64(count), u"0000"_s) + suffix);
+        QCOMPARE(Auctions::SortText(a, u"Quantity"_s),
+                 Formats::FormatNumber(qint64(count), u"0000"_s) + suffix);
         const auto date = DateTime::FromText(end.trimmed());
         QCOMPARE(Auctions::SortText(a, u"EndTime"_s),
                  (date ? Formats::FormatDate(*date, u"yyyy-mm-dd hh:mm:ss"_s) : end) + suffix);
@@ -301,9 +312,10 @@ void TestListOps::removeBacksUpThenRemoves()
     // The file as it was before the removal is the backup; the next save writes the list again.
     QVERIFY(!QFile::exists(path));
     QCOMPARE(ReadAll(path + u".bak"_s), saved);
-    QCOMPARE(LogMessages(u"Auctions.Remove"_s),
-             (QStringList{u"Removing auction#  222 "_s, u"Backing up auctions file to "_s + path + u".bak..."_s,
-                          u"  Renaming existing auctions file from "_s + path + u" to "_s + path + u".bak"_s}));
+    QCOMPARE(
+        LogMessages(u"Auctions.Remove"_s),
+        (QStringList{u"Removing auction#  222 "_s, u"Backing up auctions file to "_s + path + u".bak..."_s,
+                     u"  Renaming existing auctions file from "_s + path + u" to "_s + path + u".bak"_s}));
     QVERIFY(list.Save());
     Auctions reread;
     reread.SetSaveOnDiscard(false);
@@ -328,7 +340,8 @@ void TestListOps::removeKeepsListingWhenBackupFails()
     QVERIFY(QFile::exists(path));
     const QStringList messages = LogMessages(u"Auctions.Remove"_s);
     QVERIFY(messages.size() >= 2);
-    QVERIFY2(messages.last().startsWith(u"  Check point before error was "_s), qPrintable(messages.join(u'\n')));
+    QVERIFY2(messages.last().startsWith(u"  Check point before error was "_s),
+             qPrintable(messages.join(u'\n')));
 }
 
 void TestListOps::removeOfUnknownNumberIsLogged()
@@ -342,7 +355,8 @@ void TestListOps::removeOfUnknownNumberIsLogged()
     QCOMPARE(list.Count(), 1);
     const QStringList messages = LogMessages(u"Auctions.Remove"_s);
     QVERIFY(messages.contains(u"  Check point before error was removing item"_s));
-    QVERIFY(std::any_of(messages.begin(), messages.end(), [](const QString& m) { return m.startsWith(u"ERROR: "_s); }));
+    QVERIFY(std::any_of(messages.begin(), messages.end(),
+                        [](const QString& m) { return m.startsWith(u"ERROR: "_s); }));
 }
 
 void TestListOps::itemLooksUpTrimmedNumberAndLogsMisses()

@@ -285,7 +285,8 @@ void TestListRefresh::addOfUnreadablePageChangesNothing()
     QVERIFY(!list.Exists(item));
     QCOMPARE(list.Count(), 1);
     QCOMPARE(ReadAll(FilePath()), before);
-    QCOMPARE(LogMessages(u"Auctions.Add"_s), (QStringList{u"Adding eBay auction #"_s + item, u"Unable to add auction."_s}));
+    QCOMPARE(LogMessages(u"Auctions.Add"_s),
+             (QStringList{u"Adding eBay auction #"_s + item, u"Unable to add auction."_s}));
 }
 
 void TestListRefresh::addOfListedNumberChangesNothing()
@@ -436,7 +437,8 @@ void TestListRefresh::snipeGuard()
         QVERIFY(ItemRequests().isEmpty());
         QCOMPARE(m_ui.status, QStringList{cancel});
         QCOMPARE(m_ui.beeps, 1);
-        QCOMPARE(LogMessages(u"Auctions.UpdateAuctions"_s), (QStringList{u"Updating all auctions..."_s, cancel}));
+        QCOMPARE(LogMessages(u"Auctions.UpdateAuctions"_s),
+                 (QStringList{u"Updating all auctions..."_s, cancel}));
         QCOMPARE(list.Item(u"1001"_s)->Description(), u"telescope"_s);
     } else {
         QCOMPARE(ItemRequests(), (QStringList{u"1001"_s, u"1003"_s, u"1004"_s}));
@@ -459,8 +461,9 @@ void TestListRefresh::snipeGuardStopsPartWay()
     // The failure of nothing: the stop itself reports success.
     QVERIFY(UpdateAuctions(list));
     QCOMPARE(ItemRequests(), QStringList{u"1001"_s});
-    QCOMPARE(m_ui.status.last(),
-             u"Cancelling refresh operation at item number 1002 because a pending snipe is due in 60 seconds or less!"_s);
+    QCOMPARE(
+        m_ui.status.last(),
+        u"Cancelling refresh operation at item number 1002 because a pending snipe is due in 60 seconds or less!"_s);
     QCOMPARE(m_ui.beeps, 1);
 }
 
@@ -491,7 +494,8 @@ void TestListRefresh::listingRemovedMeanwhileIsSkipped()
 {
     Auctions list;
     list.SetSaveOnDiscard(false);
-    Fill(list, {Stored(u"1001"_s, u"telescope"_s), Stored(u"1002"_s, u"gone"_s), Stored(u"1003"_s, u"watch"_s)});
+    Fill(list,
+         {Stored(u"1001"_s, u"telescope"_s), Stored(u"1002"_s, u"gone"_s), Stored(u"1003"_s, u"watch"_s)});
     // A user command run between two listings removes the next one and sorts the rest.
     m_ui.onEvents = [&] {
         if (list.Contains(u"1002"_s)) {
@@ -509,15 +513,16 @@ void TestListRefresh::listedRefresh_data()
     QTest::addColumn<QString>("numbers");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("requested");
-    QTest::addColumn<QStringList>("failed"); // listings marked failed afterwards
+    QTest::addColumn<QStringList>("failed");   // listings marked failed afterwards
     QTest::addColumn<QString>("errorContext"); // where a missing number is logged, if anywhere
 
-    QTest::newRow("in the given order") << u" 1003,1001 "_s << true << QStringList{u"1003"_s, u"1001"_s}
-                                        << QStringList{} << QString();
+    QTest::newRow("in the given order")
+        << u" 1003,1001 "_s << true << QStringList{u"1003"_s, u"1001"_s} << QStringList{} << QString();
     QTest::newRow("numbers trimmed") << u"1003 , 1001"_s << true << QStringList{u"1003"_s, u"1001"_s}
                                      << QStringList{} << QString();
-    QTest::newRow("a failed refresh is reported") << u"1001,1002"_s << false << QStringList{u"1001"_s, u"1002"_s}
-                                                  << QStringList{u"1002"_s} << QString();
+    QTest::newRow("a failed refresh is reported")
+        << u"1001,1002"_s << false << QStringList{u"1001"_s, u"1002"_s} << QStringList{u"1002"_s}
+        << QString();
     QTest::newRow("a number not in the list ends it")
         << u"1001,9999,1003"_s << false << QStringList{u"1001"_s} << QStringList{} << u"Auctions.Item"_s;
 }
@@ -532,14 +537,16 @@ void TestListRefresh::listedRefresh()
 
     Auctions list;
     list.SetSaveOnDiscard(false);
-    Fill(list, {Stored(u"1001"_s, u"telescope"_s), Stored(u"1002"_s, u"gone"_s), Stored(u"1003"_s, u"watch"_s)});
+    Fill(list,
+         {Stored(u"1001"_s, u"telescope"_s), Stored(u"1002"_s, u"gone"_s), Stored(u"1003"_s, u"watch"_s)});
 
     QCOMPARE(UpdateAuctions(list, numbers), result);
 
     QCOMPARE(ItemRequests(), requested);
     for (const Auction& a : list)
         QCOMPARE(a.LastRefreshFailed(), failed.contains(a.Number()));
-    const QHash<QString, QString> before{{u"1001"_s, u"telescope"_s}, {u"1002"_s, u"gone"_s}, {u"1003"_s, u"watch"_s}};
+    const QHash<QString, QString> before{
+        {u"1001"_s, u"telescope"_s}, {u"1002"_s, u"gone"_s}, {u"1003"_s, u"watch"_s}};
     QStringList status;
     for (const QString& n : requested)
         status << u"Refreshing Auction Data for eBay Auction "_s + n + u" : "_s + before.value(n);
