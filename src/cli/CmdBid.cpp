@@ -5,7 +5,6 @@
 #include "core/Money.h"
 #include "core/UiHooks.h"
 #include "web/SignIn.h"
-#include "web/Sites.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -94,17 +93,20 @@ void SetStatusFromCode(Auction& a, int code)
     }
 }
 
+const QString kUsage = u"bid FILE ITEM --amount X --user ID [--quantity N] "_s + CliRunOptions::Usage();
+
 int RunBid(CliContext& ctx)
 {
-    const QString usage =
-        u"usage: morvask-cli bid FILE ITEM --amount X --user ID [--quantity N] [--hosts URL]\n"
-        "  the password comes from MORVASK_PASSWORD or is asked for on the terminal\n"_s;
+    const QString usage = u"usage: morvask-cli "_s + kUsage +
+                          u"\n  the password comes from MORVASK_PASSWORD or is asked for on the terminal\n"_s;
     QStringList args = ctx.args;
-    bool hasAmount = false, hasUser = false, hasQuantity = false, hasHosts = false;
+    CliRunOptions options;
+    if (!options.Take(args, ctx.err))
+        return 2;
+    bool hasAmount = false, hasUser = false, hasQuantity = false;
     const QString amountText = CliArgs::TakeOption(args, u"--amount"_s, &hasAmount);
     const QString userId = CliArgs::TakeOption(args, u"--user"_s, &hasUser).trimmed();
     const QString quantityText = CliArgs::TakeOption(args, u"--quantity"_s, &hasQuantity);
-    const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
     if (args.contains(u"--password"_s)) {
         ctx.err << "morvask-cli: a password is never given as an argument; set MORVASK_PASSWORD or type it "
                    "when asked\n";
@@ -154,8 +156,6 @@ int RunBid(CliContext& ctx)
         return 2;
     }
 
-    if (hasHosts)
-        SetHostsOverride(hosts);
     CliUi ui(ctx.err);
     SetUi(&ui);
     const auto restoreUi = qScopeGuard([] { SetUi(nullptr); });
@@ -180,7 +180,7 @@ int RunBid(CliContext& ctx)
     return code >= BidResult::HighBid && code <= BidResult::ReserveNotMet ? 0 : 1;
 }
 
-const CliCommand kBid(u"bid"_s, u"bid FILE ITEM --amount X --user ID [--quantity N] [--hosts URL]"_s,
-                      u"place a bid now (exit 0: placed; 1: not placed or not confirmed)"_s, RunBid);
+const CliCommand kBid(u"bid"_s, kUsage, u"place a bid now (exit 0: placed; 1: not placed or not confirmed)"_s,
+                      RunBid);
 
 } // namespace
