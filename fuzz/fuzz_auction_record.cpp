@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Auctions list;
     list.SetSaveOnDiscard(false);
     qsizetype lines = 0;
-    ReadAuctionRecordLines(buffer, [&](qsizetype number, const QString& line) {
+    ReadAuctionRecordLines(buffer, [&](qsizetype number, const QString& line, bool) {
         if (number != ++lines)
             Fail("lines out of order", line);
         CheckRecord(line, separator, list);

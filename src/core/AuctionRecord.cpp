@@ -88,13 +88,20 @@ constexpr Column BuyItNowPrice{1054, 10};
 
 const QString kSource = QStringLiteral("Auctions.Load");
 
+// A stray CR inside a line is written back as a blank, so it is trimmed like one; otherwise a text that
+// began with it would move by one place at every save.
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\r';
+}
+
 QStringView TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
+    while (begin < end && IsBlank(text[begin]))
         ++begin;
-    while (end > begin && text[end - 1] == u' ')
+    while (end > begin && IsBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
 }
@@ -526,8 +533,7 @@ Auction DecodeAuctionRecord(const QString& line, const QString& decimalSeparator
     return a;
 }
 
-bool ReadAuctionRecordLines(QIODevice& device,
-                            const std::function<void(qsizetype lineNumber, const QString& line)>& onLine)
+bool ReadAuctionRecordLines(QIODevice& device, const RecordLineHandler& onLine)
 {
     // One byte more than a record, for the CR of its line end.
     constexpr qsizetype kKeep = AuctionRecord::kLength + 1;
@@ -535,17 +541,23 @@ bool ReadAuctionRecordLines(QIODevice& device,
     line.reserve(kKeep);
     bool started = false;
     bool truncated = false;
+    bool cutText = false; // something other than blanks lay beyond the record
     qsizetype lineNumber = 0;
     std::vector<char> buffer(64 * 1024);
 
     const auto finish = [&] {
         if (!truncated && line.endsWith('\r'))
             line.chop(1);
-        line.truncate(AuctionRecord::kLength);
-        onLine(++lineNumber, TextFile::FromWindows1252(line));
+        if (line.size() > AuctionRecord::kLength) {
+            const char extra = line[AuctionRecord::kLength];
+            cutText = cutText || (extra != ' ' && extra != '\r');
+            line.truncate(AuctionRecord::kLength);
+        }
+        onLine(++lineNumber, TextFile::FromWindows1252(line), cutText);
         line.clear();
         started = false;
         truncated = false;
+        cutText = false;
     };
 
     for (;;) {
@@ -563,8 +575,11 @@ bool ReadAuctionRecordLines(QIODevice& device,
             const qint64 take = std::min(room, end - pos);
             if (take > 0)
                 line.append(data + pos, take);
-            if (end - pos > take)
+            if (end - pos > take) {
                 truncated = true;
+                for (qint64 i = pos + std::max<qint64>(take, 0); i < end && !cutText; ++i)
+                    cutText = data[i] != ' ' && data[i] != '\r';
+            }
             started = started || end > pos;
             if (!hit) {
                 pos = n;

@@ -3,6 +3,7 @@
 #include "Auction.h"
 
 #include <QString>
+#include <functional>
 
 // One listing as one fixed-column line of the auctions file (without its line end).
 namespace AuctionRecord {
@@ -23,6 +24,7 @@ class QIODevice;
 
 // Feeds every line of an auctions file to onLine, numbered from 1, decoded from Windows-1252. Lines end
 // at CR LF or LF; a last line without an end counts, an empty tail does not. Only the first 1064
-// characters of a line are kept, so an odd or binary file cannot exhaust memory. False on a read error.
-bool ReadAuctionRecordLines(QIODevice& device,
-                            const std::function<void(qsizetype lineNumber, const QString& line)>& onLine);
+// characters of a line are kept, so an odd or binary file cannot exhaust memory; cut is true when more
+// than blanks was dropped from the line's end. False on a read error.
+using RecordLineHandler = std::function<void(qsizetype lineNumber, const QString& line, bool cut)>;
+bool ReadAuctionRecordLines(QIODevice& device, const RecordLineHandler& onLine);

@@ -30,8 +30,8 @@ const QString kBackingUp = QStringLiteral("Backing up auctions file to ");
 const QString kDeletingOldBackup = QStringLiteral("  Deleting old back up file");
 const QString kRenaming = QStringLiteral("Renaming existing auctions file from ");
 const QString kCheckpointLead = QStringLiteral("  Check point before error was ");
-const QString kKeptUnreadable =
-    QStringLiteral("  Unreadable records were skipped; the file as found is kept as ");
+const QString kKeptUnreadable = QStringLiteral("  Not everything was read; the file as found is kept as ");
+const QString kLineCut = QStringLiteral("  Line %1 is longer than a record; the rest of it was not read");
 } // namespace Text
 
 // Auctions files carry bid passwords.
@@ -128,22 +128,29 @@ bool Auctions::Load(const QString& path)
             if (!file.open(QIODevice::ReadOnly))
                 throw FileError(ctx, QStringLiteral("Cannot open"), path, file.errorString());
             const QString separator = LocaleDecimalSeparator();
-            const bool read = ReadAuctionRecordLines(file, [&](qsizetype lineNumber, const QString& line) {
-                // A blank line holds nothing to lose.
-                if (TrimBlanks(line).isEmpty())
-                    return;
-                try {
-                    AddLoaded(DecodeAuctionRecord(line, separator));
-                } catch (const std::exception& e) {
-                    ++m_skipped;
-                    LogError(ctx, e,
-                             QStringLiteral("reading the record on line ") + QString::number(lineNumber));
-                }
-            });
+            bool anyCut = false;
+            const bool read =
+                ReadAuctionRecordLines(file, [&](qsizetype lineNumber, const QString& line, bool cut) {
+                    // The record reads as its first 1064 characters; what lay beyond is kept in the copy.
+                    if (cut) {
+                        anyCut = true;
+                        LogIt(ctx, Text::kLineCut.arg(lineNumber));
+                    }
+                    // A blank line holds nothing to lose.
+                    if (TrimBlanks(line).isEmpty())
+                        return;
+                    try {
+                        AddLoaded(DecodeAuctionRecord(line, separator));
+                    } catch (const std::exception& e) {
+                        ++m_skipped;
+                        LogError(ctx, e,
+                                 QStringLiteral("reading the record on line ") + QString::number(lineNumber));
+                    }
+                });
             if (!read)
                 throw FileError(ctx, QStringLiteral("Cannot read"), path, file.errorString());
             file.close();
-            if (m_skipped > 0 && !KeepUnreadableCopy()) {
+            if ((m_skipped > 0 || anyCut) && !KeepUnreadableCopy()) {
                 m_loadFailed = true;
                 return false;
             }
@@ -159,7 +166,7 @@ bool Auctions::Load(const QString& path)
     }
 }
 
-// Before the next Save can overwrite a file whose records were not all read, keep it as it was found.
+// Before the next Save can overwrite a file that was not read whole, keep it as it was found.
 bool Auctions::KeepUnreadableCopy()
 {
     const QString copy = m_fileName + QStringLiteral(".unreadable");

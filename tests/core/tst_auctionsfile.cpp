@@ -218,6 +218,8 @@ private slots:
     void lineFeedEndsRead();
     void recordLines_data();
     void recordLines();
+    void crLineEndsKeepTheFile();
+    void strayCarriageReturnIsABlank();
     void manyRecordsAcrossReadBlocks();
     void olderAndCutRecords();
     void columnEdgeCases();
@@ -491,30 +493,75 @@ void TestAuctionsFile::recordLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<bool>>("cut");
     const QString record(1064, u'x');
-    QTest::newRow("nothing") << QByteArray() << QStringList();
-    QTest::newRow("CR LF, LF and no end") << QByteArray("a\r\nb\nc") << QStringList({u"a"_s, u"b"_s, u"c"_s});
+    QTest::newRow("nothing") << QByteArray() << QStringList() << QList<bool>();
+    QTest::newRow("CR LF, LF and no end") << QByteArray("a\r\nb\nc") << QStringList({u"a"_s, u"b"_s, u"c"_s})
+                                          << QList<bool>({false, false, false});
     QTest::newRow("empty line kept, empty tail not")
-        << QByteArray("a\n\n") << QStringList({u"a"_s, QString()});
-    QTest::newRow("lone CR ends nothing") << QByteArray("a\rb\r\n") << QStringList({u"a\rb"_s});
-    QTest::newRow("record with CR LF") << QByteArray(1064, 'x') + "\r\n" << QStringList{record};
-    QTest::newRow("one character too long") << QByteArray(1065, 'x') << QStringList{record};
-    QTest::newRow("long line cut") << QByteArray(5000, 'x') + "\r\nb" << QStringList({record, u"b"_s});
-    QTest::newRow("code page") << QByteArray("\x80\xE9\x81") << QStringList{QStringLiteral("€é\u0081")};
+        << QByteArray("a\n\n") << QStringList({u"a"_s, QString()}) << QList<bool>({false, false});
+    QTest::newRow("lone CR ends nothing")
+        << QByteArray("a\rb\r\n") << QStringList({u"a\rb"_s}) << QList<bool>{false};
+    QTest::newRow("record with CR LF") << QByteArray(1064, 'x') + "\r\n"
+                                       << QStringList{record} << QList<bool>{false};
+    QTest::newRow("one character too long")
+        << QByteArray(1065, 'x') << QStringList{record} << QList<bool>{true};
+    QTest::newRow("blanks beyond the record") << QByteArray(1064, 'x') + QByteArray(300, ' ') + "\r\nb"
+                                              << QStringList({record, u"b"_s}) << QList<bool>({false, false});
+    QTest::newRow("long line cut") << QByteArray(5000, 'x') + "\r\nb" << QStringList({record, u"b"_s})
+                                   << QList<bool>({true, false});
+    QTest::newRow("code page") << QByteArray("\x80\xE9\x81") << QStringList{QStringLiteral("€é\u0081")}
+                               << QList<bool>{false};
 }
 
 void TestAuctionsFile::recordLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
+    QFETCH(QList<bool>, cut);
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QStringList got;
-    QVERIFY(ReadAuctionRecordLines(buffer, [&](qsizetype number, const QString& line) {
+    QList<bool> gotCut;
+    QVERIFY(ReadAuctionRecordLines(buffer, [&](qsizetype number, const QString& line, bool wasCut) {
         QCOMPARE(number, got.size() + 1);
         got << line;
+        gotCut << wasCut;
     }));
     QCOMPARE(got, lines);
+    QCOMPARE(gotCut, cut);
+}
+
+void TestAuctionsFile::crLineEndsKeepTheFile()
+{
+    // Lone CR line ends (an old conversion) make one long line: its first record loads, and the file as
+    // found is kept, since the records after it were not read.
+    const QString path = TempPath(QStringLiteral("cr.dat"));
+    QByteArray bytes = ReadAll(Fixture(QStringLiteral("full.dat")));
+    bytes.replace("\r\n", "\r");
+    QVERIFY(WriteAll(path, bytes));
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(path));
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.SkippedOnLoad(), 0);
+    QCOMPARE(ReadAll(path + QStringLiteral(".unreadable")), bytes);
+    QVERIFY(LogMessages(QStringLiteral("Auctions.Load"))
+                .contains(QStringLiteral("  Line 1 is longer than a record; the rest of it was not read")));
+}
+
+void TestAuctionsFile::strayCarriageReturnIsABlank()
+{
+    // A CR inside a line is written back as a blank; read like one, the text keeps its place over saves.
+    QString line = QString::fromLatin1(ReadAll(Fixture(QStringLiteral("full.dat"))).left(1064));
+    line.replace(862, 13, QStringLiteral("\rstargazer_99"));
+    line.replace(17, 3, QStringLiteral("A\rt"));
+    const Auction first = DecodeAuctionRecord(line, QStringLiteral("."));
+    QCOMPARE(first.HighBidder(), QStringLiteral("stargazer_99"));
+    const QString written = EncodeAuctionRecord(first, QStringLiteral("."));
+    QCOMPARE(written.mid(17, 8), QStringLiteral("A tique "));
+    QCOMPARE(EncodeAuctionRecord(DecodeAuctionRecord(written, QStringLiteral(".")), QStringLiteral(".")),
+             written);
 }
 
 void TestAuctionsFile::manyRecordsAcrossReadBlocks()
