@@ -1,4 +1,5 @@
 #include "core/Auctions.h"
+#include "core/Clock.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -580,6 +582,10 @@ void TestSettings::forgettingIdentityKeepsItForTheRun()
 
 void TestSettings::failedSaveIsLogged()
 {
+    // A short time stamp keeps the log header from cutting the long context.
+    TestClock clock(DateTime::FromParts(2004, 2, 9, 1, 0, 0));
+    SetCurrentClock(&clock);
+    const auto restore = qScopeGuard([] { SetCurrentClock(nullptr); });
     // A folder where the store's file belongs makes every write fail.
     const QString path = SettingsStore::FilePath();
     QFile::remove(path);

@@ -1,3 +1,4 @@
+#include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Formats.h"
 #include "core/Log.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
@@ -135,7 +137,11 @@ void TestDateText::internationalizeDate()
 void TestDateText::unmatchedMonthLoggedOnce()
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    // A short time stamp keeps the log header from cutting the context.
+    TestClock clock(DateTime::FromParts(2004, 2, 9, 1, 0, 0));
+    SetCurrentClock(&clock);
     InternationalizeDate(QStringLiteral("Xyz-09-04 17:30:00"));
+    SetCurrentClock(nullptr);
     const QString log = LogText();
     QCOMPARE(log.count(QStringLiteral("Unable to match month")), 1);
     QVERIFY(log.contains(QStringLiteral("(modMain.InternationalizeDate)")));
