@@ -138,7 +138,6 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
 
 frmAuctions::~frmAuctions()
 {
-    qApp->removeEventFilter(this);
     m_scheduler->Stop();
     m_scheduler->SetAuctions(nullptr);
     if (&Ui() == static_cast<UiHooks*>(this))
@@ -223,11 +222,11 @@ void frmAuctions::BuildMenus()
     m_commands.insert(u"mnuFileExit"_s, [this] { mnuFileExit_Click(); });
     m_commands.insert(u"mnuActionRowUpdate"_s, [this] { mnuActionRowUpdate_Click(); });
     m_commands.insert(u"mnuToolsSynch"_s, [this] { mnuToolsSynch_Click(); });
-    const QList<QAction*> items = findChildren<QAction*>();
-    for (QAction* item : items) {
-        if (item->objectName().startsWith(u"mnu"_s) && !m_commands.contains(item->objectName()) &&
-            !item->isSeparator() && !item->menu())
-            item->setEnabled(false);
+    for (QMenu* menu : {m_mnuFile, m_mnuAction, m_mnuTools, m_mnuHelp}) {
+        for (QAction* item : menu->actions()) {
+            if (!m_commands.contains(item->objectName()) && !item->isSeparator() && !item->menu())
+                item->setEnabled(false);
+        }
     }
     m_mnuToolsURLs->setEnabled(false);
 }
@@ -849,46 +848,76 @@ void frmAuctions::mfgAuctions_MouseMove(const QPoint& pos)
     }
 }
 
+// The window sees keys before its controls: F5 refreshes everything, Ctrl+A adds the clipboard's item.
+class frmAuctions::KeyPreview : public QObject
+{
+public:
+    explicit KeyPreview(frmAuctions& window) : QObject(&window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &m_window)
+            return false;
+        return m_window.Form_KeyDown(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    frmAuctions& m_window;
+};
+
+void frmAuctions::InstallKeyPreview()
+{
+    if (!m_keyPreview) {
+        m_keyPreview = new KeyPreview(*this);
+        qApp->installEventFilter(m_keyPreview);
+    }
+}
+
+bool frmAuctions::Form_KeyDown(QKeyEvent* key)
+{
+    try {
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (key->key() == Qt::Key_F5 && mods == Qt::NoModifier) {
+            cmdRefresh_Click();
+            return true;
+        }
+        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier) {
+            PasteAndAdd();
+            return true;
+        }
+    } catch (const std::exception& e) {
+        LogError(u"frmAuctions.Form_KeyDown"_s, e);
+        return true;
+    }
+    return false;
+}
+
 bool frmAuctions::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window sees keys before its controls: F5 refreshes everything, Ctrl+A adds the clipboard's item.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this) {
-            const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                                   Qt::AltModifier | Qt::MetaModifier);
-            try {
-                if (key->key() == Qt::Key_F5 && mods == Qt::NoModifier) {
-                    cmdRefresh_Click();
+        const bool typed = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Tab &&
+                           key->key() != Qt::Key_Escape;
+        if (watched == m_txtItemNumber && typed && !key->text().isEmpty()) {
+            // Only a number may be typed; Ctrl+V pastes as it is and the change rule cleans it up.
+            int code = key->text().at(0).unicode();
+            if (code != 22) {
+                FilterOutNonNumeric(code, m_txtItemNumber->text(), int(m_txtItemNumber->selectedText().size()),
+                                    QApplication::clipboard()->text());
+                if (code == 0)
                     return true;
-                }
-                if (key->key() == Qt::Key_A && mods == Qt::ControlModifier) {
-                    PasteAndAdd();
-                    return true;
-                }
-            } catch (const std::exception& e) {
-                LogError(u"frmAuctions.Form_KeyDown"_s, e);
-                return true;
             }
-            const bool typed = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
-                               key->key() != Qt::Key_Tab && key->key() != Qt::Key_Escape;
-            if (watched == m_txtItemNumber && typed && !key->text().isEmpty()) {
-                // Only a number may be typed; Ctrl+V pastes as it is and the change rule cleans it up.
-                int code = key->text().at(0).unicode();
-                if (code != 22) {
-                    FilterOutNonNumeric(code, m_txtItemNumber->text(), int(m_txtItemNumber->selectedText().size()),
-                                        QApplication::clipboard()->text());
-                    if (code == 0)
-                        return true;
-                }
-            }
-            if (watched == m_grid && key->key() == Qt::Key_Delete) {
-                const auto it = m_commands.constFind(u"mnuActionRowDelete"_s);
-                if (it != m_commands.cend())
-                    (*it)();
-                return true;
-            }
+        }
+        if (watched == m_grid && key->key() == Qt::Key_Delete) {
+            const auto it = m_commands.constFind(u"mnuActionRowDelete"_s);
+            if (it != m_commands.cend())
+                (*it)();
+            return true;
         }
         return false;
     }

@@ -21,6 +21,7 @@ class TrayIcon;
 class QAction;
 class QActionGroup;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -224,6 +225,11 @@ private:
     // Operations that let events run; the window is closed only once none runs.
     void EnterBusy() { ++m_busyDepth; }
     void LeaveBusy();
+    class KeyPreview;
+    void InstallKeyPreview();
+    QObject* m_keyPreview = nullptr;
+    bool Form_KeyDown(QKeyEvent* key);
+
     // Counts an operation that lets window events run; closing the window waits for the last one.
     class BusyScope
     {

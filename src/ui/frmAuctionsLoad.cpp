@@ -125,7 +125,7 @@ bool frmAuctions::FormLoad()
     m_auctionsHost = std::make_unique<SettingsAuctionsHost>();
     SetAuctionsHost(m_auctionsHost.get());
     SetLogFailureAlert([this](const QString& message) { RaiseAlert(message); });
-    qApp->installEventFilter(this);
+    InstallKeyPreview();
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
     Settings& settings = CurrentSettings();
     bool fastLoad = false;
@@ -396,7 +396,6 @@ void frmAuctions::EndProgram()
     if (m_ended)
         return;
     m_ended = true;
-    m_mainWindowReady = m_mainWindowReady && !m_anotherInstanceFound;
     SetRefreshTimerEnabled(false);
     m_scheduler->Stop();
     CloseOtherWindows();

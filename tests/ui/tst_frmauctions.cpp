@@ -27,6 +27,9 @@
 #include "web/Sites.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -47,6 +50,7 @@
 #include <QToolBar>
 
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -162,6 +166,9 @@ private slots:
     void addBox();
     void layoutInTwips();
     void minimiseWithoutTray();
+    void rowClicksMarksAndMenu();
+    void synchronizeClockCommand();
+    void startupErrorEndsTheLoad();
 
 private:
     SimListing SimItem(const QString& item, const QString& title, const char* price, int bids,
@@ -672,12 +679,14 @@ void tst_frmAuctions::refreshNowAndCountdown()
     w->tmrRefresh_Timer();
     QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:02"_s);
 
-    // F5 anywhere in the window and the button refresh everything.
+    // F5 anywhere in the window, the button and the tray menu refresh everything.
     QTest::keyClick(Grid(), Qt::Key_F5);
     QCOMPARE(ItemRequests().size(), 2);
     auto* refresh = w->findChild<QPushButton*>(u"cmdRefresh"_s);
     QTest::mouseClick(refresh, Qt::LeftButton);
     QCOMPARE(ItemRequests().size(), 3);
+    w->Tray().Menu()->findChild<QAction*>(u"mnuSysTrayPopRefresh"_s)->trigger();
+    QCOMPARE(ItemRequests().size(), 4);
 
     // A failed refresh tells when the last good one was, beeps, greys the row and gives the buttons back.
     m_clock.AdvanceSecs(3600);
@@ -957,6 +966,13 @@ void tst_frmAuctions::addBox()
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Invalid"_s);
     QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"Auction 3011111111 is already loaded"_s);
     QCOMPARE(Grid()->rowCount(), 1);
+    QCOMPARE(box->text(), QString());
+
+    // Ctrl+A anywhere adds the item number on the clipboard.
+    m_sim.SetListing(SimItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7));
+    QApplication::clipboard()->setText(u"3022222222"_s);
+    QTest::keyClick(Grid(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Column(0), (QStringList{u"3011111111"_s, u"3022222222"_s}));
 
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     box->setText(u"3099999999"_s);
@@ -966,7 +982,7 @@ void tst_frmAuctions::addBox()
     QCOMPARE(DialogSeam::AskedBoxes().last().Text,
              u"Unable to add auction.  Possible reasons are an invalid auction number or a problem with the auction "
              u"site."_s);
-    QCOMPARE(Grid()->rowCount(), 1);
+    QCOMPARE(Grid()->rowCount(), 2);
 }
 
 void tst_frmAuctions::layoutInTwips()
@@ -1026,6 +1042,102 @@ void tst_frmAuctions::minimiseWithoutTray()
     w->Tray().LeftClicked();
     QTRY_VERIFY(w->isVisible());
     QVERIFY(!w->isMinimized());
+}
+
+void tst_frmAuctions::rowClicksMarksAndMenu()
+{
+    Auction a = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    a.SetNotes(u"Ask about postage&!and packing"_s);
+    const QString path = SaveFile({a, StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QWidget* viewport = Grid()->viewport();
+    const auto cellCentre = [&](int row, int column) { return Grid()->visualRect(Grid()->model()->index(row, column)).center(); };
+
+    // The notes of the listing under the mouse are the grid's tooltip, line breaks as blanks.
+    QCOMPARE(Grid()->item(0, 2)->text(), u"     Brass telescope"_s);
+    QVERIFY(!Grid()->item(0, 2)->icon().isNull());
+    QTest::mouseMove(viewport, cellCentre(0, 3));
+    QTRY_COMPARE(Grid()->toolTip(), u"Ask about postage  and packing"_s);
+    QTest::mouseMove(viewport, cellCentre(1, 3));
+    QTRY_COMPARE(Grid()->toolTip(), QString());
+
+    // A left click on the item number marks the row: bold, saved, no rebuild.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(1, 0));
+    QTRY_VERIFY(w->AuctionsList()->Item(u"3022222222"_s)->Flagged());
+    QVERIFY(Grid()->item(1, 5)->font().bold());
+    {
+        Auctions reread;
+        QVERIFY(reread.Load(path));
+        QVERIFY(reread.Item(u"3022222222"_s)->Flagged());
+    }
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(1, 0));
+    QTRY_VERIFY(!w->AuctionsList()->Item(u"3022222222"_s)->Flagged());
+    QVERIFY(!Grid()->item(1, 5)->font().bold());
+    // A click elsewhere in the row only selects it.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(0, 4));
+    QTest::qWait(20);
+    QVERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->Flagged());
+    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3011111111"_s});
+
+    // The right button opens the Action menu at the mouse, without its mass-add item.
+    bool menuShown = false;
+    bool massAddVisible = true;
+    QTimer::singleShot(100, this, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuShown = popup->objectName() == u"mnuAction"_s;
+            massAddVisible = Action(u"mnuActionMassAddEbay"_s)->isVisible();
+            popup->close();
+        }
+    });
+    QTest::mouseClick(viewport, Qt::RightButton, {}, cellCentre(1, 3));
+    QTRY_VERIFY(menuShown);
+    QVERIFY(!massAddVisible);
+    QTRY_VERIFY(Action(u"mnuActionMassAddEbay"_s)->isVisible());
+    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3022222222"_s});
+}
+
+void tst_frmAuctions::synchronizeClockCommand()
+{
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SimTimePage page;
+    page.offsetSecs = 30;
+    m_sim.SetTimePage(page);
+    QVERIFY(Action(u"mnuToolsSynch"_s)->isEnabled());
+    Action(u"mnuToolsSynch"_s)->trigger();
+    // The program's clock now runs 30 seconds ahead, as eBay's official time says.
+    QVERIFY2(qAbs(m_clock.OffsetMSecs() - 30000) <= 1500, qPrintable(QString::number(m_clock.OffsetMSecs())));
+    QVERIFY(LogText().contains(u"Synchronizing PC clock with eBay..."_s));
+    QVERIFY(LogText().contains(u" Finished synchronizing PC clock with eBay"_s));
+    // The toolbar's button does the same.
+    page.offsetSecs = -20;
+    m_sim.SetTimePage(page);
+    m_clock.SetOffsetMSecs(0);
+    for (QAction* button : w->findChild<QToolBar*>(u"Toolbar1"_s)->actions()) {
+        if (button->objectName() == u"Synch")
+            button->trigger();
+    }
+    QVERIFY2(qAbs(m_clock.OffsetMSecs() + 20000) <= 1500, qPrintable(QString::number(m_clock.OffsetMSecs())));
+}
+
+void tst_frmAuctions::startupErrorEndsTheLoad()
+{
+    // A stored size that is no number fails the geometry step: the error is logged and start-up stops
+    // there, the window left as far as it got.
+    SaveSetting(u"Window"_s, u"Height"_s, u"tall"_s);
+    frmAuctions* w = Start(false);
+    QVERIFY(w);
+    QVERIFY(!m_ended);
+    QVERIFY(!w->MainWindowReady());
+    QVERIFY(!w->RefreshTimerEnabled());
+    QVERIFY(!w->AuctionsList());
+    const QString log = LogText();
+    QVERIFY(log.contains(u"(frmAuctions.Form_Load)"_s));
+    QVERIFY(log.contains(u"ERROR: 13 "_s));
+    QVERIFY(!log.contains(u"MORVASK STARTING"_s));
 }
 
 QTEST_MAIN(tst_frmAuctions)
