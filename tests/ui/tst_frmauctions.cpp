@@ -169,6 +169,7 @@ private slots:
     void rowClicksMarksAndMenu();
     void synchronizeClockCommand();
     void startupErrorEndsTheLoad();
+    void closeWaitsForRunningRefresh();
 
 private:
     SimListing SimItem(const QString& item, const QString& title, const char* price, int bids,
@@ -1138,6 +1139,28 @@ void tst_frmAuctions::startupErrorEndsTheLoad()
     QVERIFY(log.contains(u"(frmAuctions.Form_Load)"_s));
     QVERIFY(log.contains(u"ERROR: 13 "_s));
     QVERIFY(!log.contains(u"MORVASK STARTING"_s));
+}
+
+void tst_frmAuctions::closeWaitsForRunningRefresh()
+{
+    m_sim.SetListing(SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
+    m_sim.SetListing(SimItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7));
+    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "1.00", 0),
+                                   StoredItem(u"3022222222"_s, u"Pocket watch"_s, "1.00", 0)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+
+    // The window is closed while a full refresh lets events run between listings: the refresh finishes
+    // with the list it started with, and the window closes after it.
+    QTimer::singleShot(0, w, [w] { w->close(); });
+    w->cmdRefresh_Click();
+    QCOMPARE(ItemRequests(), (QStringList{u"3011111111"_s, u"3022222222"_s}));
+    QTRY_VERIFY(m_ended);
+    QVERIFY(!w->AuctionsList());
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    QCOMPARE(reread.Item(u"3022222222"_s)->CurrentPrice(), M("40.00"));
 }
 
 QTEST_MAIN(tst_frmAuctions)
