@@ -152,8 +152,8 @@ int main(int argc, char** argv)
             } events;
             for (int i = 0; i < rebuilds; ++i) {
                 t.restart();
-                const QList<GridRow> built =
-                    BuildGridRows(*w->AuctionsList(), CurrentSettings(), DisplayFilter::All, GridColors(), false, events);
+                const QList<GridRow> built = BuildGridRows(*w->AuctionsList(), CurrentSettings(),
+                                                           DisplayFilter::All, GridColors(), false, events);
                 rows << t.nsecsElapsed() / 1e6;
                 t.restart();
                 w->AuctionsList()->Save();
@@ -167,7 +167,8 @@ int main(int argc, char** argv)
             out << "start-up to the window shown (fast start), median of 5: " << Median(startups)
                 << " ms (goal < 1000 ms); first run " << startups.first() << " ms\n";
             out << "resident memory: " << shownKb / 1024.0 << " MB with the window and " << listings
-                << " listings (" << (shownKb - baseKb) / 1024.0 << " MB above the process before the window)\n";
+                << " listings (" << (shownKb - baseKb) / 1024.0
+                << " MB above the process before the window)\n";
             w->close();
         }
     }

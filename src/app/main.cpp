@@ -28,8 +28,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(u"Auction Management and Tracking Utility for eBay auctions."_s);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption hosts(u"hosts"_s, u"Send every eBay request to this base address (the simulator)."_s,
-                                   u"URL"_s);
+    const QCommandLineOption hosts(
+        u"hosts"_s, u"Send every eBay request to this base address (the simulator)."_s, u"URL"_s);
     parser.addOption(hosts);
     parser.process(app);
     if (parser.isSet(hosts))

@@ -45,8 +45,9 @@ bool ListingWon(const Auction& a, const QString& ebayId)
 const std::array<QString, GridColumn::Count>& GridHeadings()
 {
     static const std::array<QString, GridColumn::Count> headings = {
-        u"Item #"_s, QString(),     u"Brief Description of Item"_s, u"High Bid"_s,      u"Bids"_s,
-        u"Qty"_s,    u"Profit"_s,   u"My Proxy"_s,                  u"Time Remaining"_s};
+        u"Item #"_s,   QString(),     u"Brief Description of Item"_s,
+        u"High Bid"_s, u"Bids"_s,     u"Qty"_s,
+        u"Profit"_s,   u"My Proxy"_s, u"Time Remaining"_s};
     return headings;
 }
 
@@ -193,11 +194,10 @@ void HandleGridChange(Auction& a, const Settings& settings, bool loadingAuctions
             events.Beep();
         return;
     }
-    const QString message =
-        ListingWon(a, settings.EbayID)
-            ? Str(kCongratulations) + a.Number() + u" - "_s + a.Description().trimmed() + u" for "_s +
-                  WonPriceText(a)
-            : Str(kBidChange) + a.Number() + u" - "_s + a.Description().trimmed();
+    const QString message = ListingWon(a, settings.EbayID)
+                                ? Str(kCongratulations) + a.Number() + u" - "_s + a.Description().trimmed() +
+                                      u" for "_s + WonPriceText(a)
+                                : Str(kBidChange) + a.Number() + u" - "_s + a.Description().trimmed();
     if (settings.AlertAllChanges) {
         events.RaiseAlert(message);
         a.SetAlertRaised(true);
@@ -267,7 +267,8 @@ QString SortFieldForColumn(int column)
     }
 }
 
-std::array<int, GridColumn::Count> ResizedColumnWidths(int w, const std::array<int, GridColumn::Count>& current)
+std::array<int, GridColumn::Count> ResizedColumnWidths(int w,
+                                                       const std::array<int, GridColumn::Count>& current)
 {
     // Shares of the width beside the item-number column, in 8380ths.
     static constexpr std::array<int, 6> kShares = {3768, 828, 444, 444, 684, 720};

@@ -19,9 +19,8 @@ QString g_nameOverride;
 
 bool IsInstanceCaption(const QString& caption)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(u"Morvask v.* - .*\\..*"_s),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"Morvask v.* - .*\\..*"_s),
+                                            QRegularExpression::DotMatchesEverythingOption);
     return pattern.match(caption).hasMatch();
 }
 
@@ -36,13 +35,15 @@ QString InstanceChannel::DefaultName()
 {
     // The settings file names the user's own store, so a test or portable set-up with a store of its own
     // gets a channel of its own.
-    const QByteArray store = QCryptographicHash::hash(SettingsStore::FilePath().toUtf8(), QCryptographicHash::Sha1)
-                                 .toHex()
-                                 .left(16);
+    const QByteArray store =
+        QCryptographicHash::hash(SettingsStore::FilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::tempPath();
-    return QDir(folder).filePath(u"morvask-"_s + QString::number(::getuid()) + u'-' + QString::fromLatin1(store));
+    return QDir(folder).filePath(u"morvask-"_s + QString::number(::getuid()) + u'-' +
+                                 QString::fromLatin1(store));
 }
 
 void InstanceChannel::SetNameOverride(const QString& name)

@@ -98,8 +98,8 @@ void RefreshCycle::Countdown(const Settings& settings)
                     m_host.SetPanel1Text(Str(kSuspendingShown) + Str(kSuspendingShownMid) + margin +
                                          Str(kSuspendingShownEnd));
                     if (SuspendLogged != QStringView(kSuspendMark)) {
-                        LogIt(Str(kTimerContext), Str(kSuspendingLogged) + Str(kSuspendingLoggedMid) + margin +
-                                                      Str(kSuspendingLoggedEnd));
+                        LogIt(Str(kTimerContext), Str(kSuspendingLogged) + Str(kSuspendingLoggedMid) +
+                                                      margin + Str(kSuspendingLoggedEnd));
                         SuspendLogged = Str(kSuspendMark);
                     }
                 }
@@ -149,9 +149,9 @@ void RefreshCycle::RefreshNow(const Settings& settings)
         } else {
             if (settings.PlaySounds)
                 m_host.Beep();
-            m_host.SetPanel1Text(Str(kErrorGettingLead) +
-                                 (LastRefreshTime.trimmed().isEmpty() ? Str(kMayNotBeCurrent)
-                                                                      : Str(kLastSuccessful) + LastRefreshTime));
+            m_host.SetPanel1Text(Str(kErrorGettingLead) + (LastRefreshTime.trimmed().isEmpty()
+                                                               ? Str(kMayNotBeCurrent)
+                                                               : Str(kLastSuccessful) + LastRefreshTime));
         }
         m_host.PopulateGrid();
         RefreshTicks = 0;

@@ -1,7 +1,7 @@
 #include "frmAuctions.h"
 
-#include "Colors.h"
 #include "AlertCenter.h"
+#include "Colors.h"
 #include "InstanceChannel.h"
 #include "TrayIcon.h"
 #include "Twips.h"
@@ -66,7 +66,8 @@ constexpr ButtonSpec kButtons[] = {
     {u"ProfitTracking", u"Update profit tracking on selected row...", u"mnuActionProfitTracking",
      QStyle::SP_FileDialogDetailedView, false},
     {u"Notes", u"Create/Edit Item Notes...", u"mnuActionNotes", QStyle::SP_FileDialogContentsView, false},
-    {u"MassAddEbay", u"Mass add eBay auctions...", u"mnuActionMassAddEbay", QStyle::SP_FileDialogNewFolder, true},
+    {u"MassAddEbay", u"Mass add eBay auctions...", u"mnuActionMassAddEbay", QStyle::SP_FileDialogNewFolder,
+     true},
     {u"Synch", u"Synchronize PC's clock with eBay's", u"mnuToolsSynch", QStyle::SP_MediaSeekForward, false},
     {u"Update", u"Check for program updates", u"mnuToolsCheckUpdates", QStyle::SP_ArrowDown, false},
     {u"Options", u"Change program option settings...", u"mnuToolsOptions", QStyle::SP_ComputerIcon, true},
@@ -449,7 +450,8 @@ void frmAuctions::SetColumnHeadings()
                 QFont bold = m_grid->horizontalHeader()->font();
                 bold.setBold(true);
                 item->setFont(bold);
-                item->setTextAlignment((c <= GridColumn::Description ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+                item->setTextAlignment((c <= GridColumn::Description ? Qt::AlignLeft : Qt::AlignRight) |
+                                       Qt::AlignVCenter);
                 m_grid->setHorizontalHeaderItem(c, item);
             }
             if (item->text() != headings[c])
@@ -494,7 +496,8 @@ void frmAuctions::RestoreSelection(const KeptSelection& kept)
                 currentRow = r;
         }
         if (currentRow >= 0)
-            selection->setCurrentIndex(model->index(currentRow, GridColumn::Number), QItemSelectionModel::NoUpdate);
+            selection->setCurrentIndex(model->index(currentRow, GridColumn::Number),
+                                       QItemSelectionModel::NoUpdate);
         selection->select(rows, QItemSelectionModel::Select);
     }
     m_grid->verticalScrollBar()->setValue(kept.Scroll);
@@ -705,18 +708,20 @@ void frmAuctions::ResizeControls()
         const int below = gridTop + gridHeight + 65;
         const QSize boxHint = m_txtItemNumber->sizeHint();
         const int boxWidth = 1500;
-        m_txtItemNumber->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(below), Twips::ToPixels(boxWidth),
+        m_txtItemNumber->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(below),
+                                     Twips::ToPixels(boxWidth),
                                      std::max(boxHint.height(), Twips::ToPixels(addHeight)));
         const int addLeft = gridLeft + boxWidth + 60;
         const int addWidth = Twips::FromPixels(m_cmdAddAuction->sizeHint().width());
-        m_cmdAddAuction->setGeometry(Twips::ToPixels(addLeft), Twips::ToPixels(below), Twips::ToPixels(addWidth),
-                                     Twips::ToPixels(addHeight));
-        m_fraDisplay->move(Twips::ToPixels(addLeft + addWidth + 240), Twips::ToPixels(gridTop + gridHeight + 80));
+        m_cmdAddAuction->setGeometry(Twips::ToPixels(addLeft), Twips::ToPixels(below),
+                                     Twips::ToPixels(addWidth), Twips::ToPixels(addHeight));
+        m_fraDisplay->move(Twips::ToPixels(addLeft + addWidth + 240),
+                           Twips::ToPixels(gridTop + gridHeight + 80));
         // The refresh button sits 1425 twips from the right edge, or further left when its text needs it.
         const int refreshWidth = std::max(1305, Twips::FromPixels(m_cmdRefresh->sizeHint().width()));
         const int refreshLeft = std::min(w - 1425, w - 120 - refreshWidth);
-        m_cmdRefresh->setGeometry(Twips::ToPixels(refreshLeft), Twips::ToPixels(below), Twips::ToPixels(refreshWidth),
-                                  Twips::ToPixels(addHeight));
+        m_cmdRefresh->setGeometry(Twips::ToPixels(refreshLeft), Twips::ToPixels(below),
+                                  Twips::ToPixels(refreshWidth), Twips::ToPixels(addHeight));
 
         m_panel1->setFixedWidth(Twips::ToPixels(isMaximized() ? w - 2250 : w - 2625));
         m_panel2->setFixedWidth(Twips::ToPixels(2060));
@@ -770,15 +775,17 @@ void frmAuctions::EnableDisableRowOptions()
             SetCommandEnabled(u"mnuActionViewBid"_s, u"BidStatus"_s, false);
             SetCommandEnabled(QString(), u"CancelBid"_s, false);
             const QString high = a.HighBidder().trimmed();
-            const bool outbid = s == u"OUTBID" || s == u"BAD PASSWORD" || s == u"BIDDER BLOCKED" ||
-                                (s == u"PLACED" && a.HighBidder().toUpper() != QStringView(GridText::kPrivateAuction) &&
-                                 high != a.MyBidUserID().trimmed() && high != CurrentSettings().EbayID.trimmed());
+            const bool outbid =
+                s == u"OUTBID" || s == u"BAD PASSWORD" || s == u"BIDDER BLOCKED" ||
+                (s == u"PLACED" && a.HighBidder().toUpper() != QStringView(GridText::kPrivateAuction) &&
+                 high != a.MyBidUserID().trimmed() && high != CurrentSettings().EbayID.trimmed());
             bidCancel->setText(outbid ? u"&Clear out-bid color coding"_s : u"Cancel pending bid"_s);
             SetCommandEnabled(u"mnuActionBidCancel"_s, QString(), outbid);
         }
         const QTableWidgetItem* time = m_grid->item(row, GridColumn::TimeRemaining);
         const QString left = time ? time->text().trimmed() : QString();
-        const bool ended = left == QStringView(GridText::kAuctionEnded) || left == QStringView(GridText::kItemEnded);
+        const bool ended =
+            left == QStringView(GridText::kAuctionEnded) || left == QStringView(GridText::kItemEnded);
         SetCommandEnabled(u"mnuActionBid"_s, u"Bid"_s, !ended);
         SetCommandEnabled(u"mnuActionRowUpdate"_s, u"UpdateRow"_s, !ended);
         listingWide();
@@ -901,13 +908,14 @@ bool frmAuctions::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool typed = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Tab &&
-                           key->key() != Qt::Key_Escape;
+        const bool typed = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+                           key->key() != Qt::Key_Tab && key->key() != Qt::Key_Escape;
         if (watched == m_txtItemNumber && typed && !key->text().isEmpty()) {
             // Only a number may be typed; Ctrl+V pastes as it is and the change rule cleans it up.
             int code = key->text().at(0).unicode();
             if (code != 22) {
-                FilterOutNonNumeric(code, m_txtItemNumber->text(), int(m_txtItemNumber->selectedText().size()),
+                FilterOutNonNumeric(code, m_txtItemNumber->text(),
+                                    int(m_txtItemNumber->selectedText().size()),
                                     QApplication::clipboard()->text());
                 if (code == 0)
                     return true;

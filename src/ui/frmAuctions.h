@@ -1,13 +1,13 @@
 #pragma once
 
 #include "AuctionGrid.h"
-#include "frmSplash.h"
 #include "RefreshCycle.h"
 #include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
 #include "core/MyDictionary.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "frmSplash.h"
 
 #include <QHash>
 #include <QMainWindow>

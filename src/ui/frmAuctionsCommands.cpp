@@ -7,12 +7,12 @@
 #include "DialogSeam.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
-#include "frmCloseWarning.h"
-#include "frmSplash.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/PendingSaleOptions.h"
 #include "core/ProgramFlags.h"
+#include "frmCloseWarning.h"
+#include "frmSplash.h"
 #include "web/AuctionListOps.h"
 #include "web/EbayTimeSync.h"
 #include "web/ItemRefresh.h"
@@ -36,8 +36,9 @@ inline constexpr char16_t kFinishedAdding[] = u"Finished adding auction";
 inline constexpr char16_t kInvalidTitle[] = u"Invalid";
 inline constexpr char16_t kAlreadyLoaded[] = u" is already loaded";
 inline constexpr char16_t kErrorTitle[] = u"Error";
-inline constexpr char16_t kUnableToAdd[] = u"Unable to add auction.  Possible reasons are an invalid auction number "
-                                           u"or a problem with the auction site.";
+inline constexpr char16_t kUnableToAdd[] =
+    u"Unable to add auction.  Possible reasons are an invalid auction number "
+    u"or a problem with the auction site.";
 inline constexpr char16_t kSynchContext[] = u"frmAuctions.mnuToolsSynch_Click";
 inline constexpr char16_t kSynchronizing[] = u"Synchronizing PC clock with eBay...";
 inline constexpr char16_t kFinishedSynch[] = u" Finished synchronizing PC clock with eBay";
@@ -188,7 +189,8 @@ void frmAuctions::cmdAddAuction_Click()
         if (!m_auctions)
             throw MorvaskError(91, u"frmAuctions"_s, u"Object variable or With block variable not set"_s);
         if (m_auctions->Contains(number)) {
-            MessageBox(Str(kInvalidTitle), u"Auction "_s + number + Str(kAlreadyLoaded), Icon::Warning, Buttons::Ok);
+            MessageBox(Str(kInvalidTitle), u"Auction "_s + number + Str(kAlreadyLoaded), Icon::Warning,
+                       Buttons::Ok);
             m_txtItemNumber->clear();
             m_txtItemNumber->setFocus();
         } else {
@@ -369,7 +371,8 @@ void frmAuctions::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-// --- Alerts, sounds, splash, tray and close warning ---------------------------------------------------------
+// --- Alerts, sounds, splash, tray and close warning
+// ---------------------------------------------------------
 
 bool frmAuctions::PlayWave(const QString& path)
 {

@@ -37,11 +37,10 @@ inline constexpr char16_t kUpdatingAll[] = u"Updating all auctions while loading
 inline constexpr char16_t kSkipping[] = u"Skipping initial refresh during load due to user preference";
 inline constexpr char16_t kTerminating[] = u"Terminating this instance of Morvask: ";
 inline constexpr char16_t kAlreadyRunningTitle[] = u"Already Running";
-inline constexpr char16_t kAlreadyRunning[] =
-    u"An existing instance of Morvask is already running!\n\n"
-    u"Click the OK button and then click on the eye icon at the\n"
-    u"lower right hand corner of your screen to restore the\n"
-    u"currently running instance of Morvask.";
+inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask is already running!\n\n"
+                                              u"Click the OK button and then click on the eye icon at the\n"
+                                              u"lower right hand corner of your screen to restore the\n"
+                                              u"currently running instance of Morvask.";
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
 inline constexpr char16_t kHelpFile[] = u"Morvask.chm";

@@ -172,20 +172,27 @@ void tst_AuctionGrid::cellTexts_data()
     QTest::addColumn<QStringList>("expected"); // columns 2 to 7
 
     QTest::newRow("dollars") << u"USD"_s << u"0"_s << 3 << false << u"0"_s << QString() << QString()
-                             << QStringList{u"Brass telescope"_s, u"$1,234.50"_s, u"3"_s, u"1"_s, u"N/A"_s, u"N/A"_s};
+                             << QStringList{
+                                    u"Brass telescope"_s, u"$1,234.50"_s, u"3"_s, u"1"_s, u"N/A"_s, u"N/A"_s};
     QTest::newRow("pounds with a dollar figure")
         << u"GBP"_s << u"2100.25"_s << 3 << false << u"0"_s << QString() << QString()
-        << QStringList{u"Brass telescope ($2,100.25)"_s, u"GBP 1,234.50"_s, u"3"_s, u"1"_s, u"N/A"_s, u"N/A"_s};
-    QTest::newRow("currency ending in $") << u"C $"_s << u"0"_s << 3 << false << u"1500"_s << QString() << QString()
-                                          << QStringList{u"Brass telescope"_s, u"C $1,234.50"_s, u"3"_s, u"1"_s,
-                                                         u"N/A"_s, u"C $1,500.00"_s};
+        << QStringList{
+               u"Brass telescope ($2,100.25)"_s, u"GBP 1,234.50"_s, u"3"_s, u"1"_s, u"N/A"_s, u"N/A"_s};
+    QTest::newRow("currency ending in $")
+        << u"C $"_s << u"0"_s << 3 << false << u"1500"_s << QString() << QString()
+        << QStringList{u"Brass telescope"_s, u"C $1,234.50"_s, u"3"_s, u"1"_s, u"N/A"_s, u"C $1,500.00"_s};
     QTest::newRow("no bid count, notes, reserve not met")
         << u"USD"_s << u"0"_s << -1 << false << u"20"_s << u" call seller "_s << u"RESERVE NOT MET"_s
-        << QStringList{u"     Brass telescope (reserve not met)"_s, u"$1,234.50"_s, u"N/A"_s, u"1"_s, u"N/A"_s,
+        << QStringList{u"     Brass telescope (reserve not met)"_s,
+                       u"$1,234.50"_s,
+                       u"N/A"_s,
+                       u"1"_s,
+                       u"N/A"_s,
                        u"$20.00"_s};
     QTest::newRow("reserve met, profit tracked")
         << u"USD"_s << u"0"_s << 0 << true << u"0"_s << QString() << u"RESERVE MET"_s
-        << QStringList{u"Brass telescope (reserve met)"_s, u"$1,234.50"_s, u"0"_s, u"1"_s, u"$7.25"_s, u"N/A"_s};
+        << QStringList{
+               u"Brass telescope (reserve met)"_s, u"$1,234.50"_s, u"0"_s, u"1"_s, u"$7.25"_s, u"N/A"_s};
 }
 
 void tst_AuctionGrid::cellTexts()
@@ -233,63 +240,66 @@ void tst_AuctionGrid::rowFormat_data()
     QTest::addColumn<QString>("highBidder");
     QTest::addColumn<QString>("myBidUserId");
     QTest::addColumn<QString>("reserve");
-    QTest::addColumn<QString>("flags");      // f flagged, x invalid description, r last refresh failed,
-                                             // c changed, a alert raised, v alert window visible
-    QTest::addColumn<int>("background");     // -1 none
+    QTest::addColumn<QString>("flags");  // f flagged, x invalid description, r last refresh failed,
+                                         // c changed, a alert raised, v alert window visible
+    QTest::addColumn<int>("background"); // -1 none
     QTest::addColumn<quint32>("textColor");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("statusAfter");
     QTest::addColumn<bool>("alertRaisedAfter");
 
     const int none = -1;
-    QTest::newRow("no bid") << QString() << u"joe"_s << QString() << QString() << QString() << none << Colors::kBlack
-                            << false << QString() << false;
+    QTest::newRow("no bid") << QString() << u"joe"_s << QString() << QString() << QString() << none
+                            << Colors::kBlack << false << QString() << false;
     QTest::newRow("pending") << u"PENDING"_s << u"joe"_s << u"me_sniper"_s << QString() << QString()
                              << int(kColors.Pending) << Colors::kBlack << false << u"PENDING"_s << false;
     QTest::newRow("pending while high stays pending")
         << u" PENDING "_s << u"ME_BUYER"_s << QString() << QString() << QString() << int(kColors.Pending)
         << Colors::kBlack << false << u" PENDING "_s << false;
-    QTest::newRow("high below reserve") << QString() << u" Me_Buyer "_s << QString() << u"RESERVE NOT MET"_s
-                                        << QString() << int(kColors.BelowReserve) << Colors::kBlack << false
-                                        << QString() << false;
-    QTest::newRow("high by configured ID turns placed") << QString() << u"me_buyer"_s << QString() << QString()
-                                                        << QString() << int(kColors.HighBidder) << Colors::kBlack
-                                                        << false << u"PLACED"_s << false;
+    QTest::newRow("high below reserve")
+        << QString() << u" Me_Buyer "_s << QString() << u"RESERVE NOT MET"_s << QString()
+        << int(kColors.BelowReserve) << Colors::kBlack << false << QString() << false;
+    QTest::newRow("high by configured ID turns placed")
+        << QString() << u"me_buyer"_s << QString() << QString() << QString() << int(kColors.HighBidder)
+        << Colors::kBlack << false << u"PLACED"_s << false;
     QTest::newRow("high by the bid's ID after outbid")
         << u"OUTBID"_s << u"SNIPER"_s << u"sniper"_s << QString() << QString() << int(kColors.HighBidder)
         << Colors::kBlack << false << u"PLACED"_s << false;
-    QTest::newRow("outbid") << u"OUTBID"_s << u"joe"_s << QString() << QString() << QString() << int(kColors.OutBid)
-                            << Colors::kBlack << false << u"OUTBID"_s << false;
+    QTest::newRow("outbid") << u"OUTBID"_s << u"joe"_s << QString() << QString() << QString()
+                            << int(kColors.OutBid) << Colors::kBlack << false << u"OUTBID"_s << false;
     QTest::newRow("bad password") << u"BAD PASSWORD"_s << u"joe"_s << QString() << QString() << QString()
-                                  << int(kColors.OutBid) << Colors::kBlack << false << u"BAD PASSWORD"_s << false;
+                                  << int(kColors.OutBid) << Colors::kBlack << false << u"BAD PASSWORD"_s
+                                  << false;
     QTest::newRow("bidder blocked") << u"BIDDER BLOCKED"_s << u"joe"_s << QString() << QString() << QString()
-                                    << int(kColors.OutBid) << Colors::kBlack << false << u"BIDDER BLOCKED"_s << false;
-    QTest::newRow("placed but beaten") << u"PLACED"_s << u"joe"_s << QString() << QString() << QString()
-                                       << int(kColors.OutBid) << Colors::kBlack << false << u"PLACED"_s << false;
-    QTest::newRow("placed in a private auction")
-        << u"PLACED"_s << u"private auction"_s << QString() << QString() << QString() << int(kColors.HighBidder)
+                                    << int(kColors.OutBid) << Colors::kBlack << false << u"BIDDER BLOCKED"_s
+                                    << false;
+    QTest::newRow("placed but beaten")
+        << u"PLACED"_s << u"joe"_s << QString() << QString() << QString() << int(kColors.OutBid)
         << Colors::kBlack << false << u"PLACED"_s << false;
+    QTest::newRow("placed in a private auction")
+        << u"PLACED"_s << u"private auction"_s << QString() << QString() << QString()
+        << int(kColors.HighBidder) << Colors::kBlack << false << u"PLACED"_s << false;
     QTest::newRow("bid error") << u"ERROR"_s << u"joe"_s << QString() << QString() << QString() << none
                                << Colors::kRed << true << u"ERROR"_s << false;
     QTest::newRow("connection down, refresh failed: red, not grey")
-        << u"CONNECTION DOWN"_s << u"joe"_s << QString() << QString() << u"r"_s << none << Colors::kRed << true
-        << u"CONNECTION DOWN"_s << false;
+        << u"CONNECTION DOWN"_s << u"joe"_s << QString() << QString() << u"r"_s << none << Colors::kRed
+        << true << u"CONNECTION DOWN"_s << false;
     QTest::newRow("refresh failed") << QString() << u"joe"_s << QString() << QString() << u"r"_s << none
                                     << Colors::kAppWorkspace << true << QString() << false;
-    QTest::newRow("marked") << QString() << u"joe"_s << QString() << QString() << u"f"_s << none << Colors::kBlack
-                            << true << QString() << false;
+    QTest::newRow("marked") << QString() << u"joe"_s << QString() << QString() << u"f"_s << none
+                            << Colors::kBlack << true << QString() << false;
     QTest::newRow("invalid listing") << QString() << u"joe"_s << QString() << QString() << u"x"_s << none
                                      << Colors::kBlack << true << QString() << false;
-    QTest::newRow("changed") << QString() << u"joe"_s << QString() << QString() << u"c"_s << none << Colors::kBlue
-                             << false << QString() << false;
+    QTest::newRow("changed") << QString() << u"joe"_s << QString() << QString() << u"c"_s << none
+                             << Colors::kBlue << false << QString() << false;
     QTest::newRow("alerted, alert window open") << QString() << u"joe"_s << QString() << QString() << u"av"_s
                                                 << none << Colors::kBlue << false << QString() << true;
     QTest::newRow("changed and alerted, alert window closed")
-        << QString() << u"joe"_s << QString() << QString() << u"ca"_s << none << Colors::kBlack << false << QString()
-        << false;
+        << QString() << u"joe"_s << QString() << QString() << u"ca"_s << none << Colors::kBlack << false
+        << QString() << false;
     QTest::newRow("alerted bid error, window closed: stays red")
-        << u"ERROR"_s << u"joe"_s << QString() << QString() << u"ca"_s << none << Colors::kRed << true << u"ERROR"_s
-        << false;
+        << u"ERROR"_s << u"joe"_s << QString() << QString() << u"ca"_s << none << Colors::kRed << true
+        << u"ERROR"_s << false;
 }
 
 void tst_AuctionGrid::rowFormat()
@@ -305,8 +315,8 @@ void tst_AuctionGrid::rowFormat()
     QFETCH(QString, statusAfter);
     QFETCH(bool, alertRaisedAfter);
 
-    Auction a = Listing(u"3012345678"_s,
-                        flags.contains(u'x') ? u"** ERROR: AUCTION INVALID OR CANCELLED **"_s : u"Brass telescope"_s);
+    Auction a = Listing(u"3012345678"_s, flags.contains(u'x') ? u"** ERROR: AUCTION INVALID OR CANCELLED **"_s
+                                                              : u"Brass telescope"_s);
     a.SetMyBidStatus(status);
     a.SetHighBidder(highBidder);
     a.SetMyBidUserID(myBidUserId);
@@ -352,28 +362,32 @@ void tst_AuctionGrid::changeAlerts_data()
         << u"*** CONGRATULATIONS!!! You won eBay auction 3012345678 - Brass telescope for $.50"_s << 0 << 0;
     QTest::newRow("all: won in pounds")
         << u"all"_s << u"won-gbp"_s << false << true << true
-        << u"*** CONGRATULATIONS!!! You won eBay auction 3012345678 - Brass telescope for GBP 1,234.50"_s << 0 << 0;
+        << u"*** CONGRATULATIONS!!! You won eBay auction 3012345678 - Brass telescope for GBP 1,234.50"_s << 0
+        << 0;
     QTest::newRow("all: ended high below reserve is no win")
         << u"all"_s << u"won-reserve"_s << false << true << true << change << 0 << 0;
     QTest::newRow("all: high bidder differs in letter case is no win")
         << u"all"_s << u"won-case"_s << false << true << true << change << 0 << 0;
-    QTest::newRow("mine: a proxy of mine") << u"mine"_s << u"proxy"_s << false << true << true << change << 0 << 0;
-    QTest::newRow("mine: my own sale") << u"mine"_s << u"seller"_s << false << true << true << change << 0 << 0;
-    QTest::newRow("mine: someone else's") << u"mine"_s << QString() << false << true << true << QString() << 0 << 0;
+    QTest::newRow("mine: a proxy of mine")
+        << u"mine"_s << u"proxy"_s << false << true << true << change << 0 << 0;
+    QTest::newRow("mine: my own sale")
+        << u"mine"_s << u"seller"_s << false << true << true << change << 0 << 0;
+    QTest::newRow("mine: someone else's")
+        << u"mine"_s << QString() << false << true << true << QString() << 0 << 0;
     QTest::newRow("mine: no ID on either side counts as mine")
         << u"mine"_s << u"no-id"_s << false << true << true << change << 0 << 0;
     QTest::newRow("outbid: outbid") << u"outbid"_s << u"outbid"_s << false << true << true
                                     << u"You were outbid on item 3012345678 (  Brass telescope )"_s << 0 << 0;
-    QTest::newRow("outbid: another change") << u"outbid"_s << QString() << false << true << true << QString() << 0
-                                            << 0;
-    QTest::newRow("snipe results only: the sound") << u"snipe"_s << QString() << false << true << true << QString()
-                                                   << 1 << 0;
-    QTest::newRow("none: sound file missing beeps") << u"none"_s << QString() << false << true << false << QString()
-                                                    << 1 << 1;
-    QTest::newRow("none, sounds off: silence") << u"none"_s << QString() << false << false << true << QString() << 0
-                                               << 0;
-    QTest::newRow("all while loading: only the sound") << u"all"_s << QString() << true << true << true << QString()
-                                                       << 1 << 0;
+    QTest::newRow("outbid: another change")
+        << u"outbid"_s << QString() << false << true << true << QString() << 0 << 0;
+    QTest::newRow("snipe results only: the sound")
+        << u"snipe"_s << QString() << false << true << true << QString() << 1 << 0;
+    QTest::newRow("none: sound file missing beeps")
+        << u"none"_s << QString() << false << true << false << QString() << 1 << 1;
+    QTest::newRow("none, sounds off: silence")
+        << u"none"_s << QString() << false << false << true << QString() << 0 << 0;
+    QTest::newRow("all while loading: only the sound")
+        << u"all"_s << QString() << true << true << true << QString() << 1 << 0;
 }
 
 void tst_AuctionGrid::changeAlerts()
@@ -447,7 +461,8 @@ void tst_AuctionGrid::rebuildWalksEveryListing()
 
     // A change in a listing the filter hides still raises its alert; only shown rows come back, in order.
     RecordingEvents events;
-    const QList<GridRow> rows = BuildGridRows(list, GridSettings(), DisplayFilter::Closed, kColors, false, events);
+    const QList<GridRow> rows =
+        BuildGridRows(list, GridSettings(), DisplayFilter::Closed, kColors, false, events);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].Text[GridColumn::Number], u"1002"_s);
     QCOMPARE(rows[1].Text[GridColumn::Number], u"1003"_s);
@@ -462,7 +477,8 @@ void tst_AuctionGrid::rebuildWalksEveryListing()
     // The next rebuild after the alert window closed takes the blue back and forgets the alert.
     events.visible = false;
     events.alertShowsWindow = false;
-    const QList<GridRow> again = BuildGridRows(list, GridSettings(), DisplayFilter::All, kColors, false, events);
+    const QList<GridRow> again =
+        BuildGridRows(list, GridSettings(), DisplayFilter::All, kColors, false, events);
     QCOMPARE(again.size(), 3);
     QCOMPARE(events.alerts.size(), 2);
     for (const GridRow& row : again)
@@ -589,17 +605,19 @@ void tst_AuctionGrid::holdBeforeSnipe()
     // Twelve open listings hold the refresh back 60 seconds before the snipe; the text is shown when the
     // panel is empty and logged only once in the run.
     QVERIFY(host.updates.isEmpty());
-    QCOMPARE(host.panel1,
-             u"Suspending refresh because a bid is scheduled to be placed in the next 60 seconds or less..."_s);
+    QCOMPARE(
+        host.panel1,
+        u"Suspending refresh because a bid is scheduled to be placed in the next 60 seconds or less..."_s);
     QCOMPARE(host.panel2, u"Refresh Countdown: 0:00"_s);
     host.panel1.clear();
     cycle.Tick(s);
     QVERIFY(host.updates.isEmpty());
     QFile log(m_dir.filePath(u"MorvaskLog.txt"_s));
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromLatin1(log.readAll())
-                 .count(u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT 60 SECONDS OR LESS..."_s),
-             1);
+    QCOMPARE(
+        QString::fromLatin1(log.readAll())
+            .count(u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT 60 SECONDS OR LESS..."_s),
+        1);
 
     // A snipe further away than the margin lets the refresh go.
     snipe.SetMyBidWhenToPlace(LocalNow().AddSecs(61));
@@ -621,8 +639,9 @@ void tst_AuctionGrid::refreshNowResults()
 
     host.updateWorks = false;
     cycle.RefreshNow(s);
-    QCOMPARE(host.panel1,
-             u"There was an error getting auction data!  Auction information displayed may not be current!"_s);
+    QCOMPARE(
+        host.panel1,
+        u"There was an error getting auction data!  Auction information displayed may not be current!"_s);
     QCOMPARE(host.beeps, 1);
     QCOMPARE(host.rebuilds, 1);
     QCOMPARE(host.busyCalls, (QList<bool>{true, false}));

@@ -29,7 +29,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -37,13 +36,14 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -376,7 +376,8 @@ void tst_frmAuctions::startupWithEmptyStore()
     QVERIFY(log.contains(u"# MORVASK STARTING (version 1.0.0) #"_s));
     QVERIFY(log.contains(u"Displaying splash screen"_s));
     QVERIFY(log.contains(u"Closing splash screen"_s));
-    QVERIFY(log.indexOf(u"Updating all auctions while loading..."_s) < log.indexOf(u"Closing splash screen"_s));
+    QVERIFY(log.indexOf(u"Updating all auctions while loading..."_s) <
+            log.indexOf(u"Closing splash screen"_s));
 
     // Every menu item is there with its caption; the toolbar's buttons carry their keys and tooltips.
     const QList<QPair<QString, QString>> items = {
@@ -419,7 +420,8 @@ void tst_frmAuctions::startupWithEmptyStore()
     QCOMPARE(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"OpenAuction"_s, u"Delete"_s, u"UpdateRow"_s,
                                 u"Bid"_s, u"CancelBid"_s, u"BidStatus"_s, u"ProfitTracking"_s, u"Notes"_s,
                                 u"MassAddEbay"_s, u"Synch"_s, u"Update"_s, u"Options"_s, u"Help"_s}));
-    QCOMPARE(w->findChild<QToolBar*>(u"Toolbar1"_s)->actions().at(0)->toolTip(), u"Create new empty auctions file"_s);
+    QCOMPARE(w->findChild<QToolBar*>(u"Toolbar1"_s)->actions().at(0)->toolTip(),
+             u"Create new empty auctions file"_s);
 }
 
 void tst_frmAuctions::startupWithSavedFile_data()
@@ -479,14 +481,14 @@ void tst_frmAuctions::gridColours_data()
 
     QTest::newRow("pending") << u"PENDING"_s << u"joe_bidder"_s << QString() << false << u"Pending"_s
                              << Colors::kBlack << false << u"PENDING"_s;
-    QTest::newRow("outbid") << u"OUTBID"_s << u"joe_bidder"_s << QString() << false << u"OutBid"_s << Colors::kBlack
-                            << false << u"OUTBID"_s;
+    QTest::newRow("outbid") << u"OUTBID"_s << u"joe_bidder"_s << QString() << false << u"OutBid"_s
+                            << Colors::kBlack << false << u"OUTBID"_s;
     QTest::newRow("high bidder") << QString() << u"ME_BUYER"_s << QString() << false << u"HighBidder"_s
                                  << Colors::kBlack << false << u"PLACED"_s;
     QTest::newRow("high below reserve") << u"PLACED"_s << u"me_buyer"_s << u"RESERVE NOT MET"_s << false
                                         << u"BelowReserve"_s << Colors::kBlack << false << u"PLACED"_s;
-    QTest::newRow("bid error") << u"ERROR"_s << u"joe_bidder"_s << QString() << false << QString() << Colors::kRed
-                               << true << u"ERROR"_s;
+    QTest::newRow("bid error") << u"ERROR"_s << u"joe_bidder"_s << QString() << false << QString()
+                               << Colors::kRed << true << u"ERROR"_s;
     QTest::newRow("refresh failed") << QString() << u"joe_bidder"_s << QString() << true << QString()
                                     << Colors::kAppWorkspace << true << QString();
 }
@@ -554,8 +556,8 @@ void tst_frmAuctions::changeAlerts_data()
     QTest::newRow("outbid") << u"AlertOutBid"_s << u"OUTBID"_s
                             << u"You were outbid on item 3011111111 (Brass telescope)"_s
                             << QStringList{u"alert.wav"_s};
-    QTest::newRow("snipe results only") << u"AlertSnipeResultOnly"_s << QString() << QString()
-                                        << QStringList{u"alert.wav"_s};
+    QTest::newRow("snipe results only")
+        << u"AlertSnipeResultOnly"_s << QString() << QString() << QStringList{u"alert.wav"_s};
     QTest::newRow("none") << u"AlertNone"_s << QString() << QString() << QStringList{u"alert.wav"_s};
 }
 
@@ -721,10 +723,12 @@ void tst_frmAuctions::holdBeforeSnipe()
     w->tmrRefresh_Timer();
     w->tmrRefresh_Timer();
     QVERIFY(ItemRequests().isEmpty());
-    QCOMPARE(w->Panel1Text(),
-             u"Suspending refresh because a bid is scheduled to be placed in the next 10 seconds or less..."_s);
+    QCOMPARE(
+        w->Panel1Text(),
+        u"Suspending refresh because a bid is scheduled to be placed in the next 10 seconds or less..."_s);
     QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:00"_s);
-    QCOMPARE(LogText().count(u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT 10 SECONDS OR LESS..."_s),
+    QCOMPARE(LogText().count(
+                 u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT 10 SECONDS OR LESS..."_s),
              1);
 
     // Once the snipe has left the pending state the next tick refreshes.
@@ -839,7 +843,8 @@ void tst_frmAuctions::singleInstance()
         QCOMPARE(asked[0].Title, u"Already Running"_s);
         QVERIFY(asked[0].Text.startsWith(u"An existing instance of Morvask is already running!\n\n"_s));
         QCOMPARE(asked[0].Icon, UiHooks::Icon::Critical);
-        QVERIFY(LogText().contains(u"Terminating this instance of Morvask: Morvask v1.0.0 - Auctions1.dat"_s));
+        QVERIFY(
+            LogText().contains(u"Terminating this instance of Morvask: Morvask v1.0.0 - Auctions1.dat"_s));
         QVERIFY(m_window->AnotherInstanceFound());
         QVERIFY(!m_window->MainWindowReady());
         m_window.reset();
@@ -980,9 +985,9 @@ void tst_frmAuctions::addBox()
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Error"_s);
-    QCOMPARE(DialogSeam::AskedBoxes().last().Text,
-             u"Unable to add auction.  Possible reasons are an invalid auction number or a problem with the auction "
-             u"site."_s);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"Unable to add auction.  Possible reasons are an invalid "
+                                                   u"auction number or a problem with the auction "
+                                                   u"site."_s);
     QCOMPARE(Grid()->rowCount(), 2);
 }
 
@@ -998,7 +1003,8 @@ void tst_frmAuctions::layoutInTwips()
     QVERIFY(qAbs(gridWidth - (13000 - 250)) <= 15);
     const int shares[] = {3768, 828, 444, 444, 684, 720};
     for (int i = 0; i < 6; ++i)
-        QVERIFY(qAbs(Twips::FromPixels(Grid()->columnWidth(2 + i)) - (gridWidth - 1005) * shares[i] / 8380) <= 15);
+        QVERIFY(qAbs(Twips::FromPixels(Grid()->columnWidth(2 + i)) - (gridWidth - 1005) * shares[i] / 8380) <=
+                15);
     int used = 0;
     for (int c = 0; c < 9; ++c)
         used += Grid()->columnWidth(c);
@@ -1054,7 +1060,9 @@ void tst_frmAuctions::rowClicksMarksAndMenu()
     frmAuctions* w = Start();
     QVERIFY(w);
     QWidget* viewport = Grid()->viewport();
-    const auto cellCentre = [&](int row, int column) { return Grid()->visualRect(Grid()->model()->index(row, column)).center(); };
+    const auto cellCentre = [&](int row, int column) {
+        return Grid()->visualRect(Grid()->model()->index(row, column)).center();
+    };
 
     // The notes of the listing under the mouse are the grid's tooltip, line breaks as blanks.
     QCOMPARE(Grid()->item(0, 2)->text(), u"     Brass telescope"_s);
