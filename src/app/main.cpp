@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +32,10 @@ int main(int argc, char** argv)
     const QCommandLineOption hosts(
         u"hosts"_s, u"Send every eBay request to this base address (the simulator)."_s, u"URL"_s);
     parser.addOption(hosts);
+    const QCommandLineOption screenshot(
+        u"screenshot"_s, u"Save a picture of the window to FILE (PNG) a few seconds after start-up, then end."_s,
+        u"FILE"_s);
+    parser.addOption(screenshot);
     parser.process(app);
     if (parser.isSet(hosts))
         SetHostsOverride(parser.value(hosts));
@@ -46,6 +51,14 @@ int main(int argc, char** argv)
         frmAuctions window;
         if (window.FormLoad()) {
             window.ShowAsStored();
+            if (parser.isSet(screenshot)) {
+                // Long enough for the countdown to run; the program then ends without its shut-down
+                // questions, leaving the settings as they were.
+                const QString file = parser.value(screenshot);
+                QTimer::singleShot(3000, &window, [&window, file] {
+                    QCoreApplication::exit(window.grab().save(file, "PNG") ? 0 : 1);
+                });
+            }
             rc = QApplication::exec();
         }
     }

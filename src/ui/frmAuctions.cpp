@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -281,6 +282,10 @@ void frmAuctions::BuildControls()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
     m_grid->setCornerButtonEnabled(false);
+    // The column widths in twips were laid out for 8-point rows.
+    QFont gridFont = m_grid->font();
+    gridFont.setPointSizeF(8);
+    m_grid->setFont(gridFont);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -409,6 +414,12 @@ void frmAuctions::SetUpGridColumns()
     const auto& widths = StartupColumnWidths();
     for (int c = 0; c < GridColumn::Count; ++c)
         m_grid->setColumnWidth(c, Twips::ToPixels(widths[c]));
+    // The item-number width was made for nine digits in an 8-point font; today's numbers have up to twelve
+    // and desktop fonts are wider, so the column starts wide enough for them (never narrower).
+    const QFontMetrics metrics(m_grid->font());
+    const int itemWidth = metrics.horizontalAdvance(u"000000000000"_s) + 2 * metrics.averageCharWidth();
+    if (m_grid->columnWidth(GridColumn::Number) < itemWidth)
+        m_grid->setColumnWidth(GridColumn::Number, itemWidth);
     SetColumnHeadings();
 }
 
