@@ -35,7 +35,7 @@ endfunction()
 function(morvask_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE morvask_common Qt6::Test ${ARG_LIBS})
+  target_link_libraries(${ARG_NAME} PRIVATE morvask_common Qt6::Test ${ARG_LIBS} morvask_testsupport)
   target_compile_definitions(${ARG_NAME} PRIVATE MORVASK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES

@@ -14,6 +14,7 @@
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,11 +37,6 @@ const QString kPassword = u"sesame-42"_s;
 const QString kOddPassword = u"p&ss#w=rd+%"_s;
 const QString kStamp = u"_2004-02-09_12.00.00.htm"_s;
 
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
-}
-
 class RecordingUi : public UiHooks
 {
 public:
@@ -61,40 +57,6 @@ public:
     QString page;
     QStringList urls;
 };
-
-QStringList LogMessages()
-{
-    QFile f(ProgramFile(u"MorvaskLog.txt"_s));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.size() > 52)
-            out << QString::fromLatin1(line.mid(52)).remove(u'\r');
-    return out;
-}
-
-// Every line appears in the log, in this order.
-bool LogHasInOrder(const QStringList& lines, QString* missing)
-{
-    const QStringList log = LogMessages();
-    qsizetype at = 0;
-    for (const QString& line : lines) {
-        at = log.indexOf(line, at);
-        if (at < 0) {
-            *missing = line;
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
-
-#define VERIFY_LOG(lines)                                                                                    \
-    do {                                                                                                     \
-        QString missing_;                                                                                    \
-        QVERIFY2(LogHasInOrder(lines, &missing_), qPrintable(u"not in the log: \""_s + missing_ + u'"'));    \
-    } while (false)
 
 QString ReadFile(const QString& path)
 {

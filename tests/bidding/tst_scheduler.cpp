@@ -10,6 +10,7 @@
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,11 +31,6 @@ const DateTime kLocal = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 constexpr float kDifferential = 3.0f;
 const DateTime kEbay = kLocal.AddHours(kDifferential);
 const DateTime kEnds = kEbay.AddSecs(3600);
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
-}
 
 // Everything the window and the UI hooks are asked, in one ordered record.
 class Recorder : public UiHooks, public SnipeWindow
@@ -111,18 +107,6 @@ public:
     bool busy = false;
     DateTime lastSynch;
 };
-
-QStringList LogMessages()
-{
-    QFile f(ProgramFile(u"MorvaskLog.txt"_s));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.size() > 52)
-            out << QString::fromLatin1(line.mid(52)).remove(u'\r');
-    return out;
-}
 
 // A pending bid of 10.00 on a running listing, already prepared.
 Auction Pending(const QString& number, const DateTime& moment)

@@ -1,6 +1,7 @@
 #include "EbaySim.h"
 #include "core/Auctions.h"
 #include "core/ProgramFolder.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -32,11 +33,6 @@ bool WriteAll(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
 }
 
 SimListing SimAuction(const QString& item, const QString& title)

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/UiHooks.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,11 +40,6 @@ QStringList LogMessages(const QString& context)
             out << line.mid(52);
     }
     return out;
-}
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
 }
 
 // A listing whose every exported field is distinct; rows change one thing each.

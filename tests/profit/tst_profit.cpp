@@ -6,6 +6,7 @@
 #include "profit/EbayFees.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitInfo.h"
+#include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,14 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Money M(const char* text)
-{
-    const auto m = Money::Parse(QString::fromLatin1(text), QStringLiteral("."));
-    if (!m)
-        qFatal("bad money literal %s", text);
-    return *m;
-}
 
 // Listing values written as "Field=value" words, a bare field name meaning true. "new" and "old" pick a
 // 7-day listing on either side of its fee switch date.

@@ -4,17 +4,13 @@
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitInfo.h"
 #include "profit/ProfitSaleOptions.h"
+#include "support/TestSupport.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "ui/AuctionGrid.h"
 #include "ui/Colors.h"
 #include "ui/RefreshCycle.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QLocale>
@@ -18,11 +19,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
-}
 
 Auction Listing(const QString& number, const QString& description = u"Brass telescope"_s)
 {

@@ -25,6 +25,7 @@
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,11 +62,6 @@ namespace {
 const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 const QString kUser = u"me_buyer"_s;
 const QString kPassword = u"secret"_s;
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
-}
 
 class FakeSounds : public SoundPlayer
 {

@@ -10,6 +10,7 @@
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,6 @@ namespace {
 const QString kItem = u"3012345678"_s;
 const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 const DateTime kEnds = DateTime::FromParts(2004, 2, 11, 15, 30, 0);
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
-}
 
 class AlertRecorder : public UiHooks
 {

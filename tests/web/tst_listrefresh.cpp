@@ -11,6 +11,7 @@
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +29,6 @@ namespace {
 
 const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 const DateTime kEnds = DateTime::FromParts(2004, 2, 11, 15, 30, 0);
-
-Money M(const char* text)
-{
-    return *Money::Parse(QString::fromLatin1(text), u"."_s);
-}
 
 QByteArray ReadAll(const QString& path)
 {

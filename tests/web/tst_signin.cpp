@@ -9,6 +9,7 @@
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,20 +43,6 @@ public:
     };
     QList<Box> boxes;
 };
-
-// The messages of the log, without the time and context header.
-QStringList LogMessages()
-{
-    QFile f(ProgramFile(u"MorvaskLog.txt"_s));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.size() > 52)
-            out << QString::fromLatin1(line.mid(52)).remove(u'\r');
-    }
-    return out;
-}
 
 QString ReadFile(const QString& name)
 {
