@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run and screenshot. Sets up the demo: a fresh program folder and settings store, the bundled
 # eBay simulator with the demo listings, and an auctions file holding those listings with one pending
 # snipe a few seconds before the first listing ends. Everything goes away when the calling script ends.
