@@ -20,13 +20,12 @@ picture="$DEMO_DIR/window.png"
 "$build/src/app/Morvask" --hosts "$DEMO_URL" --screenshot "$picture" || fail "Morvask ended with $?"
 
 # A PNG of at least the window's stored size (11715 x 6585 twips is 781 x 439 pixels at 96 dpi).
-python3 - "$picture" <<'PY' || fail "no picture of the window"
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
-width, height = struct.unpack('>II', data[16:24])
-assert width >= 700 and height >= 400, (width, height)
-PY
+[ -f "$picture" ] || fail "no picture of the window"
+[ "$(od -An -tx1 -N8 "$picture" | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the picture is not a PNG"
+be32() { od -An -tu1 -j"$2" -N4 "$1" | awk '{ print ($1 * 16777216) + ($2 * 65536) + ($3 * 256) + $4 }'; }
+width=$(be32 "$picture" 16)
+height=$(be32 "$picture" 20)
+if [ "$width" -lt 700 ] || [ "$height" -lt 400 ]; then fail "the picture is ${width}x${height}"; fi
 
 log="$MORVASK_HOME/MorvaskLog.txt"
 grep -q '# MORVASK STARTING (version ' "$log" || fail "no start-up banner in the log"
