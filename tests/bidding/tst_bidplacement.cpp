@@ -14,6 +14,7 @@
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
+#include "support/SimWiring.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -201,21 +202,12 @@ void TestBidPlacement::initTestCase()
     QVERIFY(m_home.isValid());
     QVERIFY(m_sim.Start());
     SetProgramFolder(m_home.path());
-    SetHostsOverride(m_sim.BaseUrl());
-    SetCurrentClock(&m_clock);
-    SetUi(&m_ui);
-    m_transport = new HttpTransport(this);
-    m_transport->SetTimeouts({3000, 3000, 10});
-    SetTransport(m_transport);
-    SetTimeDifferentialSource([] { return 0.0f; });
+    m_transport = WireToSim(m_sim, m_clock, m_ui, this);
 }
 
 void TestBidPlacement::init()
 {
-    SetProgramFolder(m_home.path());
-    for (const QString& f : QDir(m_home.path()).entryList(QDir::Files))
-        QFile::remove(m_home.filePath(f));
-    QLocale::setDefault(QLocale::c());
+    ResetProgramFolder(m_home.path());
     QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
     m_sim.SetUser(kUser, kPassword);
     m_sim.SetUser(u"other_one"_s, u"x"_s);
@@ -233,13 +225,8 @@ void TestBidPlacement::init()
 
 void TestBidPlacement::cleanupTestCase()
 {
-    SetTransport(nullptr);
-    SetHostsOverride(QString());
-    SetCurrentClock(nullptr);
-    SetUi(nullptr);
-    SetAdultSignIn(nullptr);
+    UnwireFromSim();
     SetPageFetcher(nullptr);
-    SetTimeDifferentialSource({});
     m_sim.Stop();
 }
 

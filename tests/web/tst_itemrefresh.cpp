@@ -10,6 +10,7 @@
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
+#include "support/SimWiring.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -213,10 +214,7 @@ void TestItemRefresh::initTestCase()
 
 void TestItemRefresh::init()
 {
-    SetProgramFolder(m_home.path());
-    for (const QString& f : QDir(m_home.path()).entryList(QDir::Files))
-        QFile::remove(m_home.filePath(f));
-    QLocale::setDefault(QLocale::c());
+    ResetProgramFolder(m_home.path());
     QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
     m_sim.ClearFaults();
     m_sim.ClearRequests();

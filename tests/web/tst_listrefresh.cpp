@@ -11,6 +11,7 @@
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
+#include "support/SimWiring.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -192,10 +193,7 @@ void TestListRefresh::initTestCase()
 
 void TestListRefresh::init()
 {
-    SetProgramFolder(m_home.path());
-    for (const QString& f : QDir(m_home.path()).entryList(QDir::Files))
-        QFile::remove(m_home.filePath(f));
-    QLocale::setDefault(QLocale::c());
+    ResetProgramFolder(m_home.path());
     QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
     m_sim.SetListing(SimAuction(u"1001"_s, u"Brass telescope"_s));
     m_sim.SetListing(SimAuction(u"1003"_s, u"Pocket watch"_s));
