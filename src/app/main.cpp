@@ -1,6 +1,7 @@
 // Morvask: the main program.
 
 #include "core/SecretStore.h"
+#include "core/Version.h"
 #include "keyring/KeyringSecretStore.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
@@ -18,9 +19,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Morvask"_s);
-    QApplication::setApplicationVersion(QString::number(MORVASK_VERSION_MAJOR) + u'.' +
-                                        QString::number(MORVASK_VERSION_MINOR) + u'.' +
-                                        QString::number(MORVASK_VERSION_REVISION));
+    QApplication::setApplicationVersion(ProgramVersion());
     // The window lives on in the notification area while the alert window is the only one open; the
     // program ends only through its own shut-down.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -33,8 +32,8 @@ int main(int argc, char** argv)
         u"hosts"_s, u"Send every eBay request to this base address (the simulator)."_s, u"URL"_s);
     parser.addOption(hosts);
     const QCommandLineOption screenshot(
-        u"screenshot"_s, u"Save a picture of the window to FILE (PNG) a few seconds after start-up, then end."_s,
-        u"FILE"_s);
+        u"screenshot"_s,
+        u"Save a picture of the window to FILE (PNG) a few seconds after start-up, then end."_s, u"FILE"_s);
     parser.addOption(screenshot);
     parser.process(app);
     if (parser.isSet(hosts))

@@ -12,6 +12,7 @@
 #include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
+#include "core/Version.h"
 #include "timekeeping/DateText.h"
 #include "web/HttpTransport.h"
 #include "web/ItemReaders.h"
@@ -145,9 +146,7 @@ int BidRun::Run()
     m_a.SetMyBidOperationStart(LocalNow());
     Log(Str(kPlacingBid) + number + u" for "_s + m_a.MyBidAmount().ToPlainText() + u" at a quantity of "_s +
         QString::number(m_a.MyBidQuantity()) + u" for eBay user "_s + m_a.MyBidUserID() +
-        u" using version ("_s + QString::number(MORVASK_VERSION_MAJOR) + u'.' +
-        QString::number(MORVASK_VERSION_MINOR) + u'.' + QString::number(MORVASK_VERSION_REVISION) +
-        u")..."_s);
+        u" using version ("_s + ProgramVersion() + u")..."_s);
 
     m_mature = IsMature(m_a);
     if (AlreadySignedIn(m_a, m_mature)) {

@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "TextFile.h"
 #include "UiHooks.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -88,9 +89,7 @@ bool IsDeluxeProgram()
 
 QString AuctionsCaption(const QString& path)
 {
-    const QString version = QString::number(MORVASK_VERSION_MAJOR) + u'.' +
-                            QString::number(MORVASK_VERSION_MINOR) + u'.' +
-                            QString::number(MORVASK_VERSION_REVISION);
+    const QString version = ProgramVersion();
     return (IsDeluxeProgram() ? QStringLiteral("Morvask Deluxe v") : QStringLiteral("Morvask v")) + version +
            QStringLiteral(" - ") + QFileInfo(path).fileName();
 }

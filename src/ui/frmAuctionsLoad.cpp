@@ -8,6 +8,7 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
+#include "core/Version.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
 
@@ -56,11 +57,6 @@ QString Str(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-QString VersionText()
-{
-    return QString::number(MORVASK_VERSION_MAJOR) + u'.' + QString::number(MORVASK_VERSION_MINOR) + u'.' +
-           QString::number(MORVASK_VERSION_REVISION);
-}
 } // namespace
 
 bool frmAuctions::RunStartupStep(const std::function<void()>& step)
@@ -145,7 +141,7 @@ bool frmAuctions::FormLoad()
         [&] { MigrateOldLog(); },
         // 6.
         [&] {
-            const QString banner = Str(kStartingBanner) + VersionText() + Str(kStartingBannerEnd);
+            const QString banner = Str(kStartingBanner) + ProgramVersion() + Str(kStartingBannerEnd);
             LogIt(ctx, QString());
             LogIt(ctx, QString(banner.size(), u'#'));
             LogIt(ctx, banner);

@@ -3,6 +3,7 @@
 #include "Twips.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/Version.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,8 +31,8 @@ QString Str(const char16_t* s)
 
 frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      m_lblProduct(new QLabel(u"Morvask"_s, this)), m_picture(new QLabel(this)), m_lblVersion(new QLabel(this)),
-      m_lblLoading(new QLabel(this))
+      m_lblProduct(new QLabel(u"Morvask"_s, this)), m_picture(new QLabel(this)),
+      m_lblVersion(new QLabel(this)), m_lblLoading(new QLabel(this))
 {
     setObjectName(u"frmSplash"_s);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
@@ -45,8 +46,7 @@ frmSplash::frmSplash(QWidget* parent)
     m_picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
     m_picture->setAlignment(Qt::AlignCenter);
     m_lblVersion->setObjectName(u"lblVersion"_s);
-    m_lblVersion->setText(u"Version "_s + QString::number(MORVASK_VERSION_MAJOR) + u'.' +
-                          QString::number(MORVASK_VERSION_MINOR) + u'.' + QString::number(MORVASK_VERSION_REVISION));
+    m_lblVersion->setText(u"Version "_s + ProgramVersion());
     m_lblVersion->setAlignment(Qt::AlignCenter);
     m_lblLoading->setObjectName(u"lblLoading"_s);
     m_lblLoading->setAlignment(Qt::AlignCenter);
