@@ -924,7 +924,9 @@ void TestItemRefresh::refreshProblemDumps()
     odd.SetNumber(u"../x/1"_s);
     QVERIFY(!Refresh(odd));
     QVERIFY2(Dumps().contains(u"RefreshProblem___x_1_20040209080505.htm"_s), qPrintable(Dumps().join(u' ')));
-    QVERIFY(!QFile::exists(m_home.filePath(u"../x"_s)));
+    // Nothing else was written, and no folder of the number's making.
+    QCOMPARE(Dumps().size(), 2);
+    QCOMPARE(QDir(m_home.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestItemRefresh::lastRefreshSeconds()
