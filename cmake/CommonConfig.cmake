@@ -31,6 +31,10 @@ function(morvask_add_library name)
   target_link_libraries(${name} PUBLIC morvask_common ${ARG_LIBS})
 endfunction()
 
+# Tests reach no session bus of the desktop they run on (no notifications on the developer's screen, no
+# bus started on demand); a LAUNCHER such as dbus-run-session brings a private one.
+set(_no_session_bus "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/morvask-test-bus")
+
 # One QtTest program per module, run by CTest on the offscreen platform with a pinned locale. LAUNCHER runs
 # the program inside something (a private session bus).
 function(morvask_add_test)
@@ -40,6 +44,6 @@ function(morvask_add_test)
   target_compile_definitions(${ARG_NAME} PRIVATE MORVASK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${ARG_NAME}>)
   set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;${_no_session_bus}"
     TIMEOUT 300)
 endfunction()
