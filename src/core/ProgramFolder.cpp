@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
 namespace {
@@ -26,6 +27,9 @@ QString ExecutableFolder()
 // The per-user folder holds the user's eBay password and bids: only its owner may enter it.
 void EnsureOwnerOnlyFolder(const QString& folder)
 {
+    // The log may be written from the transport's worker thread as well.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     static QString made;
     if (made == folder)
         return;
