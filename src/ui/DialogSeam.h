@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 // GUI tests answer the program's message boxes and modal dialogs ahead, so no person is needed: while an
 // answer is queued, the next message box (or the next dialog of that name) takes it instead of opening.
 // With nothing queued everything opens as usual.
@@ -31,6 +33,11 @@ void QueueDialogResult(const QString& dialogName, int result);
 std::optional<int> TakeDialogResult(const QString& dialogName);
 // The names of the dialogs answered from the queue, oldest first.
 QStringList AnsweredDialogs();
+
+// A message box over parent with the given title, text, icon and buttons, or the queued answer when one is
+// waiting.
+UiHooks::Answer MessageBox(QWidget* parent, const QString& title, const QString& text, UiHooks::Icon icon,
+                           UiHooks::Buttons buttons);
 
 // Forgets queued answers and the record.
 void Clear();
