@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "support/TestSupport.h"
+#include "ui/AlertCenter.h"
 #include "ui/BidCommands.h"
 #include "ui/Colors.h"
 #include "ui/DialogSeam.h"
@@ -41,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -106,6 +108,10 @@ void WhenShown(const QString& name, std::function<bool(T*)> ready, std::function
                 continue;
             poll->stop();
             poll->deleteLater();
+            // The desktop makes a new modal window the active one; the offscreen platform must be asked.
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                qWarning("%s did not become active", qPrintable(name));
             fn(d);
             // Whatever the checks found, the modal loop must end.
             if (d->isVisible())
@@ -462,7 +468,7 @@ void tst_BidEntryDialog::snipeByExactTime()
         QVERIFY(day->displayFormat().contains(u"yyyy"_s));
         QVERIFY(time->displayFormat().contains(u"ss"_s));
 
-        QTest::mouseClick(Child<QRadioButton>(d, u"optUseTime"_s), Qt::LeftButton);
+        Child<QRadioButton>(d, u"optUseTime"_s)->click();
         QVERIFY(day->isEnabled() && time->isEnabled());
         QVERIFY(!Child<QLineEdit>(d, u"txtMinutes"_s)->isEnabled());
         QVERIFY(!Child<QCheckBox>(d, u"chkSaveDefaultSnipeTime"_s)->isEnabled());
@@ -586,7 +592,7 @@ void tst_BidEntryDialog::immediateBid()
     bool seen = false;
     WhenBidDialogShown([&](frmBidEntry* d) {
         seen = true;
-        QTest::mouseClick(Child<QRadioButton>(d, u"optBidNow"_s), Qt::LeftButton);
+        Child<QRadioButton>(d, u"optBidNow"_s)->click();
         QVERIFY(!Child<QLineEdit>(d, u"txtSeconds"_s)->isEnabled());
         QVERIFY(!Child<QRadioButton>(d, u"optUseTime"_s)->isEnabled());
         SetText(d, u"txtAmount"_s,
@@ -730,8 +736,8 @@ void tst_BidEntryDialog::controlsKeysAndOkRule()
         // Letters are refused key by key; digits and one decimal point pass.
         amount->setFocus();
         amount->clear();
-        QTest::keyClicks(amount, u"1a2.5.0"_s);
-        QCOMPARE(amount->text(), u"12.50"_s);
+        QTest::keyClicks(amount, u"1a3.5.0"_s);
+        QCOMPARE(amount->text(), u"13.50"_s);
         quantity->setEnabled(true);
         quantity->setFocus();
         quantity->clear();
@@ -977,8 +983,12 @@ void tst_BidEntryDialog::accessibleNames()
             QVERIFY2(iface, qPrintable(control));
             QCOMPARE(iface->text(QAccessible::Name), name);
         }
-        // The controls can be reached with the keyboard in order.
-        QCOMPARE(Child<QWidget>(d, u"txtAmount"_s)->nextInFocusChain(), Child<QWidget>(d, u"txtQuantity"_s));
+        // The keyboard goes through the fields in order, past the quantity of a single item.
+        Child<QLineEdit>(d, u"txtAmount"_s)->setFocus();
+        QTest::keyClick(d, Qt::Key_Tab);
+        QCOMPARE(d->focusWidget(), Child<QWidget>(d, u"txtUserID"_s));
+        QTest::keyClick(d, Qt::Key_Tab);
+        QCOMPARE(d->focusWidget(), Child<QWidget>(d, u"txtPassword1"_s));
         QVERIFY(Child<QPushButton>(d, u"cmdOK"_s)->isDefault());
         Child<QPushButton>(d, u"cmdCancel"_s)->click();
     });
@@ -988,10 +998,15 @@ void tst_BidEntryDialog::accessibleNames()
 void tst_BidEntryDialog::otherSnipeFiresWhileDialogOpen()
 {
     // Real timers here: the program's clock and the simulator's both run in real time.
-    RunningClock running(kNow);
-    SetCurrentClock(&running);
+    // The program's clock starts last, so it never runs ahead of eBay's.
     m_sim.SetNow(kNow);
     m_sim.SetClockRunning(true);
+    RunningClock running(kNow);
+    SetCurrentClock(&running);
+    const auto restoreClock = qScopeGuard([this] {
+        m_window.reset();
+        SetCurrentClock(&m_clock);
+    });
     SimListing sniped = SimItem(kOther, "40.00", 7);
     sniped.highBidderMax = M("45.00");
     m_sim.SetListing(sniped);
@@ -1002,7 +1017,8 @@ void tst_BidEntryDialog::otherSnipeFiresWhileDialogOpen()
     pending.SetMyBidUserID(kUser);
     pending.SetMyBidPassword(kPassword);
     pending.SetMyBidQuantity(1);
-    const DateTime moment = kNow.AddMSecs(2500);
+    // The auctions file keeps whole seconds.
+    const DateTime moment = kNow.AddSecs(3);
     pending.SetMyBidWhenToPlace(moment);
     SaveFile({StoredItem(kItem, "12.50", 3), pending});
     frmAuctions* w = Start();
@@ -1034,4 +1050,4 @@ void tst_BidEntryDialog::otherSnipeFiresWhileDialogOpen()
 }
 
 QTEST_MAIN(tst_BidEntryDialog)
-#include "tst_bidentry.moc"
+#include "tst_bidentrydialog.moc"
