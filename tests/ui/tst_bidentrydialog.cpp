@@ -446,6 +446,8 @@ void tst_BidEntryDialog::snipeByDelayEndToEnd()
     QCOMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
     QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().HighBidder));
+    // From the dialog to the fired bid, the password never reached the log.
+    QVERIFY(!LogMessages().join(u'\n').contains(kPassword));
 }
 
 void tst_BidEntryDialog::snipeByExactTime()
