@@ -5,6 +5,7 @@
 #include "core/Auction.h"
 #include "core/Formats.h"
 #include "core/Log.h"
+#include "core/Text.h"
 #include "web/ItemRefresh.h"
 
 #include <QRegularExpression>
@@ -16,11 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace BidEntry {
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 // The text with the locale's grouping dropped and its decimal separator made a point; empty when the text
 // is no plain number (no exponents, no words such as "inf").

@@ -73,9 +73,4 @@ void ClearBid(Auction& a)
     a.SetMyBidQuantity(0);
 }
 
-bool IsClearColorCaption(const QString& caption)
-{
-    return caption == QStringView(Text::kClearColorCaption);
-}
-
 } // namespace PendingBid

@@ -21,9 +21,6 @@ QString StatusTitle(const Auction& a);
 // Removes the bid information of the listing (whatever its status).
 void ClearBid(Auction& a);
 
-// Whether the cancel command currently clears an out-bid colour rather than a pending bid.
-bool IsClearColorCaption(const QString& caption);
-
 namespace Text {
 inline constexpr char16_t kBidContext[] = u"frmAuctions.mnuActionBid_Click";
 inline constexpr char16_t kCancelContext[] = u"mnuActionBidCancel.Click";
@@ -36,7 +33,6 @@ inline constexpr char16_t kClearing[] = u"Clearing color coding on item ";
 inline constexpr char16_t kRemoved[] = u"Successfully removed pending bid on item ";
 inline constexpr char16_t kInfoRemoved[] = u"Successfully removed bid informaion on item ";
 inline constexpr char16_t kCancelCaption[] = u"&Cancel Pending Bid";
-inline constexpr char16_t kClearColorCaption[] = u"&Clear out-bid color coding";
 } // namespace Text
 
 } // namespace PendingBid

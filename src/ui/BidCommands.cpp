@@ -1,27 +1,20 @@
 #include "BidCommands.h"
 
+#include "AuctionGridView.h"
 #include "DialogSeam.h"
+#include "MainCommands.h"
 #include "bidding/PendingBid.h"
 #include "core/Auctions.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "frmAuctions.h"
 
 #include <QAction>
-#include <QTableWidget>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace PendingBid;
-
-namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
-} // namespace
 
 BidCommands::BidCommands(frmAuctions& window) : QObject(&window), m_window(window)
 {
@@ -30,12 +23,8 @@ BidCommands::BidCommands(frmAuctions& window) : QObject(&window), m_window(windo
 
 QString BidCommands::SelectedNumber() const
 {
-    const auto* grid = m_window.findChild<QTableWidget*>(u"mfgAuctions"_s);
-    if (!grid)
-        return QString();
-    const int row = grid->currentRow();
-    const QTableWidgetItem* item = row >= 0 ? grid->item(row, 0) : nullptr;
-    return item ? item->text().trimmed() : QString();
+    const AuctionGridView* grid = m_window.Grid();
+    return grid ? grid->ItemNumberAt(grid->SelectedCurrentRow()) : QString();
 }
 
 Auctions* BidCommands::BidList()
@@ -92,8 +81,8 @@ void BidCommands::mnuActionBidCancel_Click()
         Auction* a = list ? list->Item(number) : nullptr;
         if (!a)
             return;
-        QAction* item = m_window.findChild<QAction*>(u"mnuActionBidCancel"_s);
-        const bool clearing = item && IsClearColorCaption(item->text());
+        QAction* item = m_window.Action(Command::BidCancel);
+        const bool clearing = item && item->text() == QStringView(CommandText::kClearOutbidColor);
         LogIt(ctx, Str(clearing ? Text::kClearing : Text::kRemoving) + a->Number() + u"..."_s);
         ClearBid(*a);
         m_window.PopulateGrid();

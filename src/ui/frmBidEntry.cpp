@@ -5,6 +5,7 @@
 #include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
 #include "core/Log.h"
+#include "core/Text.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
@@ -33,11 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace BidEntry;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 // A red that stays readable on the desktop's light and dark themes alike.
 QColor WarningRed(const QPalette& palette)
@@ -429,7 +425,7 @@ void frmBidEntry::ShowFor(BidEntryHost& host, const QString& itemNumber, QWidget
 {
     frmBidEntry dialog(host, itemNumber, parent);
     if (dialog.Form_Load())
-        dialog.exec();
+        DialogSeam::Exec(dialog);
 }
 
 void frmBidEntry::SetPickerRange(const DateTime& ebayNow, const DateTime& end, const DateTime& value)

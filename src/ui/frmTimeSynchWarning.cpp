@@ -3,6 +3,7 @@
 #include "DialogSeam.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -24,11 +25,6 @@ inline constexpr char16_t kDontAsk[] = u"Don't ask this question again";
 inline constexpr char16_t kYesContext[] = u"frmTimeSynchWarning.cmdYes_Click";
 inline constexpr char16_t kNoContext[] = u"frmTimeSynchWarning.cmdNo_Click";
 inline constexpr char16_t kUnloadContext[] = u"frmTimeSynchWarning.Form_Unload";
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 } // namespace
 
@@ -111,6 +107,6 @@ bool frmTimeSynchWarning::Ask(QWidget* parent)
     if (const std::optional<int> result = DialogSeam::TakeDialogResult(u"frmTimeSynchWarning"_s))
         return *result == 1;
     frmTimeSynchWarning dialog(parent);
-    dialog.exec();
+    DialogSeam::Exec(dialog);
     return dialog.Answer();
 }

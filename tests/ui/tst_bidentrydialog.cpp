@@ -191,7 +191,6 @@ private:
     QuietSounds m_sounds;
     HttpTransport* m_transport = nullptr;
     std::unique_ptr<frmAuctions> m_window;
-    BidCommands* m_commands = nullptr;
 };
 
 void tst_BidEntryDialog::initTestCase()
@@ -258,7 +257,6 @@ void tst_BidEntryDialog::cleanup()
 {
     StopPolls();
     m_window.reset();
-    m_commands = nullptr;
     SetCurrentClock(&m_clock);
     m_sim.SetClockRunning(false);
 }
@@ -317,7 +315,6 @@ frmAuctions* tst_BidEntryDialog::Start()
     if (!m_window->FormLoad())
         return nullptr;
     m_window->ShowAsStored();
-    m_commands = new BidCommands(*m_window);
     return m_window.get();
 }
 
@@ -335,7 +332,11 @@ void tst_BidEntryDialog::SelectRow(const QString& item)
 
 void tst_BidEntryDialog::Bid()
 {
-    m_commands->mnuActionBid_Click();
+    // As the Action menu, the toolbar and the row's pop-up run it: through its action, only when enabled.
+    m_window->EnableDisableRowOptions();
+    QAction* bid = Action(u"mnuActionBid"_s);
+    QVERIFY(bid->isEnabled());
+    bid->trigger();
 }
 
 void tst_BidEntryDialog::snipeByDelayEndToEnd()
@@ -426,7 +427,7 @@ void tst_BidEntryDialog::snipeByDelayEndToEnd()
     w->EnableDisableRowOptions();
     QVERIFY(Action(u"mnuActionViewBid"_s)->isEnabled());
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
-    m_commands->mnuActionViewBid_Click();
+    Action(u"mnuActionViewBid"_s)->trigger();
     QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Pending Bid Status: \"Brass telescope\""_s);
     QCOMPARE(
@@ -881,7 +882,7 @@ void tst_BidEntryDialog::cancelAndClearColour()
     SelectRow(kItem);
     w->EnableDisableRowOptions();
     QCOMPARE(cancel->text(), u"Cancel pending bid"_s);
-    m_commands->mnuActionBidCancel_Click();
+    Action(u"mnuActionBidCancel"_s)->trigger();
     const Auction* a = Listing(kItem);
     QVERIFY(a->MyBidStatus().isEmpty());
     QCOMPARE(a->MyBidAmount(), Money());
@@ -898,7 +899,7 @@ void tst_BidEntryDialog::cancelAndClearColour()
     QCOMPARE(cancel->text(), u"&Clear out-bid color coding"_s);
     QVERIFY(cancel->isEnabled());
     QCOMPARE(Grid()->item(1, 2)->background().color(), Colors::FromBgr(w->RowColors().OutBid));
-    m_commands->mnuActionBidCancel_Click();
+    Action(u"mnuActionBidCancel"_s)->trigger();
     QVERIFY(Listing(kOther)->MyBidStatus().isEmpty());
     QVERIFY(Grid()->item(1, 2)->background().color() != Colors::FromBgr(w->RowColors().OutBid));
     VERIFY_LOG((QStringList{u"Removing pending bid on item 3011111111..."_s,
@@ -919,7 +920,7 @@ void tst_BidEntryDialog::synchQuestionYes()
     frmAuctions* w = Start();
     QVERIFY(w);
     SelectRow(kItem);
-    QSignalSpy clockSettings(m_commands, &BidCommands::ClockSettingsRequested);
+    QSignalSpy clockSettings(&w->Bidding(), &BidCommands::ClockSettingsRequested);
 
     bool asked = false;
     WhenBidDialogShown([&](frmBidEntry* d) {
