@@ -294,22 +294,12 @@ void frmBidEntry::BuildControls()
     m_tmrFires->setInterval(1000);
     connect(m_tmrFires, &QTimer::timeout, this, &frmBidEntry::UpdateFiresLine);
 
-    connect(m_optBidNow, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optBidNow_Click();
-    });
-    connect(m_optBidLater, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optBidLater_Click();
-    });
-    connect(m_optUseTime, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optUseTime_Click();
-    });
-    connect(m_optUseDelay, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optUseDelay_Click();
-    });
+    for (QRadioButton* option : {m_optBidNow, m_optBidLater, m_optUseTime, m_optUseDelay}) {
+        connect(option, &QRadioButton::toggled, this, [this, option](bool on) {
+            if (on)
+                TimeOption_Click(option->objectName());
+        });
+    }
     connect(m_dtpTime, &QTimeEdit::timeChanged, this, &frmBidEntry::EnableDisableOK);
     connect(m_dtpTime, &QTimeEdit::editingFinished, this, &frmBidEntry::dtpTime_Validate);
     connect(m_dtpDay, &QDateEdit::dateChanged, this, &frmBidEntry::dtpDay_Change);
@@ -533,46 +523,14 @@ void frmBidEntry::ApplyTimeControls()
     m_chkSaveDefaultSnipeTime->setEnabled(later && !exact);
 }
 
-void frmBidEntry::optBidNow_Click()
+void frmBidEntry::TimeOption_Click(const QString& option)
 {
-    try {
-        ApplyTimeControls();
-        m_timeValid = true;
-        EnableDisableOK();
-    } catch (const std::exception& e) {
-        LogError(u"frmBidEntry.optBidNow_Click"_s, e);
-    }
-}
-
-void frmBidEntry::optBidLater_Click()
-{
-    try {
-        ApplyTimeControls();
-        if (!m_optUseTime->isChecked())
-            m_timeValid = true;
-        EnableDisableOK();
-    } catch (const std::exception& e) {
-        LogError(u"frmBidEntry.optBidLater_Click"_s, e);
-    }
-}
-
-void frmBidEntry::optUseTime_Click()
-{
+    // The OK rule takes the time as valid again whenever the exact time is not in use.
     try {
         ApplyTimeControls();
         EnableDisableOK();
     } catch (const std::exception& e) {
-        LogError(u"frmBidEntry.optUseTime_Click"_s, e);
-    }
-}
-
-void frmBidEntry::optUseDelay_Click()
-{
-    try {
-        ApplyTimeControls();
-        EnableDisableOK();
-    } catch (const std::exception& e) {
-        LogError(u"frmBidEntry.optUseDelay_Click"_s, e);
+        LogError(u"frmBidEntry."_s + option + u"_Click"_s, e);
     }
 }
 

@@ -75,10 +75,8 @@ private:
     void BuildControls();
     Auction* Listing() const;
     void Form_Activate();
-    void optBidNow_Click();
-    void optBidLater_Click();
-    void optUseTime_Click();
-    void optUseDelay_Click();
+    // optBidNow, optBidLater, optUseTime and optUseDelay selected.
+    void TimeOption_Click(const QString& option);
     void dtpTime_Validate();
     void dtpDay_Change();
     void DelayBox_Change(QLineEdit* box);
