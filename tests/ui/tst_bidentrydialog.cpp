@@ -587,6 +587,7 @@ void tst_BidEntryDialog::immediateBid()
     if (kind == Setup::Blocked)
         l.blockedBidders << kUser;
     m_sim.SetListing(l);
+    const Money firstMinimum = SimPages::MinimumBid(l);
     const QString path = SaveFile({StoredItem(kItem, "12.50", 3)});
     frmAuctions* w = Start();
     QVERIFY(w);
@@ -651,8 +652,14 @@ void tst_BidEntryDialog::immediateBid()
     QCOMPARE(a->MyBidStatus(), status);
     QCOMPARE(a->MyBidUserID(), kUser);
     QCOMPARE(a->MyBidQuantity(), qint16(1));
+    QCOMPARE(a->MyBidAmount(), kind == Setup::MinimumRose ? firstMinimum : M("30.00"));
+    QCOMPARE(a->MyBidPassword(), kind == Setup::WrongPassword ? u"wrong"_s : kPassword);
+    {
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains(a->MyBidPassword().toLatin1()));
+    }
     if (kind == Setup::Beats) {
-        QCOMPARE(a->MyBidAmount(), M("30.00"));
         QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
         // The row was refreshed with alerts held back: no alert about the user's own bid.
         QVERIFY(w->Alerts().Alerts().isEmpty());
