@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,11 +19,6 @@ namespace {
 DesktopNotifier* g_notifier = nullptr;
 // Long enough for a busy desktop; the call never holds the window meanwhile.
 constexpr int kCallTimeoutMs = 10000;
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 // A desktop without the service would otherwise add a line for every alert.
 void ReportUnavailable(bool& reported, const QString& why)
