@@ -119,7 +119,8 @@ void frmAbout::cmdSysInfo_Click()
     QString text;
     const bool known = RunLogged(Str(kSysInfoContext), [&] { text = SystemInfoText(); });
     if (!known || text.isEmpty()) {
-        Ui().MessageBox(Str(kSysInfoCaption), Str(kUnavailable), UiHooks::Icon::None, UiHooks::Buttons::Ok);
+        DialogSeam::MessageBox(this, Str(kSysInfoCaption), Str(kUnavailable), UiHooks::Icon::None,
+                               UiHooks::Buttons::Ok);
         return;
     }
     frmSystemInfo info(text, this);

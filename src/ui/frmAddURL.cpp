@@ -1,9 +1,9 @@
 #include "frmAddURL.h"
 
+#include "DialogSeam.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/Text.h"
-#include "core/UiHooks.h"
 #include "core/WebPages.h"
 
 #include <QApplication>
@@ -112,8 +112,8 @@ void frmAddURL::cmdOK_Click()
         const QString url = m_txtURL->text().trimmed();
         MyDictionary& shortcuts = gdicURLS();
         if (shortcuts.Exists(name)) {
-            Ui().MessageBox(Str(kDuplicateTitle), Fill(kDuplicate, {{u"name"_s, name}}),
-                            UiHooks::Icon::Warning, UiHooks::Buttons::Ok);
+            DialogSeam::MessageBox(this, Str(kDuplicateTitle), Fill(kDuplicate, {{u"name"_s, name}}),
+                                   UiHooks::Icon::Warning, UiHooks::Buttons::Ok);
             return;
         }
         // A name differing only in letter case is refused by the dictionary: logged, the dialog stays.

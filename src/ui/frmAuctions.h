@@ -19,6 +19,7 @@
 #include <optional>
 
 class AlertCenter;
+class BidCommands;
 class AuctionGridView;
 class DesktopBrowser;
 class InstanceChannel;
@@ -127,6 +128,11 @@ public:
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // The pending-bid commands (BidCommands.h).
+    void mnuActionBid_Click();
+    void mnuActionBidCancel_Click();
+    void mnuActionViewBid_Click();
+    BidCommands& Bidding() { return *m_bidCommands; }
     // The update check of the refresh cycle; the check itself comes with the update feature.
     void PerformScheduledUpdatesCheck() override {}
 
@@ -349,6 +355,7 @@ private:
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
     TrayIcon* m_tray = nullptr;
+    BidCommands* m_bidCommands = nullptr;
     QPointer<frmSplash> m_splash;
     RefreshCycle m_cycle;
     GridColors m_colors;

@@ -1260,9 +1260,10 @@ void tst_frmAuctions::enableRules_data()
     QTest::addColumn<QString>("timeLeft");
     QTest::addColumn<bool>("selectRow");
     QTest::addColumn<bool>("emptyList");
-    // Built commands enabled in the window, and the rules of the bid commands.
+    // The row commands enabled (menu items by name, the toolbar's own cancel button by its key), and
+    // whether a listing row is current (the rule of the profit command, whose dialog comes later).
     QTest::addColumn<QStringList>("enabled");
-    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<bool>("listingRow");
     QTest::addColumn<QString>("cancelCaption");
 
     const QStringList rowWide = {u"mnuActionOpenAuctionPage"_s, u"mnuActionRowDelete"_s};
@@ -1271,27 +1272,26 @@ void tst_frmAuctions::enableRules_data()
     const QString clear = u"&Clear out-bid color coding"_s;
     const QString left = u"2 days 0 hours +"_s;
     QTest::newRow("pending") << u"PENDING"_s << u"joe_bidder"_s << left << true << false
-                             << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBidHistory"_s}
-                             << QStringList{u"bid"_s, u"cancel"_s, u"cancelButton"_s, u"view"_s, u"profit"_s}
-                             << cancel;
-    QTest::newRow("outbid") << u"OUTBID"_s << u"joe_bidder"_s << left << true << false
-                            << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBidHistory"_s}
-                            << QStringList{u"bid"_s, u"cancel"_s, u"profit"_s} << clear;
+                             << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBid"_s,
+                                                      u"mnuActionBidCancel"_s, u"CancelBid"_s,
+                                                      u"mnuActionViewBid"_s,   u"mnuActionBidHistory"_s}
+                             << true << cancel;
+    const QStringList outbid = rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBid"_s,
+                                                     u"mnuActionBidCancel"_s, u"mnuActionBidHistory"_s};
+    QTest::newRow("outbid") << u"OUTBID"_s << u"joe_bidder"_s << left << true << false << outbid << true
+                            << clear;
     QTest::newRow("placed, another bidder high")
-        << u"PLACED"_s << u"joe_bidder"_s << left << true << false
-        << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBidHistory"_s}
-        << QStringList{u"bid"_s, u"cancel"_s, u"profit"_s} << clear;
+        << u"PLACED"_s << u"joe_bidder"_s << left << true << false << outbid << true << clear;
     QTest::newRow("placed, private auction")
         << u"PLACED"_s << u"PRIVATE AUCTION"_s << left << true << false
-        << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBidHistory"_s}
-        << QStringList{u"bid"_s, u"profit"_s} << cancel;
+        << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBid"_s, u"mnuActionBidHistory"_s} << true
+        << cancel;
     QTest::newRow("ended") << QString() << u"joe_bidder"_s << u"Auction Ended"_s << true << false
-                           << rowWide + QStringList{u"mnuActionBidHistory"_s} << QStringList{u"profit"_s}
-                           << cancel;
+                           << rowWide + QStringList{u"mnuActionBidHistory"_s} << true << cancel;
     QTest::newRow("header row") << QString() << u"joe_bidder"_s << left << false << false
-                                << rowWide + QStringList{u"mnuActionRowUpdate"_s} << QStringList() << design;
-    QTest::newRow("empty list") << QString() << QString() << left << false << true << QStringList()
-                                << QStringList() << design;
+                                << rowWide + QStringList{u"mnuActionRowUpdate"_s} << false << design;
+    QTest::newRow("empty list") << QString() << QString() << left << false << true << QStringList() << false
+                                << design;
 }
 
 void tst_frmAuctions::enableRules()
@@ -1302,7 +1302,7 @@ void tst_frmAuctions::enableRules()
     QFETCH(bool, selectRow);
     QFETCH(bool, emptyList);
     QFETCH(QStringList, enabled);
-    QFETCH(QStringList, rules);
+    QFETCH(bool, listingRow);
     QFETCH(QString, cancelCaption);
 
     if (!emptyList) {
@@ -1319,32 +1319,24 @@ void tst_frmAuctions::enableRules()
     if (selectRow)
         Grid()->selectRow(0);
 
-    const QStringList built = {u"mnuActionOpenAuctionPage"_s, u"mnuActionRowDelete"_s,
-                               u"mnuActionRowUpdate"_s, u"mnuActionBidHistory"_s};
+    const QStringList rowCommands = {u"mnuActionOpenAuctionPage"_s, u"mnuActionRowDelete"_s,
+                                     u"mnuActionRowUpdate"_s,       u"mnuActionBid"_s,
+                                     u"mnuActionBidCancel"_s,       u"CancelBid"_s,
+                                     u"mnuActionViewBid"_s,         u"mnuActionBidHistory"_s};
     QStringList actual;
-    for (const QString& name : built) {
+    for (const QString& name : rowCommands) {
         if (Action(name)->isEnabled())
             actual << name;
     }
     QCOMPARE(actual, enabled);
     // The toolbar's buttons are the same actions.
     QCOMPARE(w->findChild<QToolButton*>(u"Delete"_s)->isEnabled(), enabled.contains(u"mnuActionRowDelete"_s));
-
-    const RowState state = w->CurrentRowState();
-    QStringList ruled;
-    if (EnableRule::OpenListingRow(state))
-        ruled << u"bid"_s;
-    if (EnableRule::CancelOrClear(state))
-        ruled << u"cancel"_s;
-    if (EnableRule::PendingRow(state))
-        ruled << u"cancelButton"_s << u"view"_s;
-    if (EnableRule::ListingRow(state))
-        ruled << u"profit"_s;
-    QCOMPARE(ruled, rules);
+    QCOMPARE(w->findChild<QToolButton*>(u"Bid"_s)->isEnabled(), enabled.contains(u"mnuActionBid"_s));
     QCOMPARE(Action(u"mnuActionBidCancel"_s)->text(), cancelCaption);
+    QCOMPARE(EnableRule::ListingRow(w->CurrentRowState()), listingRow);
     // Commands whose dialogs come later stay disabled whatever the row.
     for (const QString& later :
-         {u"mnuActionBid"_s, u"mnuActionNotes"_s, u"mnuFilePrint"_s, u"mnuToolsOptions"_s})
+         {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuFilePrint"_s, u"mnuToolsOptions"_s})
         QVERIFY2(!Action(later)->isEnabled(), qPrintable(later));
 }
 
