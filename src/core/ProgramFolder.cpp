@@ -100,6 +100,10 @@ QString ShippedFile(const QString& name)
     const QString own = ProgramFile(name);
     if (QFileInfo::exists(own))
         return own;
+    // A copy whose program folder is elsewhere (MORVASK_HOME) still has its files beside it.
+    const QString beside = QDir(ExecutableFolder()).filePath(name);
+    if (QFileInfo::exists(beside))
+        return QDir::toNativeSeparators(beside);
     const QString installed = ProgramFolders::InstalledData(ExecutableFolder());
     if (!installed.isEmpty()) {
         const QString path = QDir(installed).filePath(name);

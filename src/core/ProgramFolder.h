@@ -13,9 +13,9 @@ QString ProgramFile(const QString& name);
 void SetProgramFolder(const QString& folder);
 
 // A file shipped with the program (sounds, help pages; `name` may hold a sub-folder such as "help/x.html"):
-// the program folder's copy when there is one, else the installed one (share/morvask beside the
-// executable's bin folder, then the system's data folders). When none exists, the program folder's path,
-// where a downloaded copy would go.
+// the program folder's copy when there is one, else the one beside the executable, else the installed one
+// (share/morvask beside the executable's bin folder, then the system's data folders). When none exists, the
+// program folder's path, where a downloaded copy would go.
 QString ShippedFile(const QString& name);
 
 namespace ProgramFolders {
