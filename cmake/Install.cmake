@@ -22,7 +22,13 @@ install(FILES ${_desktop}/${MORVASK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_
 configure_file(${_desktop}/${MORVASK_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/${MORVASK_APP_ID}.metainfo.xml
                @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${MORVASK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${_desktop}/morvask-watch@.service DESTINATION lib/systemd/user)
+# systemd looks a bare command up only in its own fixed folders, so the unit names the program by its
+# installed path, known only when installing (a scratch prefix, the package's /usr).
+install(CODE "
+  set(MORVASK_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${_desktop}/morvask-watch@.service.in\" \"${CMAKE_BINARY_DIR}/morvask-watch@.service\" @ONLY)
+")
+install(FILES ${CMAKE_BINARY_DIR}/morvask-watch@.service DESTINATION lib/systemd/user)
 
 # The icon: the drawing itself, and the sizes menus and panels ask for, rendered from it at build time.
 install(FILES ${_desktop}/${MORVASK_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -50,6 +56,9 @@ set(CPACK_PACKAGE_VENDOR Hollin)
 set(CPACK_PACKAGE_CONTACT "Hollin <support@morvask.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Track eBay listings and place bids just before they end")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The install rules then see /usr as their prefix, not the staging folder (the user service names it).
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

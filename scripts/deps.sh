@@ -10,7 +10,7 @@ PACKAGES=(
   libgl-dev
   xvfb xauth
   fonts-dejavu-core
-  librsvg2-bin desktop-file-utils appstream dpkg-dev
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -84,9 +84,15 @@ unit="$prefix/lib/systemd/user/morvask-watch@.service"
 [ -f "$unit" ] || fail "no user service installed"
 grep -qx 'Restart=on-failure' "$unit" || fail "the service is not restarted on failure"
 command_line=$(sed -n 's/^ExecStart=//p' "$unit")
-[ "$command_line" = "morvask-cli watch --in-program-folder %I" ] || fail "ExecStart=$command_line"
+# systemd runs only a command it finds: the installed program by its full path.
+[ "$command_line" = "$prefix/bin/morvask-cli watch --in-program-folder %I" ] || fail "ExecStart=$command_line"
+if command -v systemd-analyze >/dev/null; then
+  checked=$(cd "$(dirname "$unit")" && systemd-analyze verify --man=no ./morvask-watch@Auctions.dat.service 2>&1) ||
+    fail "systemd finds fault with the service: $checked"
+fi
 read -r -a argv <<<"${command_line//%I/Auctions.dat}"
-watched=$(PATH="$prefix/bin:$PATH" "${argv[@]}") || fail "the service's command failed: $watched"
+watched=$(env -i HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" QT_QPA_PLATFORM=offscreen "${argv[@]}") ||
+  fail "the service's command failed: $watched"
 grep -qF "No pending bid in $user_folder/Auctions.dat" <<<"$watched" || fail "the service watched: $watched"
 
 # The installed program, started for real against the installed simulator, writes its log in the per-user
