@@ -79,16 +79,17 @@ struct SimUser
 };
 
 enum class SimFaultKind {
-    Delay,         // answer normally after delayMs
-    Stall,         // send the headers and half the body, then hold (close after delayMs when > 0)
-    EmptyBody,     // 200 with an empty body
-    Close,         // close the connection without an answer
-    NotFound,      // eBay's 404 error page
-    Firewall,      // the firewall's refusal page
-    ServerError,   // a 500 answer
-    FalseEnded,    // an item page that claims the listing has ended although it runs
-    Redirect,      // a redirect answer (statusCode, reason, location)
-    WrongPassword, // eBay's final refusal of a sign-in, as for a wrong password (no retry wording)
+    Delay,       // answer normally after delayMs
+    Stall,       // send the headers and half the body, then hold (close after delayMs when > 0)
+    EmptyBody,   // 200 with an empty body
+    Close,       // close the connection without an answer
+    NotFound,    // eBay's 404 error page
+    Firewall,    // the firewall's refusal page
+    ServerError, // a 500 answer
+    FalseEnded,  // an item page that claims the listing has ended although it runs
+    Redirect,    // a redirect answer (statusCode, reason, location)
+    // eBay's final refusal of a sign-in, as for a wrong password (no retry wording)
+    WrongPassword,
 };
 
 struct SimFault
