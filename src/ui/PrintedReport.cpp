@@ -24,6 +24,8 @@ QString Str(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
+constexpr long kPrinterError = 482;
+
 PrinterSetup& CurrentPrinterSetup()
 {
     static PrinterSetup setup;
@@ -63,7 +65,7 @@ bool RunReportCommand(const QString& context, const ReportContent& content,
         if (failure.isEmpty())
             failure = PrintReport(printer, content);
         if (!failure.isEmpty())
-            throw MorvaskError(482, u"frmAuctions"_s, failure);
+            throw MorvaskError(kPrinterError, u"frmAuctions"_s, failure);
     } catch (const std::exception& e) {
         LogError(context, e);
         // Told, so that a failure is never taken for a printed report.
@@ -174,7 +176,8 @@ int PrintedReport::Print(const ReportContent& content)
             m_y += m_s.LineHeight();
             PrintPageNumber(pages);
             if (!m_s.NewPage())
-                throw MorvaskError(482, u"frmAuctions"_s, u"the printer could not start a new page"_s);
+                throw MorvaskError(kPrinterError, u"frmAuctions"_s,
+                                   u"the printer could not start a new page"_s);
             m_y = 0;
             PrintHeader(content);
         }

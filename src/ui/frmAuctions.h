@@ -120,6 +120,10 @@ public:
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // File > Print, File > Print to PDF and Action > Mass Add eBay Auctions (frmAuctionsBulk.cpp).
+    void mnuFilePrint_Click();
+    void mnuFilePrintPdf_Click();
+    void mnuActionMassAddEbay_Click();
     // The update check of the refresh cycle; the check itself comes with the update feature.
     void PerformScheduledUpdatesCheck() override {}
 

@@ -189,13 +189,15 @@ std::optional<QStringList> MassAddEbay::GetWatchList(const QString& userId, cons
         lastPage = OpenURL(MyEbayAccountUrl(userId), mature);
         const std::optional<QString> link = MassAddReaders::BiddingOnLink(lastPage);
         if (!link)
-            throw MorvaskError(5, u"frmMassAddEbay"_s, u"No link to the bidding-on page in My eBay"_s);
+            throw MorvaskError(ErrorNumber::kInvalidCall, u"frmMassAddEbay"_s,
+                               u"No link to the bidding-on page in My eBay"_s);
         mature = false;
         lastPage = OpenURL(*link, mature);
         const std::optional<QStringList> numbers = MassAddReaders::WatchListItemNumbers(
             lastPage, limit, [this](const QString& n) { return Known(n); });
         if (!numbers)
-            throw MorvaskError(5, u"frmMassAddEbay"_s, u"No watch list on the bidding-on page"_s);
+            throw MorvaskError(ErrorNumber::kInvalidCall, u"frmMassAddEbay"_s,
+                               u"No watch list on the bidding-on page"_s);
         LogIt(ctx, Str(kCountIs) + QString::number(numbers->size()));
         return numbers;
     } catch (const std::exception& e) {
