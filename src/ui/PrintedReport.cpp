@@ -4,6 +4,7 @@
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/Text.h"
 #include "core/UiHooks.h"
 
 #include <QCursor>
@@ -18,13 +19,6 @@ using namespace ReportText;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
-constexpr long kPrinterError = 482;
 
 PrinterSetup& CurrentPrinterSetup()
 {
@@ -65,7 +59,7 @@ bool RunReportCommand(const QString& context, const ReportContent& content,
         if (failure.isEmpty())
             failure = PrintReport(printer, content);
         if (!failure.isEmpty())
-            throw MorvaskError(kPrinterError, u"frmAuctions"_s, failure);
+            throw MorvaskError(ErrorNumber::kPrinterError, u"frmAuctions"_s, failure);
     } catch (const std::exception& e) {
         LogError(context, e);
         // Told, so that a failure is never taken for a printed report.
@@ -176,7 +170,7 @@ int PrintedReport::Print(const ReportContent& content)
             m_y += m_s.LineHeight();
             PrintPageNumber(pages);
             if (!m_s.NewPage())
-                throw MorvaskError(kPrinterError, u"frmAuctions"_s,
+                throw MorvaskError(ErrorNumber::kPrinterError, u"frmAuctions"_s,
                                    u"the printer could not start a new page"_s);
             m_y = 0;
             PrintHeader(content);

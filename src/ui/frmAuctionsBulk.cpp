@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
+#include "core/Text.h"
 #include "frmMassAddEbay.h"
 
 #include <QAction>
@@ -61,7 +62,7 @@ void frmAuctions::mnuActionMassAddEbay_Click()
     SetRefreshTimerEnabled(false);
     // Back on however the dialog ends, an error included.
     const auto restore = qScopeGuard([this, timerWasOn] { SetRefreshTimerEnabled(timerWasOn); });
-    LogIt(QString::fromUtf16(MassAddText::kOpenContext), QString::fromUtf16(MassAddText::kOpening));
+    LogIt(Str(MassAddText::kOpenContext), Str(MassAddText::kOpening));
     if (!AuctionsList())
         throw StandardError(ErrorNumber::kObjectNotSet, u"frmAuctions"_s);
     WindowMassAddHost host(*this);
@@ -76,8 +77,8 @@ void frmAuctions::mnuFilePrint_Click()
 
 void frmAuctions::mnuFilePrintPdf_Click()
 {
-    QString path = DialogSeam::GetSaveFileName(this, QString::fromUtf16(ReportText::kPdfCaption),
-                                               QString::fromUtf16(ReportText::kPdfFilter), true);
+    QString path =
+        DialogSeam::GetSaveFileName(this, Str(ReportText::kPdfCaption), Str(ReportText::kPdfFilter), true);
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,11 +22,6 @@ using namespace MassAddText;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 inline constexpr char16_t kCaption[] = u"Mass Add eBay Auctions";
 inline constexpr char16_t kSellerText[] = u"Load auctions where the following eBay user is the seller:";

@@ -13,6 +13,7 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
@@ -24,11 +25,6 @@ using namespace MassAddText;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 QString Count(qsizetype n)
 {
