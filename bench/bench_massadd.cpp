@@ -7,7 +7,6 @@
 #include "core/Auctions.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
-#include "core/UiHooks.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/MassAddEbay.h"
@@ -32,11 +31,6 @@ double ProcessCpuMs()
     getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
-
-// Every question answered Yes, nothing shown.
-class YesUi : public UiHooks
-{
-};
 
 } // namespace
 
@@ -85,8 +79,7 @@ int main(int argc, char** argv)
     }
     SetHostsOverride(QString::fromLatin1(sim.readLine()).trimmed());
 
-    YesUi ui;
-    SetUi(&ui);
+    // The program-wide hooks' default answers every question Yes and shows nothing.
     Auctions list;
     list.SetSaveOnDiscard(false);
     list.SetAuctionsFileName(home.filePath(QStringLiteral("Auctions1.dat")));
@@ -109,7 +102,6 @@ int main(int argc, char** argv)
         << command.Added().size() << " added, " << command.NotAdded().size() << " not added, outcome "
         << int(outcome) << Qt::endl;
 
-    SetUi(nullptr);
     SetHostsOverride(QString());
     SetCurrentClock(nullptr);
     sim.terminate();

@@ -1,6 +1,7 @@
 // The printed report of 1,000 grid rows written to a PDF file through QPrinter, as File > Print to PDF does.
 //   goal: under 2 s.
 // Usage: bench_report [rows] (default 1000); runs on the offscreen platform unless QT_QPA_PLATFORM is set.
+#include "BenchClock.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
@@ -14,28 +15,6 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <ctime>
-
-namespace {
-
-class NoEvents : public GridEvents
-{
-public:
-    void RaiseAlert(const QString&) override {}
-    bool PlayWave(const QString&) override { return true; }
-    void Beep() override {}
-    bool AlertWindowVisible() const override { return false; }
-};
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,25 +39,29 @@ int main(int argc, char** argv)
         a.SetTimeRemaining(QStringLiteral("%1 days %2 hours +").arg(i % 10).arg(i % 24));
         list.AddLoaded(a);
     }
-    NoEvents events;
     ReportContent content;
     content.AuctionsFile = home.filePath(QStringLiteral("Auctions1.dat"));
     content.Printed = DateTime::FromParts(2004, 2, 9, 15, 5, 9);
-    content.Rows = BuildGridRows(list, CurrentSettings(), DisplayFilter::All, GridColors(), true, events);
+    for (Auction& a : list)
+        content.Rows << GridRowTexts(a, CurrentSettings());
 
-    const QString path = home.filePath(QStringLiteral("report.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    const double cpu = ThreadCpuMs();
-    QElapsedTimer t;
-    t.start();
-    const QString failure = PrintReport(printer, content);
-    const double ms = t.nsecsElapsed() / 1e6;
-    const double cpuMs = ThreadCpuMs() - cpu;
-    out << "Report of " << rows << " rows to PDF: " << QString::number(ms, 'f', 0)
-        << " ms (goal: under 2000 ms), " << QString::number(cpuMs, 'f', 0) << " ms CPU, "
-        << QFileInfo(path).size() / 1024 << " KiB"
-        << (failure.isEmpty() ? QString() : QStringLiteral("; failed: ") + failure) << Qt::endl;
+    // The first report also loads the fonts; the second shows the report's own cost.
+    QString failure;
+    for (const char* run : {"first", "second"}) {
+        const QString path = home.filePath(QStringLiteral("report.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        const double cpu = ThreadCpuMs();
+        QElapsedTimer t;
+        t.start();
+        failure = PrintReport(printer, content);
+        const double ms = t.nsecsElapsed() / 1e6;
+        const double cpuMs = ThreadCpuMs() - cpu;
+        out << "Report of " << rows << " rows to PDF, " << run << " run: " << QString::number(ms, 'f', 0)
+            << " ms (goal: under 2000 ms), " << QString::number(cpuMs, 'f', 0) << " ms CPU, "
+            << QFileInfo(path).size() / 1024 << " KiB"
+            << (failure.isEmpty() ? QString() : QStringLiteral("; failed: ") + failure) << Qt::endl;
+    }
     return failure.isEmpty() ? 0 : 1;
 }

@@ -140,15 +140,6 @@ Auction Listing(int n, const QString& currency, const QString& remaining)
     return a;
 }
 
-class NoEvents : public GridEvents
-{
-public:
-    void RaiseAlert(const QString&) override {}
-    bool PlayWave(const QString&) override { return true; }
-    void Beep() override {}
-    bool AlertWindowVisible() const override { return false; }
-};
-
 } // namespace
 
 class TestPrintedReport : public QObject
@@ -334,12 +325,13 @@ void TestPrintedReport::pdfFollowsTheGrid()
         list.AddLoaded(
             Listing(n, n % 10 == 5 ? u"GBP"_s : u"USD"_s, n % 10 == 0 ? u"Auction Ended"_s : u"1 hours"_s));
     list.Sort(u"Number"_s, u"DESC"_s);
-    NoEvents events;
     ReportContent content;
     content.AuctionsFile = ProgramFile(u"Auctions7.dat"_s);
     content.Filter = DisplayFilter::Open;
     content.Printed = kPrinted;
-    content.Rows = BuildGridRows(list, CurrentSettings(), DisplayFilter::Open, GridColors(), true, events);
+    for (Auction& a : list)
+        if (PassesFilter(a, DisplayFilter::Open))
+            content.Rows << GridRowTexts(a, CurrentSettings());
     QCOMPARE(content.Rows.size(), 117);
 
     const QString path = ProgramFile(u"report.pdf"_s);
