@@ -10,6 +10,7 @@ PACKAGES=(
   libgl-dev
   xvfb xauth
   fonts-dejavu-core
+  poppler-utils
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 missing=()
