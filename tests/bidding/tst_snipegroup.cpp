@@ -1,0 +1,313 @@
+#include "bidding/SnipeGroup.h"
+#include "core/Auction.h"
+#include "core/Auctions.h"
+#include "core/Clock.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "core/UiHooks.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class AlertRecorder : public UiHooks
+{
+public:
+    void RaiseAlert(const QString& message) override { alerts << message; }
+    QStringList alerts;
+};
+
+// A row of the list: number, group field, status, time remaining, high bidder, end time (eBay).
+struct Row
+{
+    const char* number;
+    const char* group;
+    const char* status;
+    const char* remaining;
+    const char* high;
+    const char* end;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<BidGroup>)
+
+class TestSnipeGroup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void parseStored_data();
+    void parseStored();
+    void parseInput_data();
+    void parseInput();
+    void cancellations_data();
+    void cancellations();
+    void cancelClearsBidAndReports();
+    void cancelWritesNoteWhenAlertsAreOff();
+    void groupsInUseAndAssign();
+    void closeMembers();
+    void statusSentence();
+
+private:
+    void Fill(const QList<Row>& rows);
+
+    TestClock m_clock{DateTime::FromParts(2004, 2, 9, 12, 0, 0)};
+    AlertRecorder m_ui;
+    Auctions m_list;
+    QTemporaryDir m_home;
+    QTemporaryDir m_config;
+};
+
+void TestSnipeGroup::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    SetCurrentClock(&m_clock);
+    SetUi(&m_ui);
+    SetProgramFolder(m_home.path());
+    m_list.SetSaveOnDiscard(false);
+}
+
+void TestSnipeGroup::init()
+{
+    m_list.Clear();
+    m_ui.alerts.clear();
+    ResetSettings();
+    CurrentSettings().EbayID = u"me"_s;
+}
+
+void TestSnipeGroup::Fill(const QList<Row>& rows)
+{
+    for (const Row& r : rows) {
+        Auction a;
+        a.SetNumber(QString::fromLatin1(r.number));
+        a.SetMyBidGroup(QString::fromLatin1(r.group));
+        a.SetMyBidStatus(QString::fromLatin1(r.status));
+        a.SetTimeRemaining(QString::fromLatin1(r.remaining));
+        a.SetHighBidder(QString::fromLatin1(r.high));
+        a.SetEndTime(QString::fromLatin1(r.end));
+        if (a.MyBidStatus() == u"PENDING") {
+            a.SetMyBidAmount(M("10.00"));
+            a.SetMyBidUserID(u"me"_s);
+            a.SetMyBidQuantity(1);
+        }
+        m_list.AddLoaded(std::move(a));
+    }
+}
+
+void TestSnipeGroup::parseStored_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<std::optional<BidGroup>>("group");
+    const auto g = [](const char* name, int n) {
+        return std::optional<BidGroup>(BidGroup{QString::fromUtf8(name), n});
+    };
+    QTest::newRow("blank field") << QString(20, u' ') << std::optional<BidGroup>();
+    QTest::newRow("name, trailing blanks") << u"camera              "_s << g("camera", 1);
+    QTest::newRow("name with count") << u"lens:2"_s << g("lens", 2);
+    QTest::newRow("blanks around the colon") << u"lens : 3 "_s << g("lens", 3);
+    QTest::newRow("twenty-character name") << u"abcdefghijklmnopqrst"_s << g("abcdefghijklmnopqrst", 1);
+    QTest::newRow("count zero clamps to one") << u"lens:0"_s << g("lens", 1);
+    QTest::newRow("huge count clamps") << u"lens:99999999999"_s << g("lens", SnipeGroup::kMaxWanted);
+    QTest::newRow("suffix not a number is the name") << u"a:b"_s << g("a:b", 1);
+    QTest::newRow("negative is part of the name") << u"lens:-2"_s << g("lens:-2", 1);
+    QTest::newRow("colon without a name") << u":2"_s << g(":2", 1);
+    QTest::newRow("last colon counts") << u"a:1:2"_s << g("a:1", 2);
+}
+
+void TestSnipeGroup::parseStored()
+{
+    QFETCH(QString, field);
+    QFETCH(std::optional<BidGroup>, group);
+    QCOMPARE(SnipeGroup::Parse(field), group);
+    if (group)
+        QCOMPARE(SnipeGroup::Parse(SnipeGroup::Format(*group)), group);
+}
+
+void TestSnipeGroup::parseInput_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("empty is no group") << u"  "_s << QString() << false;
+    QTest::newRow("name") << u" camera "_s << u"camera"_s << false;
+    QTest::newRow("count one is stored bare") << u"camera:1"_s << u"camera"_s << false;
+    QTest::newRow("count") << u"lens:2"_s << u"lens:2"_s << false;
+    QTest::newRow("twenty characters") << u"abcdefghijklmnopqrst"_s << u"abcdefghijklmnopqrst"_s << false;
+    QTest::newRow("twenty with suffix") << u"abcdefghijklmnopq:12"_s << u"abcdefghijklmnopq:12"_s << false;
+    QTest::newRow("name too long") << u"abcdefghijklmnopqrstu"_s << QString() << true;
+    QTest::newRow("suffix pushes past twenty") << u"abcdefghijklmnopqr:12"_s << QString() << true;
+    QTest::newRow("count zero") << u"lens:0"_s << QString() << true;
+    QTest::newRow("count too big") << u"lens:1000"_s << QString() << true;
+}
+
+void TestSnipeGroup::parseInput()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(bool, error);
+    QString message;
+    const auto group = SnipeGroup::ParseInput(text, &message);
+    QCOMPARE(group ? SnipeGroup::Format(*group) : QString(), stored);
+    QCOMPARE(!message.isEmpty(), error);
+}
+
+void TestSnipeGroup::cancellations_data()
+{
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::addColumn<QStringList>("cancelled");
+    QTest::addColumn<QString>("wonWith");
+    const char* e = "Auction Ended";
+    QTest::newRow("first of three won")
+        << QList<Row>{{"1", "cam", "PLACED", e, "ME", "2004-02-09 15:00:00"},
+                      {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"},
+                      {"3", "CAM ", "PENDING", "5 mins", "x", "2004-02-09 15:00:40"},
+                      {"4", "", "PENDING", "5 mins", "x", "2004-02-09 15:00:40"},
+                      {"5", "other", "PENDING", "5 mins", "x", "2004-02-09 15:00:40"}}
+        << QStringList{u"2"_s, u"3"_s} << u"1"_s;
+    QTest::newRow("first lost to another bidder")
+        << QList<Row>{{"1", "cam", "PLACED", e, "someone", "2004-02-09 15:00:00"},
+                      {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}}
+        << QStringList{} << QString();
+    QTest::newRow("high bidder but reserve not met")
+        << QList<Row>{{"1", "cam", "PLACED", e, "me", "2004-02-09 15:00:00"},
+                      {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}}
+        << QStringList{} << QString();
+    QTest::newRow("leading but not yet ended")
+        << QList<Row>{{"1", "cam", "PLACED", "0 mins 3 secs", "me", "2004-02-09 15:00:00"},
+                      {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}}
+        << QStringList{} << QString();
+    QTest::newRow("count two, one won")
+        << QList<Row>{{"1", "lens:2", "PLACED", e, "me", "2004-02-09 15:00:00"},
+                      {"2", "lens:2", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}}
+        << QStringList{} << QString();
+    QTest::newRow("count two, two won")
+        << QList<Row>{{"1", "lens:2", "PLACED", e, "me", "2004-02-09 15:00:00"},
+                      {"2", "lens:2", "PLACED", "Item Ended", "me", "2004-02-09 15:00:20"},
+                      {"3", "lens:2", "PENDING", "5 mins", "x", "2004-02-09 15:00:40"}}
+        << QStringList{u"3"_s} << u"2"_s;
+    QTest::newRow("members disagree: the smaller count holds")
+        << QList<Row>{{"1", "lens:1", "PLACED", e, "me", "2004-02-09 15:00:00"},
+                      {"2", "lens:3", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}}
+        << QStringList{u"2"_s} << u"1"_s;
+    QTest::newRow("empty high bidder is not the user")
+        << QList<Row>{{"1", "cam", "", e, "", "2004-02-09 15:00:00"},
+                      {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}}
+        << QStringList{} << QString();
+}
+
+void TestSnipeGroup::cancellations()
+{
+    QFETCH(QList<Row>, rows);
+    QFETCH(QStringList, cancelled);
+    QFETCH(QString, wonWith);
+    Fill(rows);
+    if (QByteArray(QTest::currentDataTag()).contains("reserve"))
+        m_list.Item(u"1"_s)->SetReserveStatus(u"RESERVE NOT MET"_s);
+    QStringList numbers;
+    for (const GroupCancellation& c : SnipeGroup::PendingToCancel(m_list, u"me"_s)) {
+        numbers << c.Number;
+        QCOMPARE(c.WonWith, wonWith);
+    }
+    QCOMPARE(numbers, cancelled);
+}
+
+void TestSnipeGroup::cancelClearsBidAndReports()
+{
+    Fill({{"1", "cam", "PLACED", "Auction Ended", "me", "2004-02-09 15:00:00"},
+          {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}});
+    Auction& pending = *m_list.Item(u"2"_s);
+    pending.SetMyBidPassword(u"secret"_s);
+    const auto done = SnipeGroup::CancelWonGroups(m_list, CurrentSettings().EbayID);
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(pending.MyBidStatus(), QString());
+    QCOMPARE(pending.MyBidAmount(), Money());
+    QCOMPARE(pending.MyBidPassword(), QString());
+    QCOMPARE(pending.MyBidUserID(), QString());
+    QCOMPARE(pending.MyBidQuantity(), 0);
+    QCOMPARE(pending.MyBidWhenToPlace(), DateTime::FromParts(3000, 1, 1));
+    QCOMPARE(pending.MyBidGroup(), u"cam"_s); // still a member, shown as such
+    QCOMPARE(m_ui.alerts, QStringList{u"Pending bid on 2 cancelled: group cam already won with item 1"_s});
+    VERIFY_LOG(QStringList{u"Pending bid on 2 cancelled: group cam already won with item 1"_s});
+    // Nothing is left to cancel a second time.
+    QVERIFY(SnipeGroup::CancelWonGroups(m_list, CurrentSettings().EbayID).isEmpty());
+    QCOMPARE(m_ui.alerts.size(), 1);
+}
+
+void TestSnipeGroup::cancelWritesNoteWhenAlertsAreOff()
+{
+    CurrentSettings().AlertNone = true;
+    Fill({{"1", "cam", "PLACED", "Auction Ended", "me", "2004-02-09 15:00:00"},
+          {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}});
+    m_list.Item(u"2"_s)->SetNotes(u"keep this"_s);
+    SnipeGroup::CancelWonGroups(m_list, u"me"_s);
+    QVERIFY(m_ui.alerts.isEmpty());
+    const QString notes = m_list.Item(u"2"_s)->Notes();
+    QVERIFY2(notes.startsWith(u"keep this&!"_s), qPrintable(notes));
+    QVERIFY2(notes.endsWith(u": Pending bid on 2 cancelled: group cam already won with item 1"_s),
+             qPrintable(notes));
+}
+
+void TestSnipeGroup::groupsInUseAndAssign()
+{
+    Fill({{"1", "cam", "PLACED", "Auction Ended", "me", "2004-02-09 15:00:00"},
+          {"2", "lens:2", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"},
+          {"3", "Cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:40"},
+          {"4", "", "", "5 mins", "x", "2004-02-09 15:00:40"}});
+    auto groups = SnipeGroup::GroupsInUse(m_list, u"me"_s);
+    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups[0].Group, (BidGroup{u"cam"_s, 1}));
+    QCOMPARE(groups[0].Members, 2);
+    QCOMPARE(groups[0].Won, 1);
+    QCOMPARE(groups[1].Group, (BidGroup{u"lens"_s, 2}));
+
+    // Joining with a new count gives every member that count; leaving clears the field.
+    SnipeGroup::Assign(m_list, *m_list.Item(u"4"_s), BidGroup{u"CAM"_s, 3});
+    QCOMPARE(m_list.Item(u"4"_s)->MyBidGroup(), u"CAM:3"_s);
+    QCOMPARE(m_list.Item(u"1"_s)->MyBidGroup(), u"cam:3"_s);
+    QCOMPARE(m_list.Item(u"3"_s)->MyBidGroup(), u"Cam:3"_s);
+    QCOMPARE(m_list.Item(u"2"_s)->MyBidGroup(), u"lens:2"_s);
+    SnipeGroup::Assign(m_list, *m_list.Item(u"2"_s), std::nullopt);
+    QCOMPARE(m_list.Item(u"2"_s)->MyBidGroup(), QString());
+}
+
+void TestSnipeGroup::closeMembers()
+{
+    Fill({{"1", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:00"},
+          {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:02"},
+          {"3", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"},
+          {"4", "cam", "PLACED", "Auction Ended", "x", "2004-02-09 15:00:01"},
+          {"5", "lens", "PENDING", "5 mins", "x", "2004-02-09 15:00:01"}});
+    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"1"_s, u"2004-02-09 15:00:00"_s, u"cam"_s, 5),
+             QStringList{u"2"_s});
+    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"3"_s, u"2004-02-09 15:00:20"_s, u"cam"_s, 5), QStringList{});
+    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"9"_s, u"2004-02-09 15:00:18"_s, u"CAM"_s, 5),
+             QStringList{u"3"_s});
+    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"9"_s, u"2004-02-09 15:00:18"_s, QString(), 5), QStringList{});
+}
+
+void TestSnipeGroup::statusSentence()
+{
+    Fill({{"1", "lens:2", "PLACED", "Auction Ended", "me", "2004-02-09 15:00:00"},
+          {"2", "lens:2", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"},
+          {"3", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"},
+          {"4", "", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}});
+    QCOMPARE(SnipeGroup::StatusSentence(*m_list.Item(u"2"_s), m_list, u"me"_s),
+             u" It belongs to group \"lens\" (2 listings): once 2 of them are won, the group's remaining "
+             u"pending bids are cancelled. Won so far: 1."_s);
+    QCOMPARE(SnipeGroup::StatusSentence(*m_list.Item(u"3"_s), m_list, u"me"_s),
+             u" It belongs to group \"cam\" (1 listings): once 1 of them are won, the group's remaining "
+             u"pending bids are cancelled. Won so far: 0."_s);
+    QCOMPARE(SnipeGroup::StatusSentence(*m_list.Item(u"4"_s), m_list, u"me"_s), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSnipeGroup)
+#include "tst_snipegroup.moc"
