@@ -232,21 +232,25 @@ QString StatusSentence(const Auction& auction, const Auctions& list, const QStri
     return {};
 }
 
-QStringList CloseMembers(const Auctions& list, const QString& number, const QString& endTime,
-                         const QString& groupName, int withinSeconds)
+QStringList CloseMembers(const Auctions& list, const QString& number, const DateTime& moment,
+                         const DateTime& end, const QString& groupName)
 {
     QStringList out;
-    const auto end = DateTime::FromText(endTime.trimmed());
-    if (!end || groupName.trimmed().isEmpty())
+    if (groupName.trimmed().isEmpty())
         return out;
+    const auto blind = [](const DateTime& firstEnd, const DateTime& laterMoment) {
+        return laterMoment < firstEnd.AddSecs(kOutcomeKnownSeconds);
+    };
     for (qsizetype i = 0; i < list.Count(); ++i) {
         const Auction& a = list.Item(i);
         const auto g = Of(a);
         if (!g || !SameName(g->Name, groupName) || !IsPending(a) ||
             a.Number().trimmed().compare(number.trimmed(), Qt::CaseInsensitive) == 0)
             continue;
-        const auto other = EndOf(a);
-        if (other && std::abs(end->SecsTo(*other)) <= withinSeconds)
+        const auto otherEnd = EndOf(a);
+        if (!otherEnd)
+            continue;
+        if (*otherEnd <= end ? blind(*otherEnd, moment) : blind(end, a.MyBidWhenToPlace()))
             out.append(a.Number().trimmed());
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DateTime.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,11 @@ namespace SnipeGroup {
 
 // The width of MyBidGroup in the auctions file: name and suffix together.
 inline constexpr int kFieldWidth = 20;
+// The engine refreshes a member this long after its end to learn its outcome...
+inline constexpr int kRefreshAfterEndSeconds = 3;
+// ...and the outcome is taken as known this long after the end (the refresh's page read included). A
+// member whose moment comes earlier after another's end fires whatever that one's outcome.
+inline constexpr int kOutcomeKnownSeconds = 8;
 // The largest wanted count a group may ask for (the suffix keeps the name at least one character).
 inline constexpr int kMaxWanted = 999;
 
@@ -73,10 +79,11 @@ QList<GroupCancellation> CancelWonGroups(Auctions& list, const QString& ebayId);
 
 // The sentence "View Bid Status" adds for a member, empty for a listing without a group.
 QString StatusSentence(const Auction& auction, const Auctions& list, const QString& ebayId);
-// The other pending members of the group whose end lies within withinSeconds of this listing's end: an
-// earlier one's outcome may still be unknown when this snipe fires, so both can fire. Their item numbers.
-QStringList CloseMembers(const Auctions& list, const QString& number, const QString& endTime,
-                         const QString& groupName, int withinSeconds);
+// The other pending members of the group that may fire together with this snipe (moment and end in eBay
+// time): of two members, the later-ending one fires without knowing the other's outcome when its moment
+// comes less than kOutcomeKnownSeconds after the other's end. Their item numbers.
+QStringList CloseMembers(const Auctions& list, const QString& number, const DateTime& moment,
+                         const DateTime& end, const QString& groupName);
 
 } // namespace SnipeGroup
 
@@ -90,6 +97,9 @@ inline constexpr char16_t kBadCount[] =
 inline constexpr char16_t kStatus[] =
     u" It belongs to group \"{G}\" ({M} listings): once {C} of them are won, the "
     u"group's remaining pending bids are cancelled. Won so far: {W}.";
+inline constexpr char16_t kCloseWarning[] =
+    u"Another listing of group \"{G}\" ends within seconds of this one ({L}). Its outcome may not be "
+    u"known before this bid is placed, so both bids may be placed and both listings won.";
 inline constexpr char16_t kStatusDone[] =
     u" Its group \"{G}\" is already won: the remaining snipes of the group are cancelled.";
 } // namespace SnipeGroupText

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "bidding/SnipeGroup.h"
 
 #include "core/AuctionJson.h"
 #include "core/Auctions.h"
@@ -45,10 +46,12 @@ void PrintTable(const Auctions& list, QTextStream& out)
         {QStringLiteral("High bidder")},  {QStringLiteral("Time left")},
         {QStringLiteral("Ends")},         {QStringLiteral("Status")},
         {QStringLiteral("My bid"), true}, {QStringLiteral("Snipe at")},
+        {QStringLiteral("Group")},
     };
     QList<QStringList> rows;
     for (const Auction& a : list) {
         const bool pending = a.MyBidStatus().trimmed() == u"PENDING";
+        const auto group = SnipeGroup::Of(a);
         rows << QStringList{
             a.Number(),
             Cut(a.Description(), columns[1].maxWidth),
@@ -60,6 +63,7 @@ void PrintTable(const Auctions& list, QTextStream& out)
             a.MyBidStatus(),
             a.MyBidAmount().IsZero() ? QString() : MoneyCell(a.MyBidAmount()),
             pending ? a.MyBidWhenToPlace().ToText() : QString(),
+            group ? SnipeGroup::Format(*group) : QString(),
         };
     }
     QList<qsizetype> widths;

@@ -1,8 +1,10 @@
 #include "CliCommand.h"
 
 #include "bidding/BidEntry.h"
+#include "bidding/SnipeGroup.h"
 
 #include "core/Auctions.h"
+#include "core/Text.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
 #include "web/ItemRefresh.h"
@@ -49,8 +51,10 @@ private:
 int Usage(QTextStream& err)
 {
     err << "usage: morvask-cli snipe FILE ITEM --amount X --user ID (--at \"yyyy-mm-dd hh:mm:ss\" | --before "
-           "SECONDS) [--quantity N] [--hosts URL]\n"
+           "SECONDS) [--quantity N] [--group NAME[:N]] [--hosts URL]\n"
            "  --at is eBay time (US Pacific); --before counts back from the listing's end.\n"
+           "  --group puts the listing in a snipe group: once N of its listings are won (1 without :N),\n"
+           "  the group's other pending bids are cancelled.\n"
            "  The password comes from MORVASK_PASSWORD or is asked for.\n";
     return 2;
 }
@@ -64,13 +68,14 @@ int Snipe(CliContext& ctx)
         return 2;
     }
     bool hasAmount = false, hasUser = false, hasAt = false, hasBefore = false, hasQuantity = false,
-         hasHosts = false;
+         hasHosts = false, hasGroup = false;
     const QString amountText = CliArgs::TakeOption(args, u"--amount"_s, &hasAmount);
     const QString user = CliArgs::TakeOption(args, u"--user"_s, &hasUser).trimmed();
     const QString atText = CliArgs::TakeOption(args, u"--at"_s, &hasAt);
     const QString beforeText = CliArgs::TakeOption(args, u"--before"_s, &hasBefore);
     const QString quantityText = CliArgs::TakeOption(args, u"--quantity"_s, &hasQuantity);
     const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
+    const QString groupText = CliArgs::TakeOption(args, u"--group"_s, &hasGroup);
     if (args.size() != 2 || args.first().startsWith(u"--") || args.last().startsWith(u"--") || !hasAmount ||
         !hasUser || user.isEmpty() || hasAt == hasBefore)
         return Usage(ctx.err);
@@ -102,6 +107,16 @@ int Snipe(CliContext& ctx)
             ctx.err << "morvask-cli: --before takes a number of seconds above 0\n";
             return 2;
         }
+    }
+    QString groupError;
+    const std::optional<BidGroup> group = SnipeGroup::ParseInput(groupText, &groupError);
+    if (hasGroup && !group) {
+        ctx.err << "morvask-cli: "
+                << (groupError.isEmpty()
+                        ? u"--group takes a name of up to 20 characters, with :N for a count"_s
+                        : groupError)
+                << '\n';
+        return 2;
     }
     const std::optional<QString> password = CliArgs::ReadPassword(ctx.err);
     if (!password || password->trimmed().isEmpty()) {
@@ -166,6 +181,8 @@ int Snipe(CliContext& ctx)
     BidEntry::StoreBid(*a, *amount, user, *password, qint16(quantity));
     const float timeDifferential = RefreshTimeDifferential();
     BidEntry::StorePendingBid(*a, moment, timeDifferential, QString::fromUtf16(kContext));
+    if (hasGroup)
+        SnipeGroup::Assign(list, *a, group);
     const DateTime local = BidEntry::LocalMomentOf(moment, timeDifferential);
     if (!list.Save(path)) {
         ctx.err << "morvask-cli: cannot write " << path << '\n';
@@ -174,10 +191,21 @@ int Snipe(CliContext& ctx)
     ctx.out << "Pending bid on " << a->Number() << " (" << a->Description() << ") for "
             << BidEntry::AmountText(*amount) << " x " << quantity << " at " << moment.ToText()
             << " eBay time (" << local.ToText() << " local); the listing ends at " << end->ToText() << ".\n";
+    if (group) {
+        const QStringList close = SnipeGroup::CloseMembers(list, a->Number(), moment, *end, group->Name);
+        ctx.out << "Group " << group->Name << ": " << group->Wanted << " wanted.\n";
+        if (!close.isEmpty())
+            ctx.err << "morvask-cli: warning: "
+                    << Fill(SnipeGroupText::kCloseWarning,
+                            {{u"G"_s, group->Name}, {u"L"_s, close.join(u", "_s)}})
+                    << '\n';
+    }
     return 0;
 }
 
-const CliCommand kSnipe(u"snipe"_s, u"snipe FILE ITEM --amount X --user ID (--at TIME | --before SECONDS)"_s,
-                        u"store a pending bid (a snipe) on a listing of an auctions file"_s, Snipe);
+const CliCommand
+    kSnipe(u"snipe"_s,
+           u"snipe FILE ITEM --amount X --user ID (--at TIME | --before SECONDS) [--group NAME[:N]]"_s,
+           u"store a pending bid (a snipe) on a listing of an auctions file"_s, Snipe);
 
 } // namespace

@@ -9,7 +9,8 @@
 namespace {
 void PrintHelp(QTextStream& out)
 {
-    out << "morvask-cli: the command-line companion of Morvask\n\nUsage: morvask-cli COMMAND [ARGS]\n\nCommands:\n";
+    out << "morvask-cli: the command-line companion of Morvask\n\nUsage: morvask-cli COMMAND "
+           "[ARGS]\n\nCommands:\n";
     for (const CliCommand* c : CliCommand::All())
         out << "  " << c->usage.leftJustified(44) << ' ' << c->summary << '\n';
     out << "  " << QStringLiteral("help").leftJustified(44) << " this text\n";

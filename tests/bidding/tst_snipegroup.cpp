@@ -281,17 +281,32 @@ void TestSnipeGroup::groupsInUseAndAssign()
 
 void TestSnipeGroup::closeMembers()
 {
+    // Snipes 10 s before their ends; the outcome is known 8 s after an end.
     Fill({{"1", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:00"},
           {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:02"},
           {"3", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"},
           {"4", "cam", "PLACED", "Auction Ended", "x", "2004-02-09 15:00:01"},
           {"5", "lens", "PENDING", "5 mins", "x", "2004-02-09 15:00:01"}});
-    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"1"_s, u"2004-02-09 15:00:00"_s, u"cam"_s, 5),
-             QStringList{u"2"_s});
-    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"3"_s, u"2004-02-09 15:00:20"_s, u"cam"_s, 5), QStringList{});
-    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"9"_s, u"2004-02-09 15:00:18"_s, u"CAM"_s, 5),
-             QStringList{u"3"_s});
-    QCOMPARE(SnipeGroup::CloseMembers(m_list, u"9"_s, u"2004-02-09 15:00:18"_s, QString(), 5), QStringList{});
+    for (qsizetype i = 0; i < m_list.Count(); ++i) {
+        Auction& a = m_list.Item(i);
+        a.SetMyBidWhenToPlace(DateTime::FromText(a.EndTime()).value().AddSecs(-10));
+    }
+    const auto at = [](const char* t) { return DateTime::FromText(QString::fromLatin1(t)).value(); };
+    const auto close = [&](const char* number, const char* moment, const char* end, const QString& group) {
+        return SnipeGroup::CloseMembers(m_list, QString::fromLatin1(number), at(moment), at(end), group);
+    };
+    // Ends 2 s apart: neither outcome is known before the other fires.
+    QCOMPARE(close("1", "2004-02-09 14:59:50", "2004-02-09 15:00:00", u"cam"_s), QStringList{u"2"_s});
+    // 20 s later, 10 s before its end, the first outcome has been known for 12 s.
+    QCOMPARE(close("3", "2004-02-09 15:00:10", "2004-02-09 15:00:20", u"cam"_s), QStringList{});
+    // A snipe set 3 s before its end, 5 s after member 3 ended: blind to it.
+    QCOMPARE(close("9", "2004-02-09 15:00:25", "2004-02-09 15:00:28", u"CAM"_s), QStringList{u"3"_s});
+    // An earlier-ending listing whose end comes 7 s before member 3's moment.
+    QCOMPARE(close("9", "2004-02-09 14:59:00", "2004-02-09 15:00:03", u"cam"_s),
+             (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    QCOMPARE(close("9", "2004-02-09 14:59:00", "2004-02-09 15:00:01", u"cam"_s),
+             (QStringList{u"1"_s, u"2"_s}));
+    QCOMPARE(close("9", "2004-02-09 15:00:25", "2004-02-09 15:00:28", QString()), QStringList{});
 }
 
 void TestSnipeGroup::statusSentence()

@@ -76,18 +76,19 @@ void TestCliShow::table()
     const Run r = Show({path});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
-    const QString expected = QStringLiteral("Item        Title                                          "
-                                            "Price  Bids  High bidder   Time left      Ends  "
-                                            "               Status   My bid  Snipe at\n"
-                                            "----------  ----------------------------------------  "
-                                            "----------  ----  ------------  -------------  ------"
-                                            "-------------  -------  ------  -------------------\n"
-                                            "3456789012  Antique brass telescope, 3 draw           123.45 "
-                                            "USD    12  stargazer_99  2d 4h 12m      2004-0"
-                                            "2-11 18:30:00  PENDING  150.00  2004-02-11 18:29:52\n"
-                                            "7700112233  Café racer – 1972 · £1,000 or near offer  999.99 "
-                                            "GBP     0                Auction Ended  2004-0"
-                                            "2-08 09:00:05\n");
+    const QString expected =
+        QStringLiteral("Item        Title                                          "
+                       "Price  Bids  High bidder   Time left      Ends  "
+                       "               Status   My bid  Snipe at             Group\n"
+                       "----------  ----------------------------------------  "
+                       "----------  ----  ------------  -------------  ------"
+                       "-------------  -------  ------  -------------------  ----------\n"
+                       "3456789012  Antique brass telescope, 3 draw           123.45 "
+                       "USD    12  stargazer_99  2d 4h 12m      2004-0"
+                       "2-11 18:30:00  PENDING  150.00  2004-02-11 18:29:52  Telescopes\n"
+                       "7700112233  Café racer – 1972 · £1,000 or near offer  999.99 "
+                       "GBP     0                Auction Ended  2004-0"
+                       "2-08 09:00:05\n");
     QCOMPARE(r.out, expected);
     // Looking changes nothing: the file is not rewritten, and the log tells what was read.
     QCOMPARE(ReadAll(path), before);
