@@ -257,3 +257,44 @@ QStringList CloseMembers(const Auctions& list, const QString& number, const Date
 }
 
 } // namespace SnipeGroup
+
+bool GroupOutcomes::Run(Auctions& list, const DateTime& ebayNow, const std::function<void(Auction&)>& refresh,
+                        const QString& ebayId)
+{
+    m_cancelled.clear();
+    // Only groups that still have something to cancel need their members' outcomes.
+    QStringList waiting;
+    for (const Auction& a : list) {
+        const auto g = SnipeGroup::Of(a);
+        if (g && IsPending(a) && !waiting.contains(g->Name.toCaseFolded()))
+            waiting << g->Name.toCaseFolded();
+    }
+    if (waiting.isEmpty()) {
+        m_tried.clear();
+        return false;
+    }
+    QStringList due;
+    for (const Auction& a : list) {
+        const auto g = SnipeGroup::Of(a);
+        if (!g || IsPending(a) || !waiting.contains(g->Name.toCaseFolded()) || IsEndedText(a.TimeRemaining()))
+            continue;
+        const auto end = EndOf(a);
+        if (!end || ebayNow < end->AddSecs(SnipeGroup::kRefreshAfterEndSeconds))
+            continue;
+        const auto tried = m_tried.constFind(a.Number().trimmed());
+        if (tried != m_tried.constEnd() && ebayNow < tried->AddSecs(kRetrySeconds))
+            continue;
+        due << a.Number().trimmed();
+    }
+    bool changed = false;
+    for (const QString& number : std::as_const(due)) {
+        m_tried.insert(number, ebayNow);
+        // Looked up again: a refresh may let events run that change the list.
+        if (Auction* a = list.Item(number)) {
+            refresh(*a);
+            changed = true;
+        }
+    }
+    m_cancelled = SnipeGroup::CancelWonGroups(list, ebayId);
+    return changed || !m_cancelled.isEmpty();
+}

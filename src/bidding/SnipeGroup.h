@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class Auction;
@@ -86,6 +88,26 @@ QStringList CloseMembers(const Auctions& list, const QString& number, const Date
                          const DateTime& end, const QString& groupName);
 
 } // namespace SnipeGroup
+
+// The scheduler's part in snipe groups, run at each of its ticks before any bid is due: it refreshes every
+// group member kRefreshAfterEndSeconds after its end (while the group still has pending snipes), so its
+// outcome is known before the next member's moment, then cancels the pending snipes of the groups that are
+// won. A refresh that did not show the end yet is tried again kRetrySeconds later.
+class GroupOutcomes
+{
+public:
+    static constexpr int kRetrySeconds = 10;
+
+    // refresh reads one listing afresh. Returns whether a listing was refreshed or a snipe cancelled.
+    bool Run(Auctions& list, const DateTime& ebayNow, const std::function<void(Auction&)>& refresh,
+             const QString& ebayId);
+    // The cancellations of the last Run.
+    const QList<GroupCancellation>& Cancelled() const { return m_cancelled; }
+
+private:
+    QHash<QString, DateTime> m_tried;
+    QList<GroupCancellation> m_cancelled;
+};
 
 namespace SnipeGroupText {
 inline constexpr char16_t kContext[] = u"SnipeGroup.CancelWonGroups";

@@ -330,6 +330,14 @@ void SnipeScheduler::Tick()
 void SnipeScheduler::RunTick(bool& suspendedRefresh)
 {
     DateTime ebayNow = EbayNow();
+    // Group outcomes first, so a won group's other snipes are gone before they are due.
+    if (m_groups.Run(
+            *m_list, ebayNow, [this](Auction& a) { RefreshListing(a); }, CurrentSettings().EbayID)) {
+        m_changed = true;
+        if (!m_groups.Cancelled().isEmpty())
+            m_window.PopulateGrid();
+        ebayNow = EbayNow();
+    }
     // Listings are looked up by number after every call that lets events run, so none is used after it
     // was removed meanwhile.
     QStringList numbers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bidding/SnipeGroup.h"
 #include "core/DateTime.h"
 
 #include <QObject>
@@ -117,6 +118,7 @@ private:
     bool m_missedTick = false;
     bool m_changed = false;
     std::optional<DateTime> m_armedFor;
+    GroupOutcomes m_groups;
 };
 
 // --- Shared with the refresh cycle ---

@@ -1,11 +1,15 @@
+#include "EbaySim.h"
 #include "bidding/SnipeGroup.h"
+#include "bidding/SnipeScheduler.h"
 #include "core/Auction.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "support/SimWiring.h"
 #include "support/TestSupport.h"
+#include "web/SignIn.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,11 +18,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class AlertRecorder : public UiHooks
+class AlertRecorder : public UiHooks, public SnipeWindow
 {
 public:
     void RaiseAlert(const QString& message) override { alerts << message; }
+    bool MainWindowReady() const override { return true; }
+    bool RefreshTimerEnabled() const override { return timerOn; }
+    void SetRefreshTimerEnabled(bool enabled) override { timerOn = enabled; }
+    void EnableRefreshCommands() override {}
+    void PopulateGrid() override {}
     QStringList alerts;
+    bool timerOn = true;
+};
+
+// One member of a group on the simulator: when it ends after the start and the rival's hidden maximum.
+struct SimMember
+{
+    int endsAfter;
+    const char* rivalMax;
 };
 
 // A row of the list: number, group field, status, time remaining, high bidder, end time (eBay).
@@ -35,6 +52,7 @@ struct Row
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<BidGroup>)
+Q_DECLARE_METATYPE(SimMember)
 
 class TestSnipeGroup : public QObject
 {
@@ -54,6 +72,8 @@ private slots:
     void groupsInUseAndAssign();
     void closeMembers();
     void statusSentence();
+    void groupOnTheSimulator_data();
+    void groupOnTheSimulator();
 
 private:
     void Fill(const QList<Row>& rows);
@@ -326,3 +346,118 @@ void TestSnipeGroup::statusSentence()
 
 QTEST_GUILESS_MAIN(TestSnipeGroup)
 #include "tst_snipegroup.moc"
+
+void TestSnipeGroup::groupOnTheSimulator_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QList<SimMember>>("members");
+    QTest::addColumn<QStringList>("confirmed");
+    QTest::addColumn<QStringList>("won");
+    QTest::addColumn<QStringList>("cancelAlerts");
+    // Snipes of 30.00 five seconds before each end; the rival holds 21.00 unless said otherwise.
+    QTest::newRow("count 1: the first won cancels the other two")
+        << u"cam"_s << QList<SimMember>{{60, "21.00"}, {80, "21.00"}, {100, "21.00"}}
+        << QStringList{u"8100"_s} << QStringList{u"8100"_s}
+        << QStringList{u"Pending bid on 8101 cancelled: group cam already won with item 8100"_s,
+                       u"Pending bid on 8102 cancelled: group cam already won with item 8100"_s};
+    QTest::newRow("the first out-bid at the end: the second fires")
+        << u"cam"_s << QList<SimMember>{{60, "50.00"}, {80, "21.00"}, {100, "21.00"}}
+        << QStringList{u"8100"_s, u"8101"_s} << QStringList{u"8101"_s}
+        << QStringList{u"Pending bid on 8102 cancelled: group cam already won with item 8101"_s};
+    QTest::newRow("count 2: two fire and win, the third is cancelled")
+        << u"cam:2"_s << QList<SimMember>{{60, "21.00"}, {80, "21.00"}, {100, "21.00"}}
+        << QStringList{u"8100"_s, u"8101"_s} << QStringList{u"8100"_s, u"8101"_s}
+        << QStringList{u"Pending bid on 8102 cancelled: group cam already won with item 8101"_s};
+    QTest::newRow("two ending 2 s apart both fire")
+        << u"cam"_s << QList<SimMember>{{60, "21.00"}, {62, "21.00"}} << QStringList{u"8100"_s, u"8101"_s}
+        << QStringList{u"8100"_s, u"8101"_s} << QStringList{};
+}
+
+void TestSnipeGroup::groupOnTheSimulator()
+{
+    QFETCH(QString, group);
+    QFETCH(QList<SimMember>, members);
+    QFETCH(QStringList, confirmed);
+    QFETCH(QStringList, won);
+    QFETCH(QStringList, cancelAlerts);
+
+    EbaySim sim;
+    QVERIFY(sim.Start());
+    QObject owner;
+    WireToSim(sim, m_clock, m_ui, &owner);
+    ResetSignInState();
+    const DateTime start = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
+    m_clock.Set(start);
+    sim.SetNow(start);
+    sim.SetUser(u"me"_s, u"sesame"_s);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        SimListing l;
+        l.item = u"810"_s + QString::number(i);
+        l.title = u"Camera "_s + QString::number(i);
+        l.seller = u"sam_seller"_s;
+        l.price = M("20.00");
+        l.startPrice = M("1.00");
+        l.bids = 2;
+        l.highBidder = u"rival"_s;
+        l.highBidderMax = M(members[i].rivalMax);
+        l.starts = start.AddDays(-3);
+        l.ends = start.AddSecs(members[i].endsAfter);
+        sim.SetListing(l);
+        Auction a;
+        a.SetNumber(l.item);
+        m_list.AddLoaded(std::move(a));
+    }
+    for (Auction& a : m_list) {
+        QVERIFY(UpdateAuctionData(a));
+        a.SetMyBidStatus(u"PENDING"_s);
+        a.SetMyBidAmount(M("30.00"));
+        a.SetMyBidQuantity(1);
+        a.SetMyBidUserID(u"me"_s);
+        a.SetMyBidPassword(u"sesame"_s);
+        a.SetMyBidWhenToPlace(DateTime::FromText(a.EndTime()).value().AddSecs(-5));
+        a.SetMyBidGroup(group);
+    }
+    sim.ClearRequests();
+
+    SnipeActions real;
+    SnipeScheduler scheduler(m_ui, &real);
+    scheduler.SetAuctions(&m_list);
+    for (int t = 0; t <= members.last().endsAfter + 20; ++t) {
+        scheduler.Tick();
+        m_clock.AdvanceSecs(1);
+        sim.SetNow(m_clock.LocalNow());
+    }
+
+    QStringList confirmations;
+    for (const SimRequest& r : sim.Requests()) {
+        if (r.query.contains(u"MakeBid"_s) &&
+            (r.query.contains(u"key="_s) || r.query.contains(u"mode=1"_s))) {
+            for (const Auction& a : m_list)
+                if (r.query.contains(a.Number()) && !confirmations.contains(a.Number()))
+                    confirmations << a.Number();
+        }
+    }
+    QCOMPARE(confirmations, confirmed);
+    QStringList wonItems;
+    for (const Auction& a : m_list) {
+        if (sim.Listing(a.Number())->highBidder == u"me"_s)
+            wonItems << a.Number();
+    }
+    QCOMPARE(wonItems, won);
+    QStringList cancels;
+    for (const QString& alert : std::as_const(m_ui.alerts))
+        if (alert.startsWith(u"Pending bid on"_s))
+            cancels << alert;
+    QCOMPARE(cancels, cancelAlerts);
+    for (const QString& text : cancelAlerts) {
+        const QString number = text.section(u' ', 3, 3);
+        QCOMPARE(m_list.Item(number)->MyBidStatus(), QString());
+    }
+
+    m_list.Clear();
+    UnwireFromSim();
+    SetCurrentClock(&m_clock);
+    SetUi(&m_ui);
+    ResetSignInState();
+    Transport().ClearCookie(false);
+}
