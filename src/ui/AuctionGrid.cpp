@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "DesktopNotifier.h"
+#include "bidding/SnipeGroup.h"
 #include "core/Auctions.h"
 #include "core/Formats.h"
 #include "core/Settings.h"
@@ -174,6 +175,8 @@ GridRow GridRowTexts(Auction& a, const Settings& settings)
     row.NotesIcon = t[GridColumn::Description].startsWith(Str(kNotesLead));
     row.Notes = a.Notes().trimmed().replace(Str(kNoteBreak), u"  "_s);
     row.CountdownEnd = CountdownEnd(a);
+    if (const auto group = SnipeGroup::Of(a))
+        row.Group = SnipeGroup::Format(*group);
     if (a.MyBidStatus().trimmed() == u"PENDING" && !a.MyBidWhenToPlace().IsZero())
         row.SnipeAt = a.MyBidWhenToPlace();
     return row;

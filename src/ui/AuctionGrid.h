@@ -53,6 +53,7 @@ struct GridRow
     quint32 TextColor = 0x000000;      // 0x00BBGGRR, or the application-workspace system colour
     bool NotesIcon = false;
     QString Notes; // trimmed, for the tooltip
+    QString Group; // the snipe group ("name" or "name:N"), for the mark and the tooltip
     // The end in eBay time while the listing shows eBay's time left, for the countdown between refreshes.
     std::optional<DateTime> CountdownEnd;
     // The moment of a pending snipe in eBay time, for the "My Proxy" tooltip.
@@ -97,6 +98,7 @@ inline constexpr char16_t kPrivateAuction[] = u"PRIVATE AUCTION";
 inline constexpr char16_t kNoteBreak[] = u"&!";
 inline constexpr char16_t kSnipeTip[] = u"Snipe fires at {ebay} eBay time ({local} here), in {left}";
 inline constexpr char16_t kSnipeTipDue[] = u"Snipe fires at {ebay} eBay time ({local} here), due now";
+inline constexpr char16_t kGroupTip[] = u"Snipe group: {G}";
 inline constexpr char16_t kSnipeTipPicture[] = u"m/d/yyyy h:mm:ss AMPM";
 inline constexpr char16_t kDaysLeft[] = u"{d} days {h} hours +";
 inline constexpr char16_t kHoursLeft[] = u"{h} hours {m} mins";

@@ -98,6 +98,23 @@ QPixmap AuctionGridView::NotesPixmap()
     return pixmap;
 }
 
+QPixmap AuctionGridView::GroupPixmap(bool withNotes)
+{
+    // Two linked rings; beside the notes mark when the listing has notes too.
+    QPixmap pixmap(withNotes ? 30 : 15, 15);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    if (withNotes)
+        p.drawPixmap(0, 0, NotesPixmap());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1F, 0x5F, 0xBF), 2));
+    p.setBrush(Qt::NoBrush);
+    const int x = withNotes ? 15 : 0;
+    p.drawEllipse(QRectF(x + 1.5, 4.5, 7, 7));
+    p.drawEllipse(QRectF(x + 6.5, 4.5, 7, 7));
+    return pixmap;
+}
+
 void AuctionGridView::SetUpColumns()
 {
     setColumnCount(GridColumn::Count);
@@ -146,6 +163,8 @@ void AuctionGridView::FillRows()
     QFont bold = normal;
     bold.setBold(true);
     const QIcon notesIcon(NotesPixmap());
+    const QIcon groupIcon(GroupPixmap(false));
+    const QIcon notesGroupIcon(GroupPixmap(true));
 
     setUpdatesEnabled(false);
     {
@@ -172,8 +191,13 @@ void AuctionGridView::FillRows()
                     if (row.Background)
                         item->setBackground(background);
                 }
-                if (c == GridColumn::Description && row.NotesIcon)
-                    item->setIcon(notesIcon);
+                if (c == GridColumn::Description && (row.NotesIcon || !row.Group.isEmpty())) {
+                    item->setIcon(!row.Group.isEmpty() ? (row.NotesIcon ? notesGroupIcon : groupIcon)
+                                                       : notesIcon);
+                    if (!row.Group.isEmpty())
+                        item->setData(Qt::AccessibleDescriptionRole,
+                                      Fill(GridText::kGroupTip, {{u"G"_s, row.Group}}));
+                }
                 setItem(r, c, item);
             }
         }
@@ -380,6 +404,9 @@ QString AuctionGridView::ToolTipAt(const QPoint& pos) const
         lines << item(row, column)->text().trimmed();
     if (column == GridColumn::MyProxy && shown.SnipeAt && m_ebayNow)
         lines << SnipeTipText(*shown.SnipeAt, m_ebayNow(), LocalNow());
+    if (!shown.Group.isEmpty() &&
+        (column == GridColumn::Description || (column == GridColumn::MyProxy && shown.SnipeAt)))
+        lines << Fill(GridText::kGroupTip, {{u"G"_s, shown.Group}});
     if (!shown.Notes.isEmpty())
         lines << shown.Notes;
     return lines.join(u'\n');

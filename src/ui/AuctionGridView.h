@@ -20,6 +20,8 @@ public:
 
     // The small note drawn in the description cell of a listing with notes (15 x 15 pixels).
     static QPixmap NotesPixmap();
+    // The mark of a listing in a snipe group, alone or beside the notes mark.
+    static QPixmap GroupPixmap(bool withNotes);
 
     // Column count, alignments, start-up widths and the headings (once at start-up).
     void SetUpColumns();

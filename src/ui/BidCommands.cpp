@@ -4,6 +4,7 @@
 #include "DialogSeam.h"
 #include "MainCommands.h"
 #include "bidding/PendingBid.h"
+#include "bidding/SnipeGroup.h"
 #include "core/Auctions.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
@@ -103,7 +104,9 @@ void BidCommands::mnuActionViewBid_Click()
         const Auction* a = list ? list->Item(number) : nullptr;
         if (!a)
             return;
-        DialogSeam::MessageBox(&m_window, StatusTitle(*a), StatusText(*a, TimeDifferential()),
+        DialogSeam::MessageBox(&m_window, StatusTitle(*a),
+                               StatusText(*a, TimeDifferential()) +
+                                   SnipeGroup::StatusSentence(*a, *list, CurrentSettings().EbayID),
                                UiHooks::Icon::Information, UiHooks::Buttons::Ok);
     } catch (const std::exception& e) {
         LogError(Str(Text::kViewContext), e);

@@ -2,6 +2,7 @@
 
 #include "DialogSeam.h"
 #include "bidding/BidPlacement.h"
+#include "bidding/SnipeGroup.h"
 #include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
 #include "core/Log.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -238,7 +240,24 @@ void frmBidEntry::BuildControls()
     field(2, u"lblUserID"_s, Str(Text::kUserId), m_txtUserID);
     field(3, u"lblPassword1"_s, Str(Text::kPassword), m_txtPassword1);
     field(4, u"lblPassword2"_s, Str(Text::kPasswordAgain), m_txtPassword2);
+    // The snipe group: typed, or one of the groups in use ("name" or "name:N").
+    m_cboGroup = new QComboBox(this);
+    m_cboGroup->setObjectName(u"cboGroup"_s);
+    m_cboGroup->setEditable(true);
+    m_cboGroup->setInsertPolicy(QComboBox::NoInsert);
+    m_cboGroup->lineEdit()->setMaxLength(SnipeGroup::kFieldWidth);
+    m_cboGroup->setAccessibleName(Str(Text::kGroupName));
+    m_cboGroup->setToolTip(Str(Text::kGroupTip));
+    auto* lblGroup = new QLabel(Str(Text::kGroup), this);
+    lblGroup->setObjectName(u"lblGroup"_s);
+    lblGroup->setBuddy(m_cboGroup);
+    m_bidGrid->addWidget(lblGroup, 5, 0);
+    m_bidGrid->addWidget(m_cboGroup, 5, 1);
     m_bidGrid->setColumnStretch(2, 1);
+    m_lblGroupWarning = label(u"lblGroupWarning"_s, QString());
+    m_lblGroupWarning->setWordWrap(true);
+    PaintText(m_lblGroupWarning, WarningRed(palette()));
+    m_lblGroupWarning->setVisible(false);
 
     m_lblCurrencyWarning = label(u"lblCurrencyWarning"_s, QString());
     QFont large = m_lblCurrencyWarning->font();
@@ -269,6 +288,7 @@ void frmBidEntry::BuildControls()
     layout->addWidget(m_optBidLater);
     layout->addWidget(m_fraTime);
     layout->addLayout(m_bidGrid);
+    layout->addWidget(m_lblGroupWarning);
     layout->addWidget(m_lblCurrencyWarning);
     layout->addLayout(buttons);
 
@@ -286,7 +306,8 @@ void frmBidEntry::BuildControls()
     setTabOrder(m_txtQuantity, m_txtUserID);
     setTabOrder(m_txtUserID, m_txtPassword1);
     setTabOrder(m_txtPassword1, m_txtPassword2);
-    setTabOrder(m_txtPassword2, m_cmdOK);
+    setTabOrder(m_txtPassword2, m_cboGroup);
+    setTabOrder(m_cboGroup, m_cmdOK);
     setTabOrder(m_cmdOK, m_cmdCancel);
 
     m_tmrFires = new QTimer(this);
@@ -307,6 +328,7 @@ void frmBidEntry::BuildControls()
         connect(delay, &QLineEdit::textChanged, this, [this, delay] { DelayBox_Change(delay); });
     for (QLineEdit* edit : {m_txtAmount, m_txtQuantity, m_txtUserID, m_txtPassword1, m_txtPassword2})
         connect(edit, &QLineEdit::textChanged, this, &frmBidEntry::EnableDisableOK);
+    connect(m_cboGroup, &QComboBox::editTextChanged, this, &frmBidEntry::EnableDisableOK);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmBidEntry::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -400,6 +422,14 @@ bool frmBidEntry::Form_Load()
         m_lblCurrencyWarning->setText(CurrencyWarning(a->AuctionCurrency()));
         m_lblCurrencyWarning->setVisible(!m_lblCurrencyWarning->text().isEmpty());
 
+        m_cboGroup->clear();
+        if (const Auctions* list = m_host.BidList()) {
+            for (const GroupInUse& g : SnipeGroup::GroupsInUse(*list, s.EbayID))
+                m_cboGroup->addItem(SnipeGroup::Format(g.Group));
+        }
+        const auto group = SnipeGroup::Of(*a);
+        m_cboGroup->setEditText(group ? SnipeGroup::Format(*group) : QString());
+
         m_loading = false;
         m_timeValid = true;
         EnableDisableOK();
@@ -489,7 +519,8 @@ void frmBidEntry::EnableDisableOK()
             return;
         const OkDecision d = EvaluateOk(CurrentEntry(), a->MinimumBid(), m_end);
         m_timeValid = d.TimeValid;
-        m_cmdOK->setEnabled(d.Enabled);
+        UpdateGroupWarning();
+        m_cmdOK->setEnabled(d.Enabled && m_groupValid);
         UpdateFiresLine();
     } catch (const std::exception& e) {
         LogError(u"frmBidEntry.EnableDisableOK"_s, e);
@@ -513,6 +544,30 @@ void frmBidEntry::UpdateFiresLine()
             m_lblFiresAt->setText(text);
     } catch (const std::exception& e) {
         LogError(u"frmBidEntry.UpdateFiresLine"_s, e);
+    }
+}
+
+void frmBidEntry::UpdateGroupWarning()
+{
+    QString text;
+    QString error;
+    const std::optional<BidGroup> group = SnipeGroup::ParseInput(m_cboGroup->currentText(), &error);
+    m_groupValid = error.isEmpty();
+    const Entry e = CurrentEntry();
+    const Auctions* list = m_host.BidList();
+    if (!error.isEmpty()) {
+        text = error;
+    } else if (group && list && !m_loading && !e.BidNow && !m_end.IsZero()) {
+        if (const std::optional<DateTime> moment = MomentOf(e, m_end)) {
+            const QStringList close = SnipeGroup::CloseMembers(*list, m_number, *moment, m_end, group->Name);
+            if (!close.isEmpty())
+                text = Fill(SnipeGroupText::kCloseWarning,
+                            {{u"G"_s, group->Name}, {u"L"_s, close.join(u", "_s)}});
+        }
+    }
+    if (m_lblGroupWarning->text() != text) {
+        m_lblGroupWarning->setText(text);
+        m_lblGroupWarning->setVisible(!text.isEmpty());
     }
 }
 
@@ -660,6 +715,8 @@ void frmBidEntry::cmdOK_Click()
             }
         }
         StoreBid(*a, ReadAmount(e.Amount).value_or(Money()), e.UserId, e.Password1, qint16(quantity));
+        if (Auctions* list = m_host.BidList())
+            SnipeGroup::Assign(*list, *a, SnipeGroup::ParseInput(m_cboGroup->currentText(), nullptr));
         if (e.BidNow)
             PlaceImmediateBid();
         else

@@ -8,6 +8,7 @@
 class Auction;
 class Auctions;
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
@@ -64,6 +65,8 @@ public:
     void EnableDisableOK();
     void cmdOK_Click();
     void UpdateFiresLine();
+    // The group warnings: a group that cannot be stored, or another member ending within seconds.
+    void UpdateGroupWarning();
 
     void done(int result) override;
 
@@ -126,6 +129,9 @@ private:
     QLineEdit* m_txtPassword1 = nullptr;
     QLineEdit* m_txtPassword2 = nullptr;
     QLabel* m_lblCurrencyWarning = nullptr;
+    QComboBox* m_cboGroup = nullptr;
+    QLabel* m_lblGroupWarning = nullptr;
+    bool m_groupValid = true;
     QPushButton* m_cmdOK = nullptr;
     QPushButton* m_cmdCancel = nullptr;
     QTimer* m_tmrFires = nullptr;
