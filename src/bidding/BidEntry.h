@@ -180,7 +180,6 @@ inline constexpr char16_t kMinimumBidDesign[] = u"(Minimum Bid:)";
 inline constexpr char16_t kQuantity[] = u"Quantity:";
 inline constexpr char16_t kUserId[] = u"User ID:";
 inline constexpr char16_t kGroup[] = u"&Group:";
-inline constexpr char16_t kGroupName[] = u"Group";
 inline constexpr char16_t kGroupTip[] =
     u"Snipes of one group stop once the group is won: \"camera\" wins one listing, \"lens:2\" two.";
 inline constexpr char16_t kPassword[] = u"Password:";

@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -174,6 +175,7 @@ private slots:
     void synchQuestionYes();
     void accessibleNames();
     void otherSnipeFiresWhileDialogOpen();
+    void snipeGroup();
 
 private:
     SimListing SimItem(const QString& item, const char* price, int bids) const;
@@ -982,6 +984,7 @@ void tst_BidEntryDialog::accessibleNames()
             {u"txtUserID"_s, u"User ID:"_s},
             {u"txtPassword1"_s, u"Password:"_s},
             {u"txtPassword2"_s, u"Re-enter Password:"_s},
+            {u"cboGroup"_s, u"Group:"_s},
             {u"cmdOK"_s, u"OK"_s},
             {u"cmdCancel"_s, u"Cancel"_s},
         };
@@ -1049,6 +1052,75 @@ void tst_BidEntryDialog::otherSnipeFiresWhileDialogOpen()
     QVERIFY(*confirmed >= moment);
     qInfo("confirmation arrived %lld ms after the moment",
           static_cast<long long>(moment.MSecsTo(*confirmed)));
+}
+
+void tst_BidEntryDialog::snipeGroup()
+{
+    // Another member of group "cam" ends 2 s after this listing and fires 3 s before its end.
+    m_sim.SetListing(SimItem(kItem, "12.50", 3));
+    SimListing other = SimItem(kOther, "8.00", 1);
+    other.ends = kEnd.AddSecs(2);
+    m_sim.SetListing(other);
+    Auction member = PendingItem(kOther, "8.00", 1, "20.00", kEnd.AddSecs(-1));
+    member.SetEndTime(other.ends.ToText());
+    member.SetMyBidGroup(u"cam:2"_s);
+    const QString path = SaveFile({StoredItem(kItem, "12.50", 3), member});
+    SaveSetting(u"Preference"_s, u"WarnAboutSynchSetting"_s, u"False"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SelectRow(kItem);
+
+    bool seen = false;
+    WhenBidDialogShown([&](frmBidEntry* d) {
+        seen = true;
+        auto* group = Child<QComboBox>(d, u"cboGroup"_s);
+        QVERIFY(group->isEditable());
+        QCOMPARE(group->count(), 1);
+        QCOMPARE(group->itemText(0), u"cam:2"_s);
+        QCOMPARE(group->currentText(), QString());
+        auto* warning = Child<QLabel>(d, u"lblGroupWarning"_s);
+        QVERIFY(warning->text().isEmpty());
+
+        group->setEditText(u"cam:0"_s);
+        QVERIFY(!Child<QPushButton>(d, u"cmdOK"_s)->isEnabled());
+        QVERIFY2(warning->text().contains(u"must be a whole number from 1 to 999"_s),
+                 qPrintable(warning->text()));
+
+        group->setEditText(u"CAM:2"_s);
+        QVERIFY(Child<QPushButton>(d, u"cmdOK"_s)->isEnabled());
+        QCOMPARE(warning->text(),
+                 u"Another listing of group \"CAM\" ends within seconds of this one (3022222222). "
+                 u"Its outcome may not be known before this bid is placed, so both bids may be "
+                 u"placed and both listings won."_s);
+        QTest::mouseClick(Child<QPushButton>(d, u"cmdOK"_s), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+    });
+    Bid();
+    QVERIFY(seen);
+    QCOMPARE(Listing(kItem)->MyBidStatus(), u"PENDING"_s);
+    QCOMPARE(Listing(kItem)->MyBidGroup().trimmed(), u"CAM:2"_s);
+    {
+        Auctions reread;
+        reread.SetSaveOnDiscard(false);
+        QVERIFY(reread.Load(path));
+        QCOMPARE(reread.Item(kItem)->MyBidGroup(), u"CAM:2               "_s);
+    }
+
+    // The grid marks both members; View Bid Status tells the group.
+    QCOMPARE(Grid()->rowCount(), 2);
+    for (int r = 0; r < Grid()->rowCount(); ++r) {
+        const QTableWidgetItem* description = Grid()->item(r, GridColumn::Description);
+        QVERIFY(!description->icon().isNull());
+        QVERIFY(description->data(Qt::AccessibleDescriptionRole).toString().startsWith(u"Snipe group: "_s));
+    }
+    SelectRow(kItem);
+    w->EnableDisableRowOptions();
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    Action(u"mnuActionViewBid"_s)->trigger();
+    QVERIFY2(DialogSeam::AskedBoxes().last().Text.endsWith(
+                 u"using eBay user ID me_buyer. It belongs to group \"CAM\" (2 listings): once 2 of them are "
+                 u"won, the group's remaining pending bids are cancelled. Won so far: 0."_s),
+             qPrintable(DialogSeam::AskedBoxes().last().Text));
 }
 
 QTEST_MAIN(tst_BidEntryDialog)
