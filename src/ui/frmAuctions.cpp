@@ -147,7 +147,12 @@ void frmAuctions::BuildMenus()
         // Menus show captions only; the icons belong to the toolbar.
         action->setIconVisibleInMenu(false);
         action->setEnabled(spec.Handler != nullptr);
-        connect(action, &QAction::triggered, this, [this, id = spec.Id] { Run(id); });
+        // A command that opens a modal window runs from the event loop, so whoever chose it (a menu item
+        // clicked through the desktop's accessibility interface, a toolbar button) has its answer before the
+        // window waits for the user.
+        connect(
+            action, &QAction::triggered, this, [this, id = spec.Id] { Run(id); },
+            spec.Placing & Modal ? Qt::QueuedConnection : Qt::AutoConnection);
         m_actions[size_t(spec.Id)] = action;
 
         QMenu* menu = nullptr;

@@ -348,6 +348,8 @@ void tst_BidEntryDialog::Bid()
     QAction* bid = Action(u"mnuActionBid"_s);
     QVERIFY(bid->isEnabled());
     bid->trigger();
+    // The dialog opens from the event loop, as after a menu click.
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
 }
 
 void tst_BidEntryDialog::snipeByDelayEndToEnd()
@@ -439,6 +441,7 @@ void tst_BidEntryDialog::snipeByDelayEndToEnd()
     QVERIFY(Action(u"mnuActionViewBid"_s)->isEnabled());
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     Action(u"mnuActionViewBid"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Pending Bid Status: \"Brass telescope\""_s);
     QCOMPARE(
