@@ -85,7 +85,7 @@ const std::array<frmAuctions::CommandSpec, size_t(Command::Count)>& frmAuctions:
          nullptr, nullptr, S::SP_FileIcon, RecentFilesAfter | MenuGroupEnd,
          u"frmAuctions.mnuFilePrint_Click", nullptr, nullptr},
         {Command::FileExit, Menu::File, u"mnuFileExit", u"E&xit", nullptr,
-         nullptr, nullptr, S::SP_DialogCloseButton, Plain,
+         nullptr, nullptr, S::SP_DialogCloseButton, Modal,
          u"frmAuctions.mnuFileExit_Click", &frmAuctions::mnuFileExit_Click, nullptr},
 
         {Command::OpenAuctionPage, Menu::Action, u"mnuActionOpenAuctionPage", u"&Open Auction Page(s)", nullptr,

@@ -15,6 +15,7 @@
 #include "core/Scrambler.h"
 #include "core/Settings.h"
 #include "core/TextFile.h"
+#include "support/AccessibleNames.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
@@ -994,6 +995,9 @@ void tst_BidEntryDialog::accessibleNames()
             QVERIFY2(iface, qPrintable(control));
             QCOMPARE(iface->text(QAccessible::Name), name);
         }
+        // Nothing else a user works is left without a name.
+        const QStringList problems = AccessibleNames::Problems(d);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         // The keyboard goes through the fields in order, past the quantity of a single item.
         Child<QLineEdit>(d, u"txtAmount"_s)->setFocus();
         QTest::keyClick(d, Qt::Key_Tab);

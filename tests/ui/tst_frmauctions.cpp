@@ -13,6 +13,7 @@
 #include "core/WebPages.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
+#include "support/AccessibleNames.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/AuctionGridView.h"
@@ -26,6 +27,8 @@
 #include "ui/frmAddURL.h"
 #include "ui/frmAlert.h"
 #include "ui/frmAuctions.h"
+#include "ui/frmCloseWarning.h"
+#include "ui/frmTimeSynchWarning.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
@@ -205,6 +208,8 @@ private slots:
     void enableRules();
     void accessibleSelection_data();
     void accessibleSelection();
+    void accessibleNames_data();
+    void accessibleNames();
     void addBoxPaste_data();
     void addBoxPaste();
     void deleteRows_data();
@@ -1415,6 +1420,49 @@ void tst_frmAuctions::accessibleSelection()
     QVERIFY(Action(u"mnuActionBid"_s)->isEnabled());
     Action(u"mnuActionBidHistory"_s)->trigger();
     QCOMPARE(m_browser.opened.last().Url, BidHistoryUrl(u"US"_s, u"3044444444"_s));
+}
+
+void tst_frmAuctions::accessibleNames_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("named");
+    for (const char* window : {"frmAuctions", "frmAbout", "frmSystemInfo", "frmAddURL", "frmTimeSynchWarning",
+                               "frmCloseWarning", "frmAlert"})
+        QTest::newRow(window) << QString::fromLatin1(window) << true;
+    // The check itself finds a box nobody can name.
+    QTest::newRow("a box without a label") << u"unlabelled"_s << false;
+}
+
+void tst_frmAuctions::accessibleNames()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, named);
+    SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SelectRows(0, 0);
+    std::unique_ptr<QWidget> dialog;
+    if (window == u"frmAbout")
+        dialog = std::make_unique<frmAbout>(w);
+    else if (window == u"frmSystemInfo")
+        dialog = std::make_unique<frmSystemInfo>(u"Morvask 1.0.0"_s, w);
+    else if (window == u"frmAddURL")
+        dialog = std::make_unique<frmAddURL>([] {}, w);
+    else if (window == u"frmTimeSynchWarning")
+        dialog = std::make_unique<frmTimeSynchWarning>(w);
+    else if (window == u"frmCloseWarning")
+        dialog = std::make_unique<frmCloseWarning>(w);
+    else if (window == u"frmAlert")
+        dialog = std::make_unique<frmAlert>(w);
+    else if (window == u"unlabelled") {
+        dialog = std::make_unique<QDialog>(w);
+        new QLineEdit(dialog.get());
+    }
+    QWidget* shown = dialog ? dialog.get() : w;
+    shown->show();
+    const QStringList problems = AccessibleNames::Problems(shown);
+    QVERIFY2(problems.isEmpty() == named, qPrintable(problems.join(u'\n')));
 }
 
 void tst_frmAuctions::addBoxPaste_data()
