@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth
   at-spi2-core python3-pyatspi
   fonts-dejavu-core
+  poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
