@@ -46,9 +46,18 @@ def enabled(acc):
     return acc.getState().contains(pyatspi.STATE_ENABLED)
 
 
+def labelled_by(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
 def find(acc, role, name):
     for _, node in tree(acc):
-        if node.getRoleName() == role and node.name == name:
+        # A drop-down list is named by its current text; its label is its "labelled by" relation.
+        if node.getRoleName() == role and (node.name == name or name in labelled_by(node)):
             return node
     fault(f"no {role} named {name!r} in {acc.name!r}")
     return None
@@ -110,9 +119,10 @@ def main():
     menus = ["New", "Open...", "Save As...", "Export for Excel...", "Exit", "Open Auction Page(s)", "Delete Row(s)",
              "Update Selected Row(s) Only", "Bid on This Auction!", "Cancel Pending Bid", "View Bid Status",
              "View Auction's Bid History Page", "Synchronize Clock with eBay", "Contents...", "Index...",
-             "Morvask Help on the Web...", "About Morvask..."]
-    keys = ["New", "Open", "Save", "OpenAuction", "Delete", "UpdateRow", "Bid", "CancelBid", "BidStatus", "Synch",
-            "Help"]
+             "Morvask Help on the Web...", "About Morvask...", "Mass Add eBay Auctions...", "Print",
+             "Print to PDF..."]
+    keys = ["New", "Open", "Save", "OpenAuction", "Delete", "UpdateRow", "Bid", "CancelBid", "BidStatus",
+            "MassAddEbay", "Synch", "Help"]
     check_named(frame, [("menu item", m) for m in ["File", "Action", "Tools", "Help", "Open URL"] + menus]
                 + [("push button", k) for k in keys]
                 + [("table", "Auctions"), ("text", "eBay item number"), ("push button", "Add eBay Auction"),
@@ -206,6 +216,17 @@ def main():
     else:
         fault("no message for a listing already in the list")
     time.sleep(0.5)
+
+    # Mass Add eBay Auctions: the dialog and its controls, then Cancel.
+    timed_press("Action > Mass Add eBay Auctions...", find(frame, "menu item", "Mass Add eBay Auctions..."))
+    mass = window_named(app, lambda w: w.name == "Mass Add eBay Auctions")
+    if mass:
+        check_named(mass, [("text", "eBay user ID"), ("combo box", "Maximum number of auctions to load:"),
+                           ("push button", "OK"), ("push button", "Cancel")])
+        press(find(mass, "push button", "Cancel"), "Press")
+        wait_for(lambda: not showing(mass), 5)
+    else:
+        fault("the Mass Add dialog did not appear")
 
     # Exit with pending snipes asks first.
     timed_press("File > Exit", find(frame, "menu item", "Exit"))

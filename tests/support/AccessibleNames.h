@@ -60,8 +60,16 @@ inline QStringList Problems(QWidget* window)
             continue;
         QString text = label->text();
         text.remove(QLatin1Char('&'));
-        const QString name = QAccessible::queryAccessibleInterface(buddy)->text(QAccessible::Name);
-        if (name != text)
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(buddy);
+        const QString name = control->text(QAccessible::Name);
+        // A drop-down list is named by its current text on this desktop; its label reaches it as the
+        // "labelled by" relation, which is how a screen reader finds it.
+        bool labelled = false;
+        if (control->role() == QAccessible::ComboBox) {
+            for (const auto& [other, relation] : control->relations(QAccessible::Label))
+                labelled = labelled || other->object() == label;
+        }
+        if (name != text && !labelled)
             problems << QStringLiteral("label \"") + text + QStringLiteral("\" names its control \"") + name +
                             QStringLiteral("\": ") + buddy->objectName();
     }
