@@ -12,6 +12,7 @@ PACKAGES=(
   at-spi2-core python3-pyatspi
   fonts-dejavu-core
   poppler-utils
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
