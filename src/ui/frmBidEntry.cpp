@@ -247,6 +247,7 @@ void frmBidEntry::BuildControls()
     m_cboGroup->setInsertPolicy(QComboBox::NoInsert);
     m_cboGroup->lineEdit()->setMaxLength(SnipeGroup::kFieldWidth);
     m_cboGroup->setAccessibleName(Str(Text::kGroup).remove(u'&'));
+    m_cboGroup->lineEdit()->setAccessibleName(m_cboGroup->accessibleName());
     m_cboGroup->setToolTip(Str(Text::kGroupTip));
     auto* lblGroup = new QLabel(Str(Text::kGroup), this);
     lblGroup->setObjectName(u"lblGroup"_s);

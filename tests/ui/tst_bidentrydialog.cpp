@@ -1122,8 +1122,11 @@ void tst_BidEntryDialog::snipeGroup()
     }
     SelectRow(kItem);
     w->EnableDisableRowOptions();
+    QVERIFY(Action(u"mnuActionViewBid"_s)->isEnabled());
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     Action(u"mnuActionViewBid"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
     QVERIFY2(DialogSeam::AskedBoxes().last().Text.endsWith(
                  u"using eBay user ID me_buyer. It belongs to group \"CAM\" (2 listings): once 2 of them are "
                  u"won, the group's remaining pending bids are cancelled. Won so far: 0."_s),
