@@ -122,6 +122,11 @@ bool frmAuctions::FormLoad()
     SetLogFailureAlert([this](const QString& message) { RaiseAlert(message); });
     InstallKeyPreview();
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
+    // The updater closes this copy through the channel: the window's own close runs, questions included.
+    m_channel->SetCloseAction([this] {
+        close();
+        return m_unloaded || m_closePending;
+    });
     Settings& settings = CurrentSettings();
     bool fastLoad = false;
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/SystemProxy.h"
 #include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
@@ -112,16 +113,13 @@ ProxyChoice ChooseProxy(const ProxyConfig& config, QNetworkProxy* proxy)
 }
 
 // The system's own proxy setting for the anonymous road: the http_proxy variable, none when unset.
-QNetworkProxy SystemProxy()
+QNetworkProxy SystemNetworkProxy()
 {
-    const QString value = qEnvironmentVariable("http_proxy").trimmed();
-    if (value.isEmpty())
+    const std::optional<SystemProxySetting> setting = SystemProxy();
+    if (!setting)
         return QNetworkProxy(QNetworkProxy::NoProxy);
-    QUrl url(value.contains(u"://") ? value : QStringLiteral("http://") + value, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), static_cast<quint16>(url.port(80)),
-                         url.userName(), url.password());
+    return QNetworkProxy(QNetworkProxy::HttpProxy, setting->Host, setting->Port, setting->User,
+                         setting->Password);
 }
 
 void FreshRequestAttributes(QNetworkRequest& request)
@@ -142,11 +140,14 @@ public:
     QUrl url;
     QNetworkProxy proxy;
     int timeoutMs = 60001;
+    qint64 maxBytes = -1; // a longer answer is dropped (-1: no limit)
 
     bool answered = false; // an HTTP answer arrived (any status)
     bool headersSeen = false;
     bool timedOut = false;
     bool cut = false;
+    bool tooLarge = false;
+    int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     QByteArray body;
@@ -174,7 +175,15 @@ protected:
                 headersSeen = true;
             idle.start();
         });
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, [&idle] { idle.start(); });
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle,
+                         [this, &idle, &reply](qint64 received, qint64 total) {
+                             if (maxBytes >= 0 && (received > maxBytes || total > maxBytes)) {
+                                 tooLarge = true;
+                                 reply->abort();
+                                 return;
+                             }
+                             idle.start();
+                         });
         QObject::connect(reply.get(), &QNetworkReply::redirected, &idle, [&idle] { idle.start(); });
         QObject::connect(&idle, &QTimer::timeout, reply.get(), [this, &reply] {
             timedOut = true;
@@ -187,7 +196,8 @@ protected:
 
         error = reply->error();
         errorText = reply->errorString();
-        answered = !timedOut && HasHttpAnswer(reply.get());
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answered = !timedOut && !tooLarge && HasHttpAnswer(reply.get());
         if (answered) {
             body = reply->readAll();
             contentType = reply->rawHeader("Content-Type");
@@ -241,7 +251,7 @@ QString HttpTransport::GetHTML(const QString& url)
     case ProxyChoice::Invalid:
         return fail(T(kInternetOpenFailed));
     case ProxyChoice::None:
-        proxy = SystemProxy();
+        proxy = SystemNetworkProxy();
         break;
     case ProxyChoice::Proxy:
         break;
@@ -269,6 +279,46 @@ QString HttpTransport::GetHTML(const QString& url)
         return fail(ErrorEntryText(QNetworkReply::RemoteHostClosedError,
                                    QStringLiteral("Connection closed before the whole answer arrived")));
     return fail(ErrorEntryText(fetch.error, fetch.errorText));
+}
+
+HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 maxBytes)
+{
+    BinaryAnswer answer;
+    QNetworkProxy proxy;
+    switch (ChooseProxy(m_proxy, &proxy)) {
+    case ProxyChoice::Invalid:
+        answer.outcome = BinaryAnswer::Outcome::NoSession;
+        return answer;
+    case ProxyChoice::None:
+        proxy = SystemNetworkProxy();
+        break;
+    case ProxyChoice::Proxy:
+        break;
+    }
+    const QUrl target = ToUrl(url);
+    if (!IsWebAddress(target)) {
+        answer.outcome = BinaryAnswer::Outcome::NotOpened;
+        return answer;
+    }
+    BlockingFetch fetch;
+    fetch.url = target;
+    fetch.proxy = proxy;
+    fetch.timeoutMs = m_timeouts.receiveTimeoutMs;
+    fetch.maxBytes = maxBytes;
+    fetch.start();
+    fetch.wait();
+    answer.status = fetch.status;
+    if (fetch.tooLarge) {
+        answer.outcome = BinaryAnswer::Outcome::TooLarge;
+    } else if (fetch.answered) {
+        answer.outcome = BinaryAnswer::Outcome::Answered;
+        answer.body = fetch.body;
+    } else if (!fetch.headersSeen) {
+        answer.outcome = BinaryAnswer::Outcome::NotOpened;
+    } else {
+        answer.outcome = BinaryAnswer::Outcome::Broken;
+    }
+    return answer;
 }
 
 // ---------------------------------------------------------------------------------------------------------
