@@ -46,7 +46,6 @@ inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
 inline constexpr char16_t kHelpFile[] = u"Morvask.chm";
 inline constexpr int kContinueErrorNumber = 50003;
-inline constexpr int kInstallUpdateNow = 3;
 } // namespace StartupText
 
 using namespace StartupText;
@@ -182,8 +181,9 @@ bool frmAuctions::FormLoad()
             if (!settings.CheckUpdatesOnStartup)
                 return;
             SetSplashText(Str(kCheckingUpdates));
-            // An update to be installed now ends this copy before the auctions file is opened.
-            if (CheckForNewVersion() == kInstallUpdateNow) {
+            // An update to be installed now ends this copy before the auctions file is opened; without an
+            // updater to start, this copy goes on.
+            if (CheckForNewVersion() == UpdateResult::UpdateNow && UpdateCheck(UpdateHost()).StartUpdater()) {
                 CloseSplash();
                 close();
             }

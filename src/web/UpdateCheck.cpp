@@ -68,8 +68,19 @@ QString UpdateCheckHost::RunningVersion() const
     return ProgramVersion();
 }
 
+namespace {
+QString g_installFolder;
+} // namespace
+
+void SetInstallFolderOverride(const QString& folder)
+{
+    g_installFolder = folder;
+}
+
 QString UpdateCheckHost::InstallFolder() const
 {
+    if (!g_installFolder.isEmpty())
+        return g_installFolder;
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
@@ -104,6 +115,35 @@ bool UpdateCheck::WriteLocalCopy(const QString& fileName, const QString& text) c
     return file.commit();
 }
 
+std::optional<QString> UpdateCheck::FetchIniFile(const QString& address) const
+{
+    const QString ctx = Str(kIniContext);
+    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, kMaxIniBytes);
+    using Outcome = HttpTransport::BinaryAnswer::Outcome;
+    QString why;
+    switch (answer.outcome) {
+    case Outcome::Answered:
+        if (answer.status >= 200 && answer.status <= 299 && !answer.body.isEmpty())
+            return TextFile::FromWindows1252(answer.body);
+        why = answer.body.isEmpty() ? u"The answer was empty"_s : u"HTTP status "_s + QString::number(answer.status);
+        break;
+    case Outcome::NoSession:
+    case Outcome::NotOpened:
+        why = Str(TransportText::kOpenUrlFailed);
+        Ui().SetStatusText(Str(TransportText::kNoInternetStatus));
+        break;
+    case Outcome::Broken:
+        why = u"The answer broke off"_s;
+        break;
+    case Outcome::TooLarge:
+        why = u"The answer is too large"_s;
+        break;
+    }
+    // An error page or an empty answer never replaces the copy the check then works with.
+    LogIt(ctx, Str(kIniError) + why);
+    return std::nullopt;
+}
+
 void UpdateCheck::GetNewIniFile()
 {
     const QString ctx = Str(kIniContext);
@@ -111,20 +151,19 @@ void UpdateCheck::GetNewIniFile()
         Settings& settings = CurrentSettings();
         const QString address = settings.IniFile.trimmed().isEmpty() ? IniFileUrl() : settings.IniFile.trimmed();
         LogIt(ctx, Str(kRetrieving));
-        const QString ini = GetHTML(address);
-        // An empty answer keeps the copy the check then works with; the read logged its failure.
-        if (ini.isEmpty())
+        const std::optional<QString> ini = FetchIniFile(address);
+        if (!ini)
             return;
-        WriteLocalCopy(Str(kIniFileName), ini);
+        WriteLocalCopy(Str(kIniFileName), *ini);
 
         const QString moved = ReadIniValue(u"URLs"_s, u"IniFile"_s).trimmed();
         if (!moved.isEmpty() && moved != settings.IniFile.trimmed()) {
             settings.IniFile = moved;
             SaveSetting(u"URLs"_s, u"IniFile"_s, moved);
-            const QString again = GetHTML(moved);
-            if (again.isEmpty())
+            const std::optional<QString> again = FetchIniFile(moved);
+            if (!again)
                 return;
-            WriteLocalCopy(Str(kIniFileName), again);
+            WriteLocalCopy(Str(kIniFileName), *again);
         }
 
         const QString help = ReadIniValue(u"URLs"_s, u"HelpURL"_s).trimmed();

@@ -59,6 +59,7 @@ inline constexpr char16_t kOpenUrlFailed[] = u"An error occurred calling Interne
 inline constexpr int kStarLine = 80;
 // A sound larger than this is not a sound of the program's.
 inline constexpr qint64 kMaxSoundBytes = 5 * 1024 * 1024;
+inline constexpr qint64 kMaxIniBytes = 1024 * 1024;
 } // namespace UpdateText
 
 // What CheckForNewVersion returns.
@@ -94,6 +95,9 @@ public:
     virtual bool StartProgram(const QString& path);
 };
 
+// Tests: the folder InstallFolder() gives for the rest of the run; empty goes back to the executable's.
+void SetInstallFolderOverride(const QString& folder);
+
 class UpdateCheck
 {
 public:
@@ -126,6 +130,8 @@ private:
     };
     // The three numbers from the local copy; nullopt when a version cannot be read.
     std::optional<Versions> ReadVersions() const;
+    // The description file's text; nullopt (logged) unless a whole, successful answer came.
+    std::optional<QString> FetchIniFile(const QString& address) const;
     bool WriteLocalCopy(const QString& fileName, const QString& text) const;
     QString NewVersionLine(const Versions& v) const;
     void RaiseUpdateAlerts(const QStringList& lines);

@@ -222,6 +222,8 @@ void tst_frmAuctions::init()
 {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
     store.clear();
+    // The update check has tests of its own (tst_windowupdates).
+    store.setValue(u"Updates/CheckUpdatesOnStartup"_s, u"False"_s);
     store.sync();
     const QDir home(m_dir.filePath(u"home"_s));
     for (const QString& f : home.entryList(QDir::Files))
