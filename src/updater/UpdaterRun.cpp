@@ -271,8 +271,9 @@ void UpdaterRun::GetNewIniFile()
         const QString address = stored.isEmpty() ? m_defaultIniUrl : stored;
         LogIt(ctx, Str(kRetrievingIni));
         WriteIniCopy(DownloadText(address), true);
+        // The file names its own address; a new one is stored and read at once.
         const QString moved = ReadIniValueFrom(ProgramFileName(Str(kIniFile)), u"URLs"_s, u"IniFile"_s).trimmed();
-        if (!moved.isEmpty() && moved != stored) {
+        if (!moved.isEmpty() && moved != address) {
             SaveSetting(u"URLs"_s, u"IniFile"_s, moved);
             WriteIniCopy(DownloadText(moved), false);
         }

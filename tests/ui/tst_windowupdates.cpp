@@ -186,7 +186,7 @@ void tst_WindowUpdates::startupHandsOverToUpdater()
     QFile ran(ProgramFile(u"updater-ran"_s));
     QVERIFY(ran.open(QIODevice::ReadOnly));
     QCOMPARE(ran.readAll().trimmed(), m_sim.BaseUrl().toUtf8());
-    VERIFY_LOG({u"New version compatible with current version"_s, u"* MORVASK CLOSING *"_s});
+    VERIFY_LOG((QStringList{u"New version compatible with current version"_s, u"* MORVASK CLOSING *"_s}));
 }
 
 void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
@@ -246,8 +246,8 @@ void tst_WindowUpdates::periodicCheckAlertsOnce()
     w->tmrRefresh_Timer();
     QCOMPARE(IniRequests(), 1);
     QCOMPARE(w->Alerts().Alerts().size(), 5);
-    VERIFY_LOG({u"Time to check for program updates"_s, u"New version found: 99.0.0"_s,
-                u"Time to check for program updates"_s, u"Update alert already displayed"_s});
+    VERIFY_LOG((QStringList{u"Time to check for program updates"_s, u"New version found: 99.0.0"_s,
+                u"Time to check for program updates"_s, u"Update alert already displayed"_s}));
 }
 
 void tst_WindowUpdates::closedThroughChannel()
@@ -278,7 +278,7 @@ void tst_WindowUpdates::closedThroughChannel()
     QCOMPARE(updater.AskToClose(10000), std::optional<bool>(true));
     QVERIFY(m_ended);
     QCOMPARE(DialogSeam::AnsweredDialogs(), (QStringList{u"frmCloseWarning"_s, u"frmCloseWarning"_s}));
-    VERIFY_LOG({u"* MORVASK CLOSING *"_s});
+    VERIFY_LOG((QStringList{u"* MORVASK CLOSING *"_s}));
 }
 
 QTEST_MAIN(tst_WindowUpdates)

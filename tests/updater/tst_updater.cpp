@@ -243,9 +243,9 @@ void TestUpdater::signedDownloadSwapsAndRestarts()
     QCOMPARE(requests[2].path, u"/ReadMe.txt"_s);
     QCOMPARE(requests[2].Header("User-Agent"), QByteArray("MorvaskUpd"));
 
-    VERIFY_LOG({u"##########################################"_s, u"# UPDATER UTILITY STARTING (version 1.0.0) #"_s,
+    VERIFY_LOG((QStringList{QString(44, u'#'), u"# UPDATER UTILITY STARTING (version 1.0.0) #"_s,
                 u"Downloading files..."_s, u"Retrieving new .ini file..."_s, u" Successfully Retrieved new .ini file"_s,
-                u"Update complete! Starting new version..."_s});
+                u"Update complete! Starting new version..."_s}));
 }
 
 void TestUpdater::failedUpdateKeepsOldProgram_data()
@@ -293,9 +293,9 @@ void TestUpdater::failedUpdateKeepsOldProgram()
     QCOMPARE(host.asked, QStringList{u"Restart non-updated version of Morvask?: "
                                      u"Do you wish to restart your existing version of Morvask?"_s});
     QCOMPARE(host.started, restart ? QStringList{Install(u"Morvask"_s)} : QStringList());
-    VERIFY_LOG({logged});
-    VERIFY_LOG({u"Update failed.  Offering to restart existing version."_s,
-                restart ? u"Restarting existing version..."_s : u"User declined restart."_s});
+    VERIFY_LOG((QStringList{logged}));
+    VERIFY_LOG((QStringList{u"Update failed.  Offering to restart existing version."_s,
+                restart ? u"Restarting existing version..."_s : u"User declined restart."_s}));
     // An executable that failed its check is not left lying about.
     if (faults.contains(u"badsignature"_s) || !sign)
         QVERIFY(!QFile::exists(Install(u"Morvask.tmp"_s)));
@@ -321,7 +321,7 @@ void TestUpdater::runningCopyClosedBeforeDownload()
     QCOMPARE(host.closeRequests, 1);
     QCOMPARE(requestsAtClose, 0);
     QCOMPARE(Read(Install(u"Morvask"_s)), m_newProgram);
-    VERIFY_LOG({u"Terminating currently running instance of Morvask: "_s + kCaption, u"Downloading files..."_s});
+    VERIFY_LOG((QStringList{u"Terminating currently running instance of Morvask: "_s + kCaption, u"Downloading files..."_s}));
 }
 
 void TestUpdater::runningCopyThatStaysEndsTheUpdater()
@@ -337,7 +337,7 @@ void TestUpdater::runningCopyThatStaysEndsTheUpdater()
     QVERIFY(host.asked.isEmpty());
     QVERIFY(host.started.isEmpty());
     QCOMPARE(host.pauses.count(1000), 10 + 1); // ten retries and the pause after the download
-    VERIFY_LOG({u"File Path Error count 1"_s, u"File Path Error count 10"_s, u"ERROR: 75 Morvask is still running"_s});
+    VERIFY_LOG((QStringList{u"File Path Error count 1"_s, u"File Path Error count 10"_s, u"ERROR: 75 Morvask is still running"_s}));
 }
 
 void TestUpdater::movedIniFile()
@@ -348,7 +348,7 @@ void TestUpdater::movedIniFile()
     const QString moved = m_sim.BaseUrl() + u"/moved/Morvask.ini"_s;
     QCOMPARE(GetSetting(u"URLs"_s, u"IniFile"_s), moved);
     QCOMPARE(m_sim.Requests()[1].path, u"/moved/Morvask.ini"_s);
-    VERIFY_LOG({u" Successfully Retrieved new .ini file"_s, u"Successfully Retrieved new .ini file"_s});
+    VERIFY_LOG((QStringList{u" Successfully Retrieved new .ini file"_s, u"Successfully Retrieved new .ini file"_s}));
 }
 
 void TestUpdater::programEndToEnd()
@@ -395,8 +395,8 @@ void TestUpdater::programEndToEnd()
     QCOMPARE(Read(Install(u"MorvaskLog.bak"_s)), kOldProgram);
     // The new version was started.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Home(u"started-new"_s)), 10000);
-    VERIFY_LOG({u"* MORVASK CLOSING *"_s, u"Downloading files..."_s, u"Update complete! Starting new version..."_s,
-                u"* UPDATER UTILITY CLOSING *"_s});
+    VERIFY_LOG((QStringList{u"* MORVASK CLOSING *"_s, u"Downloading files..."_s, u"Update complete! Starting new version..."_s,
+                u"* UPDATER UTILITY CLOSING *"_s}));
     bool terminated = false;
     for (const QString& line : LogMessages())
         terminated |= line.startsWith(u"Terminating currently running instance of Morvask: Morvask v"_s);

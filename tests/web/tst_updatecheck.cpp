@@ -4,6 +4,7 @@
 #include "UpdateHost.h"
 #include "core/Clock.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
@@ -231,7 +232,7 @@ void TestUpdateCheck::checkPaths()
         QCOMPARE(m_ui.boxes[0].Icon, UiHooks::Icon::Information);
     }
     if (!logged.isEmpty())
-        VERIFY_LOG({u"Retrieving new .ini file..."_s, u"Successfully Retrieved new .ini file"_s, logged});
+        VERIFY_LOG((QStringList{u"Retrieving new .ini file..."_s, u"Successfully Retrieved new .ini file"_s, logged}));
     // The upgrade instructions only for a version too old to update itself.
     const bool incompatible = logged.contains(u"incompatible"_s);
     QCOMPARE(host.opened, incompatible ? QStringList{ProgramFile(u"UpgradeInstructions.txt"_s)} : QStringList());
@@ -333,7 +334,7 @@ void TestUpdateCheck::scheduledAlertBlock()
         QList<bool> sounds(lines.size(), false);
         sounds.first() = sounds.last() = true;
         QCOMPARE(m_ui.soundsOn, sounds);
-        VERIFY_LOG({u"New version found: 3.2.15"_s});
+        VERIFY_LOG((QStringList{u"New version found: 3.2.15"_s}));
     }
     QCOMPARE(CurrentSettings().PlaySounds, playSounds);
     QVERIFY(m_ui.boxes.isEmpty());
@@ -351,7 +352,7 @@ void TestUpdateCheck::scheduledCheckQuietWhileListed()
     UpdateCheck(host).PerformScheduledUpdatesCheck();
     QCOMPARE(m_ui.alerts.size(), raised);
     QVERIFY(m_sim.Requests().isEmpty());
-    VERIFY_LOG({u"Update alert already displayed"_s});
+    VERIFY_LOG((QStringList{u"Update alert already displayed"_s}));
 
     // Once the list was cleared the news is raised again.
     m_ui.alerts.clear();
@@ -385,7 +386,7 @@ void TestUpdateCheck::readmeOncePerVersion()
     SaveSetting(u"ReadMe"_s, u"Version"_s, u"one"_s);
     UpdateCheck(host).CheckReadme();
     QCOMPARE(host.opened.size(), 2);
-    VERIFY_LOG({u"ERROR: 13 Type mismatch"_s});
+    VERIFY_LOG((QStringList{u"ERROR: 13 Type mismatch"_s}));
 }
 
 void TestUpdateCheck::onlyMissingSoundDownloaded()
@@ -404,8 +405,8 @@ void TestUpdateCheck::onlyMissingSoundDownloaded()
     QCOMPARE(woohoo.readAll(), SilentWave());
     QVERIFY(alert.open(QIODevice::ReadOnly));
     QCOMPARE(alert.readAll(), QByteArray("mine"));
-    VERIFY_LOG({u"Preparing to download woohoo.wav"_s, u"Finished downloading woohoo.wav"_s,
-                u"Total bytes downloaded: "_s + QString::number(SilentWave().size())});
+    VERIFY_LOG((QStringList{u"Preparing to download woohoo.wav"_s, u"Finished downloading woohoo.wav"_s,
+                u"Total bytes downloaded: "_s + QString::number(SilentWave().size())}));
 }
 
 void TestUpdateCheck::soundDownloadGuards()
@@ -435,7 +436,7 @@ void TestUpdateCheck::soundDownloadGuards()
     WriteIniValueTo(ProgramFile(u"Morvask.ini"_s), u"URLs"_s, u"Wave"_s, u"http://127.0.0.1:1/"_s);
     QVERIFY(!check.DownloadBinary(u"alert.wav"_s));
     QCOMPARE(m_ui.status, u"There was a problem accessing the Internet. Check firewall or proxy server settings."_s);
-    VERIFY_LOG({u"An error occurred calling InternetOpenUrl function"_s});
+    VERIFY_LOG((QStringList{u"An error occurred calling InternetOpenUrl function"_s}));
 }
 
 void TestUpdateCheck::startUpdater()
