@@ -348,12 +348,14 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         up.enabled = true;
         up.currentVersion = u.value(QStringLiteral("currentVersion")).toString(up.currentVersion);
         up.earliestCompatible = u.value(QStringLiteral("earliestCompatible")).toString(up.earliestCompatible);
-        up.executable = u.contains(QStringLiteral("executableBase64"))
-                            ? QByteArray::fromBase64(u.value(QStringLiteral("executableBase64")).toString().toLatin1())
-                            : u.value(QStringLiteral("executable")).toString().toLatin1();
+        up.executable =
+            u.contains(QStringLiteral("executableBase64"))
+                ? QByteArray::fromBase64(u.value(QStringLiteral("executableBase64")).toString().toLatin1())
+                : u.value(QStringLiteral("executable")).toString().toLatin1();
         up.executableSignature = u.value(QStringLiteral("executableSignature")).toString();
         up.readMe = u.value(QStringLiteral("readMe")).toString(up.readMe);
-        up.upgradeInstructions = u.value(QStringLiteral("upgradeInstructions")).toString(up.upgradeInstructions);
+        up.upgradeInstructions =
+            u.value(QStringLiteral("upgradeInstructions")).toString(up.upgradeInstructions);
         up.sounds = u.value(QStringLiteral("sounds")).toBool(true);
         up.faults = r.ReadList(u.value(QStringLiteral("faults")));
         s.update = up;

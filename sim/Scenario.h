@@ -30,7 +30,10 @@ struct SimUpdate
     // "badsignature": the executable is served with one byte changed (same size).
     QStringList faults;
 
-    bool HasFault(const char* name) const { return faults.contains(QLatin1String(name), Qt::CaseInsensitive); }
+    bool HasFault(const char* name) const
+    {
+        return faults.contains(QLatin1String(name), Qt::CaseInsensitive);
+    }
 };
 
 // What a scenario file holds. Keys (all optional but "listings" items need "item"):

@@ -63,7 +63,8 @@ QByteArray UpdateIniFile(const SimUpdate& u, const QString& base)
     if (!u.executableSignature.isEmpty())
         ini += Line(QStringLiteral("ExecutableSignature"), u.executableSignature);
     ini += "\r\n[URLs]\r\n";
-    ini += Line(QStringLiteral("IniFile"), base + (moved ? QLatin1String(kMovedIni) : QLatin1String("/Morvask.ini")));
+    ini += Line(QStringLiteral("IniFile"),
+                base + (moved ? QLatin1String(kMovedIni) : QLatin1String("/Morvask.ini")));
     ini += Line(QStringLiteral("HelpURL"), base + QStringLiteral("/help"));
     ini += Line(QStringLiteral("UpgradeInstructions"), base + QStringLiteral("/UpgradeInstructions.txt"));
     ini += Line(QStringLiteral("Wave"), base + QStringLiteral("/sounds/"));
@@ -94,9 +95,11 @@ std::optional<SimResponse> UpdateHostAnswer(const SimUpdate& u, const QString& b
         return FileAnswer("<html><head><title>Morvask Help</title></head><body>Morvask help</body></html>",
                           "text/html; charset=ISO-8859-1");
     if (path == QLatin1String("/Download"))
-        return FileAnswer("<html><head><title>Download Morvask</title></head><body>Download Morvask</body></html>",
-                          "text/html; charset=ISO-8859-1");
-    if (u.sounds && (path == QLatin1String("/sounds/alert.wav") || path == QLatin1String("/sounds/woohoo.wav")))
+        return FileAnswer(
+            "<html><head><title>Download Morvask</title></head><body>Download Morvask</body></html>",
+            "text/html; charset=ISO-8859-1");
+    if (u.sounds &&
+        (path == QLatin1String("/sounds/alert.wav") || path == QLatin1String("/sounds/woohoo.wav")))
         return FileAnswer(SilentWave(), "audio/wav");
     return std::nullopt;
 }

@@ -48,7 +48,8 @@ int SignUpdate(CliContext& ctx)
     static const QRegularExpression versionForm(u"^\\d+\\.\\d+\\.\\d+$"_s);
     if (args.size() != 1 || args.first().startsWith(u"--") || !hasKey || !hasIni ||
         (hasVersion && !versionForm.match(version).hasMatch())) {
-        ctx.err << "usage: morvask-cli sign-update EXECUTABLE --key SECRET_FILE --ini INI_FILE [--version X.Y.Z]\n";
+        ctx.err << "usage: morvask-cli sign-update EXECUTABLE --key SECRET_FILE --ini INI_FILE [--version "
+                   "X.Y.Z]\n";
         return 2;
     }
     QFile executable(args.first());
@@ -90,8 +91,7 @@ int SignUpdate(CliContext& ctx)
 
 const CliCommand kMakeKey(u"make-update-key"_s, u"make-update-key SECRET_FILE PUBLIC_FILE"_s,
                           u"the maker's key pair for signed updates (secret file mode 0600)"_s, MakeKey);
-const CliCommand kSign(u"sign-update"_s,
-                       u"sign-update EXE --key SECRET_FILE --ini INI [--version X.Y.Z]"_s,
+const CliCommand kSign(u"sign-update"_s, u"sign-update EXE --key SECRET_FILE --ini INI [--version X.Y.Z]"_s,
                        u"signs a release executable into the version description file"_s, SignUpdate);
 
 } // namespace

@@ -93,7 +93,8 @@ std::optional<bool> InstanceChannel::AskToClose(int timeoutMs)
     QByteArray answer;
     QElapsedTimer waited;
     waited.start();
-    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState && !waited.hasExpired(timeoutMs)) {
+    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState &&
+           !waited.hasExpired(timeoutMs)) {
         if (socket.waitForReadyRead(100))
             answer += socket.readAll();
         QCoreApplication::processEvents();

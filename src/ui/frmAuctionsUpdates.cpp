@@ -67,8 +67,8 @@ void frmAuctions::mnuToolsCheckUpdates_Click()
         case UpdateResult::NoUpdate:
             pointer.dismiss();
             QApplication::restoreOverrideCursor();
-            MessageBox(QString::fromUtf16(UpdateText::kProgramTitle), QString::fromUtf16(UpdateText::kNoUpdates),
-                       Icon::Information, Buttons::Ok);
+            MessageBox(QString::fromUtf16(UpdateText::kProgramTitle),
+                       QString::fromUtf16(UpdateText::kNoUpdates), Icon::Information, Buttons::Ok);
             break;
         case UpdateResult::UpdateNow:
             if (check.StartUpdater()) {

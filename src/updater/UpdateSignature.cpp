@@ -67,8 +67,8 @@ bool Verify(const QByteArray& data, const QString& signatureBase64, const QByteA
     const std::optional<QByteArray> signature = Decode(signatureBase64, kSignatureBytes);
     if (!signature)
         return false;
-    return crypto_sign_verify_detached(Bytes(*signature), Bytes(data), static_cast<unsigned long long>(data.size()),
-                                       Bytes(publicKey)) == 0;
+    return crypto_sign_verify_detached(Bytes(*signature), Bytes(data),
+                                       static_cast<unsigned long long>(data.size()), Bytes(publicKey)) == 0;
 }
 
 std::optional<QByteArray> ReadSecretKeyFile(const QString& path, QString* error)

@@ -54,7 +54,8 @@ QNetworkProxy UpdaterProxy()
     const std::optional<SystemProxySetting> setting = SystemProxy();
     if (!setting)
         return QNetworkProxy(QNetworkProxy::NoProxy);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, setting->Host, setting->Port, setting->User, setting->Password);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, setting->Host, setting->Port, setting->User,
+                         setting->Password);
 }
 
 // One download, waited in a local event loop (the window keeps painting): every block goes to the sink,
@@ -122,10 +123,9 @@ FetchOutcome Fetch(const QString& address, const QString& agent, int timeoutMs,
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         outcome.Opened = true;
     const QNetworkReply::NetworkError error = reply->error();
-    const bool httpStatusOnly = (error >= QNetworkReply::ContentAccessDenied &&
-                                 error <= QNetworkReply::UnknownContentError) ||
-                                (error >= QNetworkReply::InternalServerError &&
-                                 error <= QNetworkReply::UnknownServerError);
+    const bool httpStatusOnly =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     outcome.Broken = stopped || (error != QNetworkReply::NoError && !httpStatusOnly);
     return outcome;
 }
@@ -272,7 +272,8 @@ void UpdaterRun::GetNewIniFile()
         LogIt(ctx, Str(kRetrievingIni));
         WriteIniCopy(DownloadText(address), true);
         // The file names its own address; a new one is stored and read at once.
-        const QString moved = ReadIniValueFrom(ProgramFileName(Str(kIniFile)), u"URLs"_s, u"IniFile"_s).trimmed();
+        const QString moved =
+            ReadIniValueFrom(ProgramFileName(Str(kIniFile)), u"URLs"_s, u"IniFile"_s).trimmed();
         if (!moved.isEmpty() && moved != address) {
             SaveSetting(u"URLs"_s, u"IniFile"_s, moved);
             WriteIniCopy(DownloadText(moved), false);

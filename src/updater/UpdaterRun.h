@@ -42,7 +42,8 @@ inline constexpr char16_t kFirewall[] =
     u"and therefore can not download the newer version of Morvask.  "
     u"The most frequent cause of this is a firewall blocking the program \"updater.exe\" from accessing the "
     u"Internet.  The problem could also be that the Morvask web site is temporarily down.\r\n\r\n"
-    u"If you are operating behind a firewall please update your firewall's configuration to allow the program "
+    u"If you are operating behind a firewall please update your firewall's configuration to allow the "
+    u"program "
     u"\"updater.exe\" to access the Internet.";
 inline constexpr char16_t kProblem[] = u"Problem downloading newer version. Please try again later.";
 inline constexpr char16_t kDownloadErrorTitle[] = u"Download Error";

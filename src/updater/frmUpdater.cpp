@@ -16,8 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 frmUpdater::frmUpdater(UpdaterRun::Folders folders, QByteArray trustedKey, QString defaultIniUrl,
                        QString version, QWidget* parent)
-    : QWidget(parent),
-      m_channel(std::make_unique<InstanceChannel>([] { return QString(); })),
+    : QWidget(parent), m_channel(std::make_unique<InstanceChannel>([] { return QString(); })),
       m_run(*this, std::move(folders), std::move(trustedKey), std::move(defaultIniUrl), std::move(version))
 {
     setObjectName(u"frmUpdater"_s);
@@ -26,7 +25,8 @@ frmUpdater::frmUpdater(UpdaterRun::Folders folders, QByteArray trustedKey, QStri
     m_lblStatus->setObjectName(u"lblStatus"_s);
     m_lblStatus->setAccessibleName(u"Status"_s);
     m_lblStatus->setAlignment(Qt::AlignCenter);
-    m_lblStatus->setMinimumWidth(m_lblStatus->fontMetrics().horizontalAdvance(u"Update complete! Starting new version..."_s) + 24);
+    m_lblStatus->setMinimumWidth(
+        m_lblStatus->fontMetrics().horizontalAdvance(u"Update complete! Starting new version..."_s) + 24);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->addWidget(m_lblStatus);

@@ -25,7 +25,8 @@ QByteArray TrustedKey()
 #else
     const char* key = kMakerPublicKey;
 #endif
-    return UpdateSignature::Decode(QString::fromLatin1(key), UpdateSignature::kPublicKeyBytes).value_or(QByteArray());
+    return UpdateSignature::Decode(QString::fromLatin1(key), UpdateSignature::kPublicKeyBytes)
+        .value_or(QByteArray());
 }
 
 } // namespace
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
     // Every failure to write the shared log is shown, not only the first.
     SetLogFailureAlert([](const QString& description) {
         ResetLogFailureReport();
-        QMessageBox::critical(nullptr, u"Updater"_s, QString::fromUtf16(UpdaterText::kLogFailure) + u' ' + description);
+        QMessageBox::critical(nullptr, u"Updater"_s,
+                              QString::fromUtf16(UpdaterText::kLogFailure) + u' ' + description);
     });
 
     frmUpdater window({QApplication::applicationDirPath(), ProgramFolder()}, TrustedKey(), IniFileUrl(),

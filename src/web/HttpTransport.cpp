@@ -209,6 +209,32 @@ protected:
     }
 };
 
+enum class FetchStart { Ran, NoSession, NotOpened };
+
+// Runs one anonymous read through the configured proxy, else the system's, and waits for it.
+FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QString& url, int timeoutMs)
+{
+    QNetworkProxy proxy;
+    switch (ChooseProxy(config, &proxy)) {
+    case ProxyChoice::Invalid:
+        return FetchStart::NoSession;
+    case ProxyChoice::None:
+        proxy = SystemNetworkProxy();
+        break;
+    case ProxyChoice::Proxy:
+        break;
+    }
+    const QUrl target = ToUrl(url);
+    if (!IsWebAddress(target))
+        return FetchStart::NotOpened;
+    fetch.url = target;
+    fetch.proxy = proxy;
+    fetch.timeoutMs = timeoutMs;
+    fetch.start();
+    fetch.wait();
+    return FetchStart::Ran;
+}
+
 HttpTransport* g_installed = nullptr;
 
 } // namespace
@@ -246,28 +272,15 @@ QString HttpTransport::GetHTML(const QString& url)
         return QString();
     };
 
-    QNetworkProxy proxy;
-    switch (ChooseProxy(m_proxy, &proxy)) {
-    case ProxyChoice::Invalid:
+    BlockingFetch fetch;
+    switch (RunBlocking(fetch, m_proxy, url, m_timeouts.receiveTimeoutMs)) {
+    case FetchStart::NoSession:
         return fail(T(kInternetOpenFailed));
-    case ProxyChoice::None:
-        proxy = SystemNetworkProxy();
-        break;
-    case ProxyChoice::Proxy:
+    case FetchStart::NotOpened:
+        return fail(T(kOpenUrlFailed));
+    case FetchStart::Ran:
         break;
     }
-
-    const QUrl target = ToUrl(url);
-    if (!IsWebAddress(target))
-        return fail(T(kOpenUrlFailed));
-
-    BlockingFetch fetch;
-    fetch.url = target;
-    fetch.proxy = proxy;
-    fetch.timeoutMs = m_timeouts.receiveTimeoutMs;
-    fetch.start();
-    fetch.wait();
-
     if (fetch.answered)
         return DecodeBody(fetch.body, fetch.contentType);
     if (!fetch.headersSeen)
@@ -283,40 +296,28 @@ QString HttpTransport::GetHTML(const QString& url)
 
 HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 maxBytes)
 {
+    using Outcome = BinaryAnswer::Outcome;
     BinaryAnswer answer;
-    QNetworkProxy proxy;
-    switch (ChooseProxy(m_proxy, &proxy)) {
-    case ProxyChoice::Invalid:
-        answer.outcome = BinaryAnswer::Outcome::NoSession;
-        return answer;
-    case ProxyChoice::None:
-        proxy = SystemNetworkProxy();
-        break;
-    case ProxyChoice::Proxy:
-        break;
-    }
-    const QUrl target = ToUrl(url);
-    if (!IsWebAddress(target)) {
-        answer.outcome = BinaryAnswer::Outcome::NotOpened;
-        return answer;
-    }
     BlockingFetch fetch;
-    fetch.url = target;
-    fetch.proxy = proxy;
-    fetch.timeoutMs = m_timeouts.receiveTimeoutMs;
     fetch.maxBytes = maxBytes;
-    fetch.start();
-    fetch.wait();
+    switch (RunBlocking(fetch, m_proxy, url, m_timeouts.receiveTimeoutMs)) {
+    case FetchStart::NoSession:
+        answer.outcome = Outcome::NoSession;
+        return answer;
+    case FetchStart::NotOpened:
+        answer.outcome = Outcome::NotOpened;
+        return answer;
+    case FetchStart::Ran:
+        break;
+    }
     answer.status = fetch.status;
     if (fetch.tooLarge) {
-        answer.outcome = BinaryAnswer::Outcome::TooLarge;
+        answer.outcome = Outcome::TooLarge;
     } else if (fetch.answered) {
-        answer.outcome = BinaryAnswer::Outcome::Answered;
+        answer.outcome = Outcome::Answered;
         answer.body = fetch.body;
-    } else if (!fetch.headersSeen) {
-        answer.outcome = BinaryAnswer::Outcome::NotOpened;
     } else {
-        answer.outcome = BinaryAnswer::Outcome::Broken;
+        answer.outcome = fetch.headersSeen ? Outcome::Broken : Outcome::NotOpened;
     }
     return answer;
 }

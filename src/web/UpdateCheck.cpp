@@ -55,9 +55,9 @@ std::optional<qint64> VersionNumber(const QString& text)
     }
     // The digits of the three parts joined, minor and revision with at least four digits each.
     bool ok = false;
-    const qint64 number =
-        (QString::number(parts[0].toLongLong()) + parts[1].rightJustified(4, u'0') + parts[2].rightJustified(4, u'0'))
-            .toLongLong(&ok);
+    const qint64 number = (QString::number(parts[0].toLongLong()) + parts[1].rightJustified(4, u'0') +
+                           parts[2].rightJustified(4, u'0'))
+                              .toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
@@ -125,7 +125,8 @@ std::optional<QString> UpdateCheck::FetchIniFile(const QString& address) const
     case Outcome::Answered:
         if (answer.status >= 200 && answer.status <= 299 && !answer.body.isEmpty())
             return TextFile::FromWindows1252(answer.body);
-        why = answer.body.isEmpty() ? u"The answer was empty"_s : u"HTTP status "_s + QString::number(answer.status);
+        why = answer.body.isEmpty() ? u"The answer was empty"_s
+                                    : u"HTTP status "_s + QString::number(answer.status);
         break;
     case Outcome::NoSession:
     case Outcome::NotOpened:
@@ -149,7 +150,8 @@ void UpdateCheck::GetNewIniFile()
     const QString ctx = Str(kIniContext);
     try {
         Settings& settings = CurrentSettings();
-        const QString address = settings.IniFile.trimmed().isEmpty() ? IniFileUrl() : settings.IniFile.trimmed();
+        const QString address =
+            settings.IniFile.trimmed().isEmpty() ? IniFileUrl() : settings.IniFile.trimmed();
         LogIt(ctx, Str(kRetrieving));
         const std::optional<QString> ini = FetchIniFile(address);
         if (!ini)
@@ -184,7 +186,8 @@ std::optional<UpdateCheck::Versions> UpdateCheck::ReadVersions() const
     v.CurrentText = ReadIniValue(u"Application"_s, u"CurrentVersion"_s).trimmed();
     const std::optional<qint64> running = VersionNumber(v.RunningText);
     const std::optional<qint64> current = VersionNumber(v.CurrentText);
-    const std::optional<qint64> earliest = VersionNumber(ReadIniValue(u"Application"_s, u"EarliestCompatible"_s));
+    const std::optional<qint64> earliest =
+        VersionNumber(ReadIniValue(u"Application"_s, u"EarliestCompatible"_s));
     if (!running || !current || !earliest)
         return std::nullopt;
     v.Running = *running;
@@ -206,17 +209,19 @@ UpdateResult UpdateCheck::CheckForNewVersion()
         GetNewIniFile();
         const std::optional<Versions> v = ReadVersions();
         if (v && v->Current > v->Running) {
-            const QString text = NewVersionLine(*v) + u"\r\n"_s + Str(kUsingVersion) + v->RunningText + u"\r\n"_s;
+            const QString text =
+                NewVersionLine(*v) + u"\r\n"_s + Str(kUsingVersion) + v->RunningText + u"\r\n"_s;
             if (v->Running >= v->Earliest) {
                 LogIt(ctx, Str(kCompatible));
                 if (!m_host.CanReplaceProgram()) {
-                    Ui().MessageBox(Str(kQuestionTitle), text + Str(kPackageLine1) + u' ' + Str(kPackageLine2),
+                    Ui().MessageBox(Str(kQuestionTitle),
+                                    text + Str(kPackageLine1) + u' ' + Str(kPackageLine2),
                                     UiHooks::Icon::Information, UiHooks::Buttons::Ok);
                     return UpdateResult::NotNow;
                 }
                 const UiHooks::Answer answer =
-                    Ui().MessageBox(Str(kQuestionTitle), text + Str(kUpdateNowQuestion), UiHooks::Icon::Information,
-                                    UiHooks::Buttons::YesNo);
+                    Ui().MessageBox(Str(kQuestionTitle), text + Str(kUpdateNowQuestion),
+                                    UiHooks::Icon::Information, UiHooks::Buttons::YesNo);
                 return answer == UiHooks::Answer::Yes ? UpdateResult::UpdateNow : UpdateResult::NotNow;
             }
             LogIt(ctx, Str(kIncompatible));
@@ -277,7 +282,8 @@ void UpdateCheck::PerformScheduledUpdatesCheck()
             LogIt(ctx, Str(v->Running < v->Earliest ? kIncompatible : kCompatible));
             RaiseUpdateAlerts({NewVersionLine(*v), Str(kPackageLine1), Str(kPackageLine2)});
         } else if (v->Running < v->Earliest) {
-            RaiseUpdateAlerts({NewVersionLine(*v), Str(kUninstallLine1), Str(kUninstallLine2), DownloadUrl()});
+            RaiseUpdateAlerts(
+                {NewVersionLine(*v), Str(kUninstallLine1), Str(kUninstallLine2), DownloadUrl()});
             LogIt(ctx, Str(kIncompatible));
         } else {
             LogIt(ctx, Str(kCompatible));
@@ -337,13 +343,15 @@ bool UpdateCheck::DownloadBinary(const QString& fileName)
         // check tries again.
         if (answer.outcome != Outcome::Answered || answer.status < 200 || answer.status > 299) {
             const QString why = answer.outcome == Outcome::TooLarge ? u"The file is larger than 5 MB"_s
-                                : answer.outcome == Outcome::Broken ? u"The download broke off"_s
-                                                                    : u"HTTP status "_s + QString::number(answer.status);
+                                : answer.outcome == Outcome::Broken
+                                    ? u"The download broke off"_s
+                                    : u"HTTP status "_s + QString::number(answer.status);
             LogIt(ctx, ErrorEntryText(75, why));
             return false;
         }
         QSaveFile file(ProgramFile(fileName));
-        if (!file.open(QIODevice::WriteOnly) || file.write(answer.body) != answer.body.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(answer.body) != answer.body.size() ||
+            !file.commit()) {
             LogIt(ctx, ErrorEntryText(75, u"Path/File access error"_s));
             return false;
         }

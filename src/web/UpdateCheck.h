@@ -46,7 +46,8 @@ inline constexpr char16_t kUninstallLine2[] = u"and install the latest version f
 inline constexpr char16_t kToolsLine1[] = u"To update to the latest version select Check for Program Updates";
 inline constexpr char16_t kToolsLine2[] = u"from the Tools menu.";
 // A copy installed by the system's package manager cannot replace itself.
-inline constexpr char16_t kPackageLine1[] = u"This copy of Morvask was installed by the system's package manager;";
+inline constexpr char16_t kPackageLine1[] =
+    u"This copy of Morvask was installed by the system's package manager;";
 inline constexpr char16_t kPackageLine2[] = u"update it through the package manager.";
 inline constexpr char16_t kNoUpdates[] = u"No updates were found";
 inline constexpr char16_t kProgramTitle[] = u"Morvask";

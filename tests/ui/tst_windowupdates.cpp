@@ -247,7 +247,7 @@ void tst_WindowUpdates::periodicCheckAlertsOnce()
     QCOMPARE(IniRequests(), 1);
     QCOMPARE(w->Alerts().Alerts().size(), 5);
     VERIFY_LOG((QStringList{u"Time to check for program updates"_s, u"New version found: 99.0.0"_s,
-                u"Time to check for program updates"_s, u"Update alert already displayed"_s}));
+                            u"Time to check for program updates"_s, u"Update alert already displayed"_s}));
 }
 
 void tst_WindowUpdates::closedThroughChannel()

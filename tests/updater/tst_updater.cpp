@@ -174,7 +174,8 @@ void TestUpdater::Serve(const QByteArray& program, const QStringList& faults, bo
 
 UpdaterRun TestUpdater::Run(TestHost& host) const
 {
-    UpdaterRun run(host, {m_install, m_home}, TestKey("test-only-update.pub", UpdateSignature::kPublicKeyBytes),
+    UpdaterRun run(host, {m_install, m_home},
+                   TestKey("test-only-update.pub", UpdateSignature::kPublicKeyBytes),
                    m_sim.BaseUrl() + u"/Morvask.ini"_s, u"1.0.0"_s);
     run.SetTimeoutMs(5000);
     run.SetCloseWaitMs(2000);
@@ -244,8 +245,9 @@ void TestUpdater::signedDownloadSwapsAndRestarts()
     QCOMPARE(requests[2].Header("User-Agent"), QByteArray("MorvaskUpd"));
 
     VERIFY_LOG((QStringList{QString(44, u'#'), u"# UPDATER UTILITY STARTING (version 1.0.0) #"_s,
-                u"Downloading files..."_s, u"Retrieving new .ini file..."_s, u" Successfully Retrieved new .ini file"_s,
-                u"Update complete! Starting new version..."_s}));
+                            u"Downloading files..."_s, u"Retrieving new .ini file..."_s,
+                            u" Successfully Retrieved new .ini file"_s,
+                            u"Update complete! Starting new version..."_s}));
 }
 
 void TestUpdater::failedUpdateKeepsOldProgram_data()
@@ -258,20 +260,22 @@ void TestUpdater::failedUpdateKeepsOldProgram_data()
     const QString problem = u"Download Error: Problem downloading newer version. Please try again later."_s;
     QTest::newRow("short download") << QStringList{u"short"_s} << true << true << problem
                                     << u"Failed to download entire executable:"_s;
-    QTest::newRow("size abc") << QStringList{u"badsize"_s} << true << true
-                              << u"Updater: Morvask's updater utility does not appear"_s
-                              << u"ERROR: New executable file size returned \"abc\". Connection appears to be down "
-                                 u"or updater.exe is blocked."_s;
-    QTest::newRow("bad signature") << QStringList{u"badsignature"_s} << true << true
-                                   << u"Download Error: The downloaded version of Morvask does not carry"_s
-                                   << u"ERROR: The new executable does not carry the signature of the maker of "
-                                      u"Morvask. It was not installed."_s;
+    QTest::newRow("size abc")
+        << QStringList{u"badsize"_s} << true << true
+        << u"Updater: Morvask's updater utility does not appear"_s
+        << u"ERROR: New executable file size returned \"abc\". Connection appears to be down "
+           u"or updater.exe is blocked."_s;
+    QTest::newRow("bad signature")
+        << QStringList{u"badsignature"_s} << true << true
+        << u"Download Error: The downloaded version of Morvask does not carry"_s
+        << u"ERROR: The new executable does not carry the signature of the maker of "
+           u"Morvask. It was not installed."_s;
     QTest::newRow("unsigned") << QStringList() << false << true
                               << u"Download Error: The downloaded version of Morvask does not carry"_s
                               << u"ERROR: The new executable does not carry the signature of the maker of "
                                  u"Morvask. It was not installed."_s;
-    QTest::newRow("restart declined") << QStringList{u"short"_s} << true << false << problem
-                                      << u"User declined restart."_s;
+    QTest::newRow("restart declined")
+        << QStringList{u"short"_s} << true << false << problem << u"User declined restart."_s;
 }
 
 void TestUpdater::failedUpdateKeepsOldProgram()
@@ -295,7 +299,7 @@ void TestUpdater::failedUpdateKeepsOldProgram()
     QCOMPARE(host.started, restart ? QStringList{Install(u"Morvask"_s)} : QStringList());
     VERIFY_LOG((QStringList{logged}));
     VERIFY_LOG((QStringList{u"Update failed.  Offering to restart existing version."_s,
-                restart ? u"Restarting existing version..."_s : u"User declined restart."_s}));
+                            restart ? u"Restarting existing version..."_s : u"User declined restart."_s}));
     // An executable that failed its check is not left lying about.
     if (faults.contains(u"badsignature"_s) || !sign)
         QVERIFY(!QFile::exists(Install(u"Morvask.tmp"_s)));
@@ -321,7 +325,8 @@ void TestUpdater::runningCopyClosedBeforeDownload()
     QCOMPARE(host.closeRequests, 1);
     QCOMPARE(requestsAtClose, 0);
     QCOMPARE(Read(Install(u"Morvask"_s)), m_newProgram);
-    VERIFY_LOG((QStringList{u"Terminating currently running instance of Morvask: "_s + kCaption, u"Downloading files..."_s}));
+    VERIFY_LOG((QStringList{u"Terminating currently running instance of Morvask: "_s + kCaption,
+                            u"Downloading files..."_s}));
 }
 
 void TestUpdater::runningCopyThatStaysEndsTheUpdater()
@@ -337,7 +342,8 @@ void TestUpdater::runningCopyThatStaysEndsTheUpdater()
     QVERIFY(host.asked.isEmpty());
     QVERIFY(host.started.isEmpty());
     QCOMPARE(host.pauses.count(1000), 10 + 1); // ten retries and the pause after the download
-    VERIFY_LOG((QStringList{u"File Path Error count 1"_s, u"File Path Error count 10"_s, u"ERROR: 75 Morvask is still running"_s}));
+    VERIFY_LOG((QStringList{u"File Path Error count 1"_s, u"File Path Error count 10"_s,
+                            u"ERROR: 75 Morvask is still running"_s}));
 }
 
 void TestUpdater::movedIniFile()
@@ -348,7 +354,8 @@ void TestUpdater::movedIniFile()
     const QString moved = m_sim.BaseUrl() + u"/moved/Morvask.ini"_s;
     QCOMPARE(GetSetting(u"URLs"_s, u"IniFile"_s), moved);
     QCOMPARE(m_sim.Requests()[1].path, u"/moved/Morvask.ini"_s);
-    VERIFY_LOG((QStringList{u" Successfully Retrieved new .ini file"_s, u"Successfully Retrieved new .ini file"_s}));
+    VERIFY_LOG(
+        (QStringList{u" Successfully Retrieved new .ini file"_s, u"Successfully Retrieved new .ini file"_s}));
 }
 
 void TestUpdater::programEndToEnd()
@@ -365,8 +372,9 @@ void TestUpdater::programEndToEnd()
     QVERIFY(QDir().mkpath(config + u"/Morvask"_s));
     QVERIFY(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Write(config + u"/Morvask/Hollin.ini"_s,
-          "[Updates]\nCheckUpdatesOnStartup=False\nCheckUpdatesRegularly=False\n[Preference]\nFastLoad=True\n");
+    Write(
+        config + u"/Morvask/Hollin.ini"_s,
+        "[Updates]\nCheckUpdatesOnStartup=False\nCheckUpdatesRegularly=False\n[Preference]\nFastLoad=True\n");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"MORVASK_HOME"_s, m_home);
@@ -380,8 +388,8 @@ void TestUpdater::programEndToEnd()
     morvask.setProcessEnvironment(env);
     morvask.start(QStringLiteral(MORVASK_PROGRAM), {});
     QVERIFY(morvask.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(LogMessages().contains(u"Skipping initial refresh during load due to user preference"_s),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        LogMessages().contains(u"Skipping initial refresh during load due to user preference"_s), 30000);
 
     QProcess updater;
     updater.setProcessEnvironment(env);
@@ -395,8 +403,9 @@ void TestUpdater::programEndToEnd()
     QCOMPARE(Read(Install(u"MorvaskLog.bak"_s)), kOldProgram);
     // The new version was started.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Home(u"started-new"_s)), 10000);
-    VERIFY_LOG((QStringList{u"* MORVASK CLOSING *"_s, u"Downloading files..."_s, u"Update complete! Starting new version..."_s,
-                u"* UPDATER UTILITY CLOSING *"_s}));
+    VERIFY_LOG(
+        (QStringList{u"* MORVASK CLOSING *"_s, u"Downloading files..."_s,
+                     u"Update complete! Starting new version..."_s, u"* UPDATER UTILITY CLOSING *"_s}));
     bool terminated = false;
     for (const QString& line : LogMessages())
         terminated |= line.startsWith(u"Terminating currently running instance of Morvask: Morvask v"_s);
@@ -405,15 +414,6 @@ void TestUpdater::programEndToEnd()
 #endif
 }
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir config;
-    if (!config.isValid())
-        return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QCoreApplication app(argc, argv);
-    TestUpdater test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN_OWN_STORE(TestUpdater)
 
 #include "tst_updater.moc"

@@ -191,19 +191,19 @@ void TestUpdateCheck::checkPaths_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("compatible, yes") << u"3.2.9"_s << u"3.2.15"_s << u"3.2.0"_s << int(UiHooks::Answer::Yes) << 3
-                                     << u"New version compatible with current version"_s;
-    QTest::newRow("compatible, no") << u"3.2.9"_s << u"3.2.15"_s << u"3.2.0"_s << int(UiHooks::Answer::No) << 2
-                                    << u"New version compatible with current version"_s;
-    QTest::newRow("running equals earliest") << u"3.2.9"_s << u"3.2.15"_s << u"3.2.9"_s
-                                             << int(UiHooks::Answer::Yes) << 3
-                                             << u"New version compatible with current version"_s;
+    QTest::newRow("compatible, yes") << u"3.2.9"_s << u"3.2.15"_s << u"3.2.0"_s << int(UiHooks::Answer::Yes)
+                                     << 3 << u"New version compatible with current version"_s;
+    QTest::newRow("compatible, no") << u"3.2.9"_s << u"3.2.15"_s << u"3.2.0"_s << int(UiHooks::Answer::No)
+                                    << 2 << u"New version compatible with current version"_s;
+    QTest::newRow("running equals earliest")
+        << u"3.2.9"_s << u"3.2.15"_s << u"3.2.9"_s << int(UiHooks::Answer::Yes) << 3
+        << u"New version compatible with current version"_s;
     QTest::newRow("incompatible") << u"3.1.0"_s << u"3.2.15"_s << u"3.2.0"_s << int(UiHooks::Answer::Yes) << 2
                                   << u"New version incompatible with current version"_s;
-    QTest::newRow("same version") << u"3.2.15"_s << u"3.2.15"_s << u"3.2.0"_s << int(UiHooks::Answer::Yes) << 0
-                                  << QString();
-    QTest::newRow("unreadable version") << u"3.2.9"_s << u"3.2"_s << u"3.2.0"_s << int(UiHooks::Answer::Yes) << 0
-                                        << QString();
+    QTest::newRow("same version") << u"3.2.15"_s << u"3.2.15"_s << u"3.2.0"_s << int(UiHooks::Answer::Yes)
+                                  << 0 << QString();
+    QTest::newRow("unreadable version")
+        << u"3.2.9"_s << u"3.2"_s << u"3.2.0"_s << int(UiHooks::Answer::Yes) << 0 << QString();
 }
 
 void TestUpdateCheck::checkPaths()
@@ -225,17 +225,20 @@ void TestUpdateCheck::checkPaths()
     QCOMPARE(m_ui.boxes.size(), compatible ? 1 : 0);
     if (compatible) {
         QCOMPARE(m_ui.boxes[0].Title, u"New Version Available"_s);
-        QCOMPARE(m_ui.boxes[0].Text, u"A new version of Morvask (version "_s + current + u") is now available.\r\n"_s +
+        QCOMPARE(m_ui.boxes[0].Text, u"A new version of Morvask (version "_s + current +
+                                         u") is now available.\r\n"_s +
                                          u"You are currently using version "_s + running +
                                          u"\r\nDo you wish to update Morvask to the newest version now?"_s);
         QCOMPARE(m_ui.boxes[0].Buttons, UiHooks::Buttons::YesNo);
         QCOMPARE(m_ui.boxes[0].Icon, UiHooks::Icon::Information);
     }
     if (!logged.isEmpty())
-        VERIFY_LOG((QStringList{u"Retrieving new .ini file..."_s, u"Successfully Retrieved new .ini file"_s, logged}));
+        VERIFY_LOG((QStringList{u"Retrieving new .ini file..."_s, u"Successfully Retrieved new .ini file"_s,
+                                logged}));
     // The upgrade instructions only for a version too old to update itself.
     const bool incompatible = logged.contains(u"incompatible"_s);
-    QCOMPARE(host.opened, incompatible ? QStringList{ProgramFile(u"UpgradeInstructions.txt"_s)} : QStringList());
+    QCOMPARE(host.opened,
+             incompatible ? QStringList{ProgramFile(u"UpgradeInstructions.txt"_s)} : QStringList());
     QCOMPARE(QFile::exists(ProgramFile(u"UpgradeInstructions.txt"_s)), incompatible);
     // The sounds come after every path but the compatible question.
     const bool sounds = !compatible;
@@ -305,14 +308,19 @@ void TestUpdateCheck::scheduledAlertBlock_data()
     QTest::addColumn<QStringList>("lines");
     const QString stars(80, u'*');
     QTest::newRow("compatible") << u"3.2.9"_s << false
-                                << QStringList{stars, u"A new version of Morvask (version 3.2.15) is now available."_s,
-                                               u"To update to the latest version select Check for Program Updates"_s,
-                                               u"from the Tools menu."_s, stars};
+                                << QStringList{
+                                       stars,
+                                       u"A new version of Morvask (version 3.2.15) is now available."_s,
+                                       u"To update to the latest version select Check for Program Updates"_s,
+                                       u"from the Tools menu."_s, stars};
     QTest::newRow("incompatible") << u"3.1.9"_s << true
-                                  << QStringList{stars, u"A new version of Morvask (version 3.2.15) is now available."_s,
-                                                 u"You must uninstall this version of Morvask and then download"_s,
-                                                 u"and install the latest version from the following location:"_s,
-                                                 u"{base}/Download"_s, stars};
+                                  << QStringList{
+                                         stars,
+                                         u"A new version of Morvask (version 3.2.15) is now available."_s,
+                                         u"You must uninstall this version of Morvask and then download"_s,
+                                         u"and install the latest version from the following location:"_s,
+                                         u"{base}/Download"_s,
+                                         stars};
     QTest::newRow("not newer") << u"3.2.15"_s << true << QStringList();
 }
 
@@ -406,7 +414,7 @@ void TestUpdateCheck::onlyMissingSoundDownloaded()
     QVERIFY(alert.open(QIODevice::ReadOnly));
     QCOMPARE(alert.readAll(), QByteArray("mine"));
     VERIFY_LOG((QStringList{u"Preparing to download woohoo.wav"_s, u"Finished downloading woohoo.wav"_s,
-                u"Total bytes downloaded: "_s + QString::number(SilentWave().size())}));
+                            u"Total bytes downloaded: "_s + QString::number(SilentWave().size())}));
 }
 
 void TestUpdateCheck::soundDownloadGuards()
@@ -435,7 +443,8 @@ void TestUpdateCheck::soundDownloadGuards()
     // A host that cannot be reached says so in the status bar.
     WriteIniValueTo(ProgramFile(u"Morvask.ini"_s), u"URLs"_s, u"Wave"_s, u"http://127.0.0.1:1/"_s);
     QVERIFY(!check.DownloadBinary(u"alert.wav"_s));
-    QCOMPARE(m_ui.status, u"There was a problem accessing the Internet. Check firewall or proxy server settings."_s);
+    QCOMPARE(m_ui.status,
+             u"There was a problem accessing the Internet. Check firewall or proxy server settings."_s);
     VERIFY_LOG((QStringList{u"An error occurred calling InternetOpenUrl function"_s}));
 }
 
@@ -464,15 +473,6 @@ void TestUpdateCheck::startUpdater()
     QCOMPARE(installed.started, QStringList{install.filePath(u"Updater"_s)});
 }
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir config;
-    if (!config.isValid())
-        return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QCoreApplication app(argc, argv);
-    TestUpdateCheck test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN_OWN_STORE(TestUpdateCheck)
 
 #include "tst_updatecheck.moc"
