@@ -5,7 +5,6 @@
 #include "core/MorvaskError.h"
 #include "frmAuctions.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QScopeGuard>
 #include <QUrl>
@@ -59,21 +58,21 @@ void frmAuctions::PerformScheduledUpdatesCheck()
 
 void frmAuctions::mnuToolsCheckUpdates_Click()
 {
+    SetWaitCursor(true);
+    auto pointer = qScopeGuard([this] { SetWaitCursor(false); });
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         UpdateCheck check(UpdateHost());
         switch (check.CheckForNewVersion()) {
         case UpdateResult::NoUpdate:
             pointer.dismiss();
-            QApplication::restoreOverrideCursor();
+            SetWaitCursor(false);
             MessageBox(QString::fromUtf16(UpdateText::kProgramTitle),
                        QString::fromUtf16(UpdateText::kNoUpdates), Icon::Information, Buttons::Ok);
             break;
         case UpdateResult::UpdateNow:
             if (check.StartUpdater()) {
                 pointer.dismiss();
-                QApplication::restoreOverrideCursor();
+                SetWaitCursor(false);
                 close();
             }
             break;

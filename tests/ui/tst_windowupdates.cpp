@@ -204,15 +204,19 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
     QVERIFY(logged);
 
     // Declining at start-up leaves the news for the Tools command, which asks again.
+    QAction* command = w->findChild<QAction*>(u"mnuToolsCheckUpdates"_s);
+    QVERIFY(command);
+    QVERIFY(command->isEnabled());
+    QCOMPARE(command->text(), u"Check For Program &Updates"_s);
     DialogSeam::QueueAnswer(UiHooks::Answer::No);
-    w->mnuToolsCheckUpdates_Click();
+    command->trigger();
     QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
     QVERIFY(!m_ended);
 
     // With nothing newer the command says so.
     Serve(ProgramVersion());
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
-    w->mnuToolsCheckUpdates_Click();
+    command->trigger();
     QCOMPARE(DialogSeam::AskedBoxes().size(), 3);
     QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"No updates were found"_s);
     QCOMPARE(DialogSeam::AskedBoxes().last().Icon, UiHooks::Icon::Information);

@@ -7,11 +7,11 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
-#include "support/SimWiring.h"
-#include "support/TestSupport.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
+#include "support/SimWiring.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -391,9 +391,8 @@ void TestItemRefresh::readsEachKindOfListing_data()
         Expected e;
         e.timeRemaining = u"Item Ended"_s;
         e.minimumBid = u"0"_s;
-        for (const QString& wording :
-             {u"Auction has ended"_s, u"Auction Ended"_s, u"This auction has ended"_s,
-              u"Bidding is closed for this item"_s, u"Ended:"_s}) {
+        for (const QString& wording : {u"Auction has ended"_s, u"Auction Ended"_s, u"This auction has ended"_s,
+                                       u"Bidding is closed for this item"_s, u"Ended:"_s}) {
             l.endedWording = wording;
             QTest::newRow(qPrintable(u"ended: "_s + wording)) << l << e;
         }
@@ -444,8 +443,7 @@ void TestItemRefresh::readsEachKindOfListing()
     QCOMPARE(a.EndTime(), listing.ends.ToText());
     QVERIFY(!a.EBayNonAuctionFinalRefreshDone());
     QVERIFY(!a.BidsChangeFlag()); // a fresh record has no price to compare with
-    QVERIFY(
-        LogText().contains(u"Successfully retrieved auction data from "_s + ItemPageUrl(kItem) + u"..."_s));
+    QVERIFY(LogText().contains(u"Successfully retrieved auction data from "_s + ItemPageUrl(kItem) + u"..."_s));
 }
 
 void TestItemRefresh::multiWinnerListing()
@@ -476,8 +474,7 @@ void TestItemRefresh::multiWinnerListing()
     QCOMPARE(a.HighBidder(), u"See high bidders"_s);
     bool winnersRead = false;
     for (const SimRequest& r : m_sim.Requests())
-        winnersRead =
-            winnersRead || r.target.contains(u"ViewBidsDutchHighBidder&item="_s + kItem + u"&ed="_s);
+        winnersRead = winnersRead || r.target.contains(u"ViewBidsDutchHighBidder&item="_s + kItem + u"&ed="_s);
     QVERIFY(winnersRead);
 }
 
@@ -495,8 +492,7 @@ void TestItemRefresh::endedClaimIsCheckedAgain_data()
         << 1 << false << 2 << " Auction found not to be over after all (second check)!" << running;
     QTest::newRow("claim gone on the third read")
         << 2 << false << 3 << " Auction found not to be over after all (third check)!" << running;
-    QTest::newRow("really ended") << 0 << true << 3 << " Auction appears to be genuinely over."
-                                  << "Item Ended";
+    QTest::newRow("really ended") << 0 << true << 3 << " Auction appears to be genuinely over." << "Item Ended";
 }
 
 void TestItemRefresh::endedClaimIsCheckedAgain()
@@ -719,14 +715,10 @@ void TestItemRefresh::userHasJustWon_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("flag");
 
-    QTest::newRow("user's ID wins") << "me_myself"
-                                    << "" << false << "" << true;
-    QTest::newRow("bid ID wins") << "bidder_two"
-                                 << "bidder_two" << false << "" << true;
-    QTest::newRow("someone else wins") << "joe_bidder"
-                                       << "" << false << "" << false;
-    QTest::newRow("reserve not met") << "me_myself"
-                                     << "" << true << "" << false;
+    QTest::newRow("user's ID wins") << "me_myself" << "" << false << "" << true;
+    QTest::newRow("bid ID wins") << "bidder_two" << "bidder_two" << false << "" << true;
+    QTest::newRow("someone else wins") << "joe_bidder" << "" << false << "" << false;
+    QTest::newRow("reserve not met") << "me_myself" << "" << true << "" << false;
 }
 
 void TestItemRefresh::userHasJustWon()
@@ -760,12 +752,10 @@ void TestItemRefresh::endTimeMovesWithPendingSnipe_data()
     QTest::addColumn<QStringList>("alerts");
 
     const QString moved = u"*** End time on item 3012345678 has changed from %1 to %2!"_s;
-    const QString later =
-        u"     You may need to adjust your pending snipe time on item 3012345678 to a later date to "
-        u"avoid executing a premature snipe!"_s;
-    const QString earlier =
-        u"     You should change your pending snipe time on item 3012345678 to an earlier date to "
-        u"avoid sniping too late!"_s;
+    const QString later = u"     You may need to adjust your pending snipe time on item 3012345678 to a later date to "
+                          u"avoid executing a premature snipe!"_s;
+    const QString earlier = u"     You should change your pending snipe time on item 3012345678 to an earlier date to "
+                            u"avoid sniping too late!"_s;
     QTest::newRow("45 seconds after the snipe") << "PENDING" << 45 << QStringList{moved};
     QTest::newRow("61 seconds after the snipe") << "PENDING" << 61 << QStringList{moved, later};
     QTest::newRow("60 seconds after the snipe") << "PENDING" << 60 << QStringList{moved};
@@ -797,8 +787,7 @@ void TestItemRefresh::endTimeMovesWithPendingSnipe()
     if (!alerts.isEmpty())
         alerts.first() = alerts.first().arg(GeneralDateText(oldEnd), GeneralDateText(newEnd));
     QCOMPARE(m_ui.alerts, alerts);
-    QVERIFY(LogText().contains(u"  End time changed from "_s + oldEnd.ToText() + u" to "_s + newEnd.ToText() +
-                               u'!'));
+    QVERIFY(LogText().contains(u"  End time changed from "_s + oldEnd.ToText() + u" to "_s + newEnd.ToText() + u'!'));
     QCOMPARE(LogText().contains(u"  Alerting user to avoid premature snipe."_s), !alerts.isEmpty());
     if (!alerts.isEmpty())
         QVERIFY(alerts.first().contains(u"2/11/"_s)); // the general date format of the user's locale
@@ -832,26 +821,22 @@ void TestItemRefresh::partWayFailureKeepsEarlierFields()
     QCOMPARE(a.Seller(), u"old_seller"_s);
     QCOMPARE(a.AuctionCurrency(), u"USD"_s);
     QCOMPARE(a.TimeRemaining(), u"3 days"_s);
-    QVERIFY(LogText().contains(u"Problem getting auction data from "_s + ItemPageUrl(kItem) +
-                               u": Type mismatch"_s));
+    QVERIFY(LogText().contains(u"Problem getting auction data from "_s + ItemPageUrl(kItem) + u": Type mismatch"_s));
     QVERIFY(!LogText().contains(u"Successfully retrieved"_s));
 }
 
 void TestItemRefresh::priceMissingStoresNothing()
 {
     CannedFetcher fetcher;
-    fetcher.pages = {
-        u"<html><head><title>eBay item 3012345678 (Ends Feb-11-04 15:30:00 PST) - Lamp</title></head>"
-        u"<body>Time left: <b>1 day</b> <b>Seller information</b> userid=sam\"</body></html>"_s};
+    fetcher.pages = {u"<html><head><title>eBay item 3012345678 (Ends Feb-11-04 15:30:00 PST) - Lamp</title></head>"
+                     u"<body>Time left: <b>1 day</b> <b>Seller information</b> userid=sam\"</body></html>"_s};
     SetPageFetcher(&fetcher);
     Auction a = Fresh();
     a.SetDescription(u"before"_s);
     const Auction before = a;
     QVERIFY(!Refresh(a));
     QVERIFY(a == before);
-    QVERIFY(
-        LogText().contains(u"Unable to find price for eBay auction #3012345678"_s)); // a fixed-price page by
-                                                                                     // its lack of bid words
+    QVERIFY(LogText().contains(u"Unable to find price for eBay auction #3012345678"_s)); // a fixed-price page by its lack of bid words
 }
 
 void TestItemRefresh::refreshProblemDumps()
@@ -887,8 +872,7 @@ void TestItemRefresh::refreshProblemDumps()
     SetPageFetcher(&empty);
     Auction odd;
     odd.SetNumber(u"../x/1"_s);
-    // The folder beside is shared with every other program on the machine: only what this refresh adds
-    // counts.
+    // The folder beside is shared with every other program on the machine: only what the refresh adds counts.
     const QString beside = m_home.filePath(u"../x"_s);
     const QStringList besideBefore = QDir(beside).entryList(QDir::Files);
     QVERIFY(!Refresh(odd));
@@ -939,45 +923,28 @@ void TestItemRefresh::savedPages_data()
     QTest::addColumn<QStringList>("fields"); // name=value
     QTest::addColumn<bool>("success");
 
-    QTest::newRow("old auction layout") << "old-auction.htm" << kNow << false
-                                        << QStringList{u"Number=2210000001"_s,
-                                                       u"Description=Pocket watch, silver"_s,
-                                                       u"CurrentPrice=45"_s,
-                                                       u"PriceInUSD=45"_s,
-                                                       u"MinimumBid=46"_s,
-                                                       u"Bids=1"_s,
-                                                       u"Quantity=1"_s,
-                                                       u"HighBidder=watch_fan"_s,
-                                                       u"Seller=old_clocks"_s,
-                                                       u"ReserveStatus=RESERVE NOT MET"_s,
-                                                       u"TimeRemaining=4 days, 2 hours +"_s,
-                                                       u"EndTime=2004-03-14 08:15:30"_s,
-                                                       u"BuyItNowPrice=N/A"_s,
-                                                       u"EBayNonAuctionItem=false"_s,
-                                                       u"UnitsSold=0"_s}
-                                        << true;
+    QTest::newRow("old auction layout")
+        << "old-auction.htm" << kNow << false
+        << QStringList{u"Number=2210000001"_s, u"Description=Pocket watch, silver"_s, u"CurrentPrice=45"_s,
+                       u"PriceInUSD=45"_s, u"MinimumBid=46"_s, u"Bids=1"_s, u"Quantity=1"_s,
+                       u"HighBidder=watch_fan"_s, u"Seller=old_clocks"_s, u"ReserveStatus=RESERVE NOT MET"_s,
+                       u"TimeRemaining=4 days, 2 hours +"_s, u"EndTime=2004-03-14 08:15:30"_s,
+                       u"BuyItNowPrice=N/A"_s, u"EBayNonAuctionItem=false"_s, u"UnitsSold=0"_s}
+        << true;
     // Words of the seller's description ("Starting bid:", "Time left", "Winning bidders list") do not count.
     QTest::newRow("fixed price without time left, after its end")
         << "fixed-price-no-time-left.htm" << kNow << false
-        << QStringList{u"Description=Tea set & tray"_s,
-                       u"CurrentPrice=30"_s,
-                       u"MinimumBid=30"_s,
-                       u"Bids=-1"_s,
-                       u"Quantity=2"_s,
-                       u"HighBidder="_s,
-                       u"Seller=tea$shop"_s,
-                       u"TimeRemaining=Item Ended"_s,
-                       u"BuyItNowPrice=30.00"_s,
-                       u"EBayNonAuctionItem=true"_s,
-                       u"UnitsSold=0"_s}
+        << QStringList{u"Description=Tea set & tray"_s, u"CurrentPrice=30"_s, u"MinimumBid=30"_s, u"Bids=-1"_s,
+                       u"Quantity=2"_s, u"HighBidder="_s, u"Seller=tea$shop"_s, u"TimeRemaining=Item Ended"_s,
+                       u"BuyItNowPrice=30.00"_s, u"EBayNonAuctionItem=true"_s, u"UnitsSold=0"_s}
         << true;
     QTest::newRow("fixed price without time left, before its end")
         << "fixed-price-no-time-left.htm" << DateTime::FromParts(2004, 1, 30) << true
         << QStringList{u"TimeRemaining=N/A"_s, u"UnitsSold=3"_s, u"Bids=-1"_s} << true;
     QTest::newRow("time left running into the seller box")
         << "time-left-without-bold.htm" << kNow << false
-        << QStringList{u"TimeRemaining=0 mins 0 secs"_s, u"Bids=2"_s,         u"CurrentPrice=8"_s,
-                       u"HighBidder=mapper"_s,           u"Seller=map_man"_s, u"MinimumBid=99"_s}
+        << QStringList{u"TimeRemaining=0 mins 0 secs"_s, u"Bids=2"_s, u"CurrentPrice=8"_s,
+                       u"HighBidder=mapper"_s, u"Seller=map_man"_s, u"MinimumBid=99"_s}
         << true;
 }
 
@@ -1005,38 +972,22 @@ void TestItemRefresh::savedPages()
         const QString name = field.section(u'=', 0, 0);
         const QString value = field.section(u'=', 1);
         QString actual;
-        if (name == u"Number")
-            actual = a.Number();
-        else if (name == u"Description")
-            actual = a.Description();
-        else if (name == u"CurrentPrice")
-            actual = a.CurrentPrice().ToPlainText(u"."_s);
-        else if (name == u"PriceInUSD")
-            actual = a.PriceInUSD().ToPlainText(u"."_s);
-        else if (name == u"MinimumBid")
-            actual = a.MinimumBid().ToPlainText(u"."_s);
-        else if (name == u"Bids")
-            actual = QString::number(a.Bids());
-        else if (name == u"Quantity")
-            actual = QString::number(a.Quantity());
-        else if (name == u"HighBidder")
-            actual = a.HighBidder();
-        else if (name == u"Seller")
-            actual = a.Seller();
-        else if (name == u"ReserveStatus")
-            actual = a.ReserveStatus();
-        else if (name == u"TimeRemaining")
-            actual = a.TimeRemaining();
-        else if (name == u"EndTime")
-            actual = a.EndTime();
-        else if (name == u"BuyItNowPrice")
-            actual = a.BuyItNowPrice();
-        else if (name == u"EBayNonAuctionItem")
-            actual = a.EBayNonAuctionItem() ? u"true"_s : u"false"_s;
-        else if (name == u"UnitsSold")
-            actual = QString::number(a.UnitsSold());
-        else
-            QFAIL(qPrintable(u"unknown field "_s + name));
+        if (name == u"Number") actual = a.Number();
+        else if (name == u"Description") actual = a.Description();
+        else if (name == u"CurrentPrice") actual = a.CurrentPrice().ToPlainText(u"."_s);
+        else if (name == u"PriceInUSD") actual = a.PriceInUSD().ToPlainText(u"."_s);
+        else if (name == u"MinimumBid") actual = a.MinimumBid().ToPlainText(u"."_s);
+        else if (name == u"Bids") actual = QString::number(a.Bids());
+        else if (name == u"Quantity") actual = QString::number(a.Quantity());
+        else if (name == u"HighBidder") actual = a.HighBidder();
+        else if (name == u"Seller") actual = a.Seller();
+        else if (name == u"ReserveStatus") actual = a.ReserveStatus();
+        else if (name == u"TimeRemaining") actual = a.TimeRemaining();
+        else if (name == u"EndTime") actual = a.EndTime();
+        else if (name == u"BuyItNowPrice") actual = a.BuyItNowPrice();
+        else if (name == u"EBayNonAuctionItem") actual = a.EBayNonAuctionItem() ? u"true"_s : u"false"_s;
+        else if (name == u"UnitsSold") actual = QString::number(a.UnitsSold());
+        else QFAIL(qPrintable(u"unknown field "_s + name));
         QVERIFY2(actual == value, qPrintable(name + u": "_s + actual + u" instead of "_s + value));
     }
 }
@@ -1054,15 +1005,12 @@ void TestItemRefresh::hostilePagesFailCleanly_data()
     QTest::newRow("bid count without a tag") << u"xx bids</a> Current bid: US $5<"_s;
     QTest::newRow("bids</font> at the very start") << u"bids</font>"_s;
     QTest::newRow("quantity without its value") << title + u"Current bid: US $5< Quantity:</font>"_s;
-    QTest::newRow("quantity not a number")
-        << title + u"Current bid: US $5< Quantity:</ size=\"2\">lots</font>"_s;
-    QTest::newRow("quantity too large")
-        << title + u"Current bid: US $5< Quantity:</ size=\"2\">99999999999</font>"_s;
+    QTest::newRow("quantity not a number") << title + u"Current bid: US $5< Quantity:</ size=\"2\">lots</font>"_s;
+    QTest::newRow("quantity too large") << title + u"Current bid: US $5< Quantity:</ size=\"2\">99999999999</font>"_s;
     QTest::newRow("time left at the very end") << title + u"Current bid: US $5< Time left"_s;
     QTest::newRow("time left without its end") << title + u"Current bid: US $5< Time left <b>1 day"_s;
     QTest::newRow("every marker at the very end")
-        << title +
-               u"Current bid: US $5< <b>Seller information</b> userid=sam\" High bid href=>x< Minimum bid:"_s;
+        << title + u"Current bid: US $5< <b>Seller information</b> userid=sam\" High bid href=>x< Minimum bid:"_s;
     QTest::newRow("markers in reverse")
         << u"Minimum bid: $5) userid=\" <b>Seller information</b> >Quantity</ Time left ) - (Ends "_s;
     QTest::newRow("nested") << u"(Ends (Ends Feb-11-04 15:30:00 PST) - (Ends ) - ) - <<<>>>"_s;
