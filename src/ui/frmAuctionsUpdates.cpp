@@ -3,9 +3,9 @@
 
 #include "AlertCenter.h"
 #include "core/MorvaskError.h"
+#include "core/WebPages.h"
 #include "frmAuctions.h"
 
-#include <QDesktopServices>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -22,8 +22,11 @@ public:
     {
     }
     void SetHelpAddress(const QString& url) override { m_setHelp(url); }
-    // The desktop's text viewer.
-    void OpenTextFile(const QString& path) override { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    // The desktop's text viewer: the file is a document, which the desktop's handler shows.
+    void OpenTextFile(const QString& path) override
+    {
+        OpenWebPage(QUrl::fromLocalFile(path).toString(), true);
+    }
     QStringList AlertLines() const override { return m_alerts(); }
 
 private:
@@ -62,22 +65,28 @@ void frmAuctions::mnuToolsCheckUpdates_Click()
     auto pointer = qScopeGuard([this] { SetWaitCursor(false); });
     try {
         UpdateCheck check(UpdateHost());
-        switch (check.CheckForNewVersion()) {
-        case UpdateResult::NoUpdate:
-            pointer.dismiss();
-            SetWaitCursor(false);
-            MessageBox(QString::fromUtf16(UpdateText::kProgramTitle),
-                       QString::fromUtf16(UpdateText::kNoUpdates), Icon::Information, Buttons::Ok);
-            break;
-        case UpdateResult::UpdateNow:
-            if (check.StartUpdater()) {
+        bool startUpdater = false;
+        {
+            // The check's questions are modal: the countdown waits for the answer.
+            RefreshPause pause(*this);
+            switch (check.CheckForNewVersion()) {
+            case UpdateResult::NoUpdate:
                 pointer.dismiss();
                 SetWaitCursor(false);
-                close();
+                MessageBox(QString::fromUtf16(UpdateText::kProgramTitle),
+                           QString::fromUtf16(UpdateText::kNoUpdates), Icon::Information, Buttons::Ok);
+                break;
+            case UpdateResult::UpdateNow:
+                startUpdater = true;
+                break;
+            case UpdateResult::NotNow:
+                break;
             }
-            break;
-        case UpdateResult::NotNow:
-            break;
+        }
+        if (startUpdater && check.StartUpdater()) {
+            pointer.dismiss();
+            SetWaitCursor(false);
+            close();
         }
     } catch (const std::exception& e) {
         LogError(QString::fromUtf16(UpdateText::kToolsContext), e);

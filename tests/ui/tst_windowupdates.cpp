@@ -10,6 +10,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/Version.h"
+#include "support/RecordingBrowser.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/DialogSeam.h"
@@ -23,11 +24,15 @@
 #include "web/UpdateCheck.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,6 +65,7 @@ private slots:
     void startupHandsOverToUpdater();
     void startupWithoutUpdaterGoesOn();
     void periodicCheckAlertsOnce();
+    void readMeAndHelpInTheBrowser();
     void closedThroughChannel();
 
 private:
@@ -71,6 +77,7 @@ private:
     EbaySim m_sim;
     TestClock m_clock;
     QuietSounds m_sounds;
+    RecordingBrowser m_browser;
     std::unique_ptr<frmAuctions> m_window;
     bool m_ended = false;
 };
@@ -92,6 +99,7 @@ void tst_WindowUpdates::initTestCase()
     transport->SetTimeouts({3000, 3000, 10});
     SetTransport(transport);
     SetSounds(&m_sounds);
+    SetBrowserLauncher(&m_browser);
     frmAuctions::SetTimersManual(true);
     TrayIcon::SetAvailableOverride(false);
 }
@@ -101,6 +109,7 @@ void tst_WindowUpdates::cleanupTestCase()
     m_window.reset();
     SetTransport(nullptr);
     SetSounds(nullptr);
+    SetBrowserLauncher(nullptr);
     SetCurrentClock(nullptr);
     SetInstallFolderOverride(QString());
     TrayIcon::SetAvailableOverride(std::nullopt);
@@ -126,6 +135,7 @@ void tst_WindowUpdates::init()
     QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
     Serve(ProgramVersion());
     m_sim.ClearRequests();
+    m_browser = RecordingBrowser();
     m_ended = false;
 }
 
@@ -213,13 +223,27 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
     QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
     QVERIFY(!m_ended);
 
-    // With nothing newer the command says so.
+    // With nothing newer the command says so, the refresh countdown held while the box is open.
     Serve(ProgramVersion());
-    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    QVERIFY(w->RefreshTimerEnabled());
+    QString shown;
+    std::optional<bool> timerDuringBox;
+    // The check's fetch may let events run before the box opens: look until it is there.
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        watcher.stop();
+        shown = box->text();
+        timerDuringBox = w->RefreshTimerEnabled();
+        box->accept();
+    });
+    watcher.start(10);
     command->trigger();
-    QCOMPARE(DialogSeam::AskedBoxes().size(), 3);
-    QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"No updates were found"_s);
-    QCOMPARE(DialogSeam::AskedBoxes().last().Icon, UiHooks::Icon::Information);
+    QCOMPARE(shown, u"No updates were found"_s);
+    QCOMPARE(timerDuringBox, std::optional<bool>(false));
+    QVERIFY(w->RefreshTimerEnabled());
 }
 
 void tst_WindowUpdates::periodicCheckAlertsOnce()
@@ -252,6 +276,34 @@ void tst_WindowUpdates::periodicCheckAlertsOnce()
     QCOMPARE(w->Alerts().Alerts().size(), 5);
     VERIFY_LOG((QStringList{u"Time to check for program updates"_s, u"New version found: 99.0.0"_s,
                             u"Time to check for program updates"_s, u"Update alert already displayed"_s}));
+}
+
+void tst_WindowUpdates::readMeAndHelpInTheBrowser()
+{
+    // The read-me the updater left for this version, not yet shown.
+    SaveSetting(u"ReadMe"_s, u"Version"_s, u"0.9.9"_s);
+    QFile readMe(ProgramFile(u"ReadMe.txt"_s));
+    QVERIFY(readMe.open(QIODevice::WriteOnly));
+    readMe.write("What is new\r\n");
+    readMe.close();
+    const QString readMeUrl = QUrl::fromLocalFile(ProgramFile(u"ReadMe.txt"_s)).toString();
+
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(m_browser.opened, (QList<RecordingBrowser::Opened>{{readMeUrl, false}}));
+    QCOMPARE(GetSetting(u"ReadMe"_s, u"Version"_s), ProgramVersion());
+
+    // Help on the Web opens the help address the description file named.
+    m_browser.opened.clear();
+    w->Run(Command::HelpWeb);
+    QCOMPARE(m_browser.opened.size(), 1);
+    QCOMPARE(m_browser.opened.first().Url, m_sim.BaseUrl() + u"/help"_s);
+
+    // The next start shows the read-me no more.
+    m_window.reset();
+    m_browser.opened.clear();
+    QVERIFY(Start());
+    QCOMPARE(m_browser.opened, QList<RecordingBrowser::Opened>());
 }
 
 void tst_WindowUpdates::closedThroughChannel()
