@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimTypes.h"
+#include "UserListPages.h"
 
 #include <QHash>
 #include <optional>
@@ -52,6 +53,7 @@ struct SimUpdate
 //   "files": {"/Morvask.ini": "text" | {"content": "text" | "base64": "...", "type": "text/plain"}}
 //   "update": {"currentVersion", "earliestCompatible", "executable": "text" | "executableBase64",
 //              "executableSignature", "readMe", "upgradeInstructions", "sounds": true, "faults": [...]}
+//   "sellerLists", "bidderLists", "watchLists", "watchHeading": see UserListPages.h
 struct SimScenario
 {
     std::optional<DateTime> now;
@@ -64,6 +66,7 @@ struct SimScenario
     QStringList adultLoginAnswers;
     QHash<QString, SimFile> files;
     std::optional<SimUpdate> update;
+    SimUserLists lists;
 };
 
 // Reads a scenario. Listing times given relative ("endsInSecs") are reckoned from "now", or from
@@ -71,7 +74,7 @@ struct SimScenario
 bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScenario& out, QString* error);
 
 // Fault kinds by name: "delay", "stall", "empty", "close", "notfound", "firewall", "servererror",
-// "falseended", "redirect".
+// "falseended", "redirect", "wrongpassword".
 std::optional<SimFaultKind> FaultKindFromName(const QString& name);
 QString FaultKindName(SimFaultKind kind);
 

@@ -14,6 +14,7 @@ enum class Command {
     FileSaveAs,
     FileExport,
     FilePrint,
+    FilePrintPdf,
     FileExit,
     OpenAuctionPage,
     RowDelete,

@@ -149,6 +149,10 @@ public:
     void PerformScheduledUpdatesCheck() override;
     // Where the help commands open the help pages.
     QString HelpAddress() const { return m_helpUrl; }
+    // File > Print, File > Print to PDF and Action > Mass Add eBay Auctions (frmAuctionsBulk.cpp).
+    void mnuFilePrint_Click();
+    void mnuFilePrintPdf_Click();
+    void mnuActionMassAddEbay_Click();
     // The pending-bid commands (BidCommands.h).
     void mnuActionBid_Click();
     void mnuActionBidCancel_Click();

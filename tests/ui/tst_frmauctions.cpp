@@ -1315,7 +1315,7 @@ void tst_frmAuctions::enableRules()
     QCOMPARE(EnableRule::ListingRow(w->CurrentRowState()), listingRow);
     // Commands whose dialogs come later stay disabled whatever the row.
     for (const QString& later :
-         {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuFilePrint"_s, u"mnuToolsOptions"_s})
+         {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuToolsOptions"_s})
         QVERIFY2(!Action(later)->isEnabled(), qPrintable(later));
 }
 
