@@ -13,6 +13,7 @@
 #include "web/UpdateCheck.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,8 @@ private slots:
     void checkPaths();
     void packageManagedInstall();
     void movedIniFile();
+    void helpAddressOnlyWeb_data();
+    void helpAddressOnlyWeb();
     void emptyAnswerKeepsLocalCopy();
     void scheduledAlertBlock_data();
     void scheduledAlertBlock();
@@ -281,6 +284,34 @@ void TestUpdateCheck::movedIniFile()
     m_sim.ClearRequests();
     UpdateCheck(host).GetNewIniFile();
     QCOMPARE(Paths(), QStringList{u"/moved/Morvask.ini"_s});
+}
+
+void TestUpdateCheck::helpAddressOnlyWeb_data()
+{
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("http") << u"http://127.0.0.1:9/help"_s << true;
+    QTest::newRow("https") << u"https://127.0.0.1:9/help"_s << true;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("script") << u"javascript:alert(1)"_s << false;
+    QTest::newRow("browser option") << u"--new-window"_s << false;
+    QTest::newRow("no host") << u"http:///help"_s << false;
+}
+
+void TestUpdateCheck::helpAddressOnlyWeb()
+{
+    QFETCH(QString, help);
+    QFETCH(bool, taken);
+    // The browser opens the help address: whoever answered, only a web address is kept.
+    const auto served = qScopeGuard([this] { QVERIFY(m_sim.LoadScenario("{}")); });
+    m_sim.SetFile(u"/Morvask.ini"_s,
+                  "[Application]\r\nCurrentVersion=3.2.9\r\n[URLs]\r\nHelpURL=" + help.toLatin1() + "\r\n");
+    SaveSetting(u"URLs"_s, u"HelpURL"_s, u"http://127.0.0.1:9/before"_s);
+    TestHost host(m_ui);
+    UpdateCheck(host).GetNewIniFile();
+    QCOMPARE(ReadIniValue(u"URLs"_s, u"HelpURL"_s), help);
+    QCOMPARE(host.help, taken ? help : QString());
+    QCOMPARE(GetSetting(u"URLs"_s, u"HelpURL"_s), taken ? help : u"http://127.0.0.1:9/before"_s);
 }
 
 void TestUpdateCheck::emptyAnswerKeepsLocalCopy()
