@@ -10,6 +10,7 @@
 #include "web/Sites.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMessageBox>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,6 +37,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Updater"_s);
     QApplication::setApplicationVersion(ProgramVersion());
+    // Morvask starts it without arguments; --version and --help answer without doing any work.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Replaces Morvask by its newest version and starts it again."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
 
     // Every failure to write the shared log is shown, not only the first.
     SetLogFailureAlert([](const QString& description) {
