@@ -72,6 +72,8 @@ private:
     frmAuctions* Start();
     void Serve(const QString& current);
     int IniRequests() const;
+    // Chooses a command as a menu click does: a command that asks runs from the event loop.
+    void Choose(QAction* command) const;
 
     QTemporaryDir m_dir;
     EbaySim m_sim;
@@ -164,6 +166,12 @@ void tst_WindowUpdates::Serve(const QString& current)
     m_sim.SetUpdateHost(update);
 }
 
+void tst_WindowUpdates::Choose(QAction* command) const
+{
+    command->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
+}
+
 int tst_WindowUpdates::IniRequests() const
 {
     int n = 0;
@@ -219,7 +227,7 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
     QVERIFY(command->isEnabled());
     QCOMPARE(command->text(), u"Check For Program &Updates"_s);
     DialogSeam::QueueAnswer(UiHooks::Answer::No);
-    command->trigger();
+    Choose(command);
     QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
     QVERIFY(!m_ended);
 
@@ -240,7 +248,7 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
         box->accept();
     });
     watcher.start(10);
-    command->trigger();
+    Choose(command);
     QCOMPARE(shown, u"No updates were found"_s);
     QCOMPARE(timerDuringBox, std::optional<bool>(false));
     QVERIFY(w->RefreshTimerEnabled());
