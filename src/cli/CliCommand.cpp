@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 
+#include "core/AuctionsFileLock.h"
 #include "core/Clock.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
@@ -112,4 +113,12 @@ bool CliRunOptions::Take(QStringList& args, QTextStream& err)
         m_hosts = true;
     }
     return true;
+}
+
+bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err)
+{
+    if (lock.TryLock())
+        return true;
+    err << "morvask-cli: " << lock.InUseText() << " Nothing was changed.\n";
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class AuctionsFileLock;
 class TestClock;
 
 // Each command of morvask-cli lives in its own file and registers itself with a static CliCommand.
@@ -36,6 +37,10 @@ QString TakeOption(QStringList& args, const QString& name, bool* found = nullptr
 // Removes "--name" from args and says whether it was there.
 bool TakeFlag(QStringList& args, const QString& name);
 } // namespace CliArgs
+
+// Takes the lock of an auctions file the command may save, for as long as the lock lives. False, with the
+// holder named on err, when another program (the window, a watch) holds the file: nothing is changed then.
+bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err);
 
 // The options of every command that reads eBay pages or the clock, so that a run can be repeated:
 //   --hosts URL                      every eBay host role to one base address (the simulator)

@@ -2,6 +2,7 @@
 
 #include "bidding/BidPlacement.h"
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
 #include "core/Money.h"
 #include "core/UiHooks.h"
 #include "web/SignIn.h"
@@ -138,6 +139,9 @@ int RunBid(CliContext& ctx)
     QuietHost host;
     SetAuctionsHost(&host);
     const auto restoreHost = qScopeGuard([] { SetAuctionsHost(nullptr); });
+    AuctionsFileLock lock(path);
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     list.SetSaveOnDiscard(false);
     if (!list.Load(path) && list.SkippedOnLoad() == 0) {

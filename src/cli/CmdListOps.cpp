@@ -3,6 +3,7 @@
 #include "core/AuctionJson.h"
 #include "core/Auctions.h"
 #include "core/AuctionsExport.h"
+#include "core/AuctionsFileLock.h"
 #include "core/Formats.h"
 #include "core/TextFile.h"
 #include "core/UiHooks.h"
@@ -118,6 +119,9 @@ int RunAdd(CliContext& ctx)
         std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(u"--"); }))
         return Usage(ctx, kAddUsage);
     Run run(ctx.err);
+    AuctionsFileLock lock(args.first());
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     // Add writes its own record; the rest of the file stays as it is.
     list.SetSaveOnDiscard(false);
@@ -146,6 +150,9 @@ int RunRefresh(CliContext& ctx)
         std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(u"--"); }))
         return Usage(ctx, kRefreshUsage);
     Run run(ctx.err);
+    AuctionsFileLock lock(args.first());
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     list.SetSaveOnDiscard(false);
     if (!LoadList(list, args.first(), false, ctx.err))

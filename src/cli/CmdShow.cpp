@@ -2,6 +2,7 @@
 
 #include "core/AuctionJson.h"
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Formats.h"
 
 #include <QFileInfo>
@@ -48,7 +49,7 @@ void PrintTable(const Auctions& list, QTextStream& out)
     };
     QList<QStringList> rows;
     for (const Auction& a : list) {
-        const bool pending = a.MyBidStatus().trimmed() == u"PENDING";
+        const bool pending = BidStatus::IsPending(a);
         rows << QStringList{
             a.Number(),
             Cut(a.Description(), columns[1].maxWidth),

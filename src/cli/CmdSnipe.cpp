@@ -1,6 +1,8 @@
 #include "CliCommand.h"
 
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
+#include "core/BidStatus.h"
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -159,6 +161,9 @@ int Snipe(CliContext& ctx)
     GetSettings(settingsWindow, SiteDefaultAddresses());
     InstallAdultSignIn();
 
+    AuctionsFileLock lock(path);
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     if (!list.Load(path) && list.SkippedOnLoad() == 0) {
         ctx.err << "morvask-cli: cannot read " << path << '\n';
@@ -174,8 +179,7 @@ int Snipe(CliContext& ctx)
     }
     // As the bid dialog does: the listing as eBay shows it now.
     UpdateAuctionData(*a);
-    const QString remaining = a->TimeRemaining().trimmed();
-    if (remaining == u"Auction Ended" || remaining == u"Item Ended") {
+    if (ListingRules::HasEnded(*a)) {
         ctx.err << "Sorry, this item has closed and is no longer taking bids.\n";
         return 1;
     }
@@ -217,7 +221,7 @@ int Snipe(CliContext& ctx)
                        Formats::FormatMoney(*amount, u"###,###,###.00"_s) + u" for a quantity of "_s +
                        QString::number(quantity));
     LogIt(context, u" Auction is scheduled to end at "_s + a->EndTime() + u" eBay time."_s);
-    a->SetMyBidStatus(u"PENDING"_s);
+    a->SetMyBidStatus(QString::fromUtf16(BidStatus::kPending));
     if (!list.Save(path)) {
         ctx.err << "morvask-cli: cannot write " << path << '\n';
         return 1;

@@ -96,7 +96,7 @@ QString AuctionsCaption(const QString& path)
 
 Auctions::~Auctions()
 {
-    if (!m_saveOnDiscard || m_loadFailed || m_fileName.isEmpty())
+    if (!m_saveOnDiscard || m_loadFailed || m_readOnly || m_fileName.isEmpty())
         return;
     try {
         Save();
@@ -189,6 +189,8 @@ bool Auctions::KeepUnreadableCopy()
 bool Auctions::Save(const QString& path)
 {
     const QString& ctx = Text::kSaveContext;
+    if (m_readOnly)
+        return false;
     try {
         if (!path.isEmpty())
             m_fileName = path;
@@ -232,6 +234,8 @@ bool Auctions::Save(const QString& path)
 bool Auctions::AppendRecord(Auction& auction)
 {
     const QString& ctx = Text::kAddContext;
+    if (m_readOnly)
+        return false;
     try {
         auction.CurrentProfit(); // recomputes, as Save does
         QByteArray record = TextFile::ToWindows1252(EncodeAuctionRecord(auction));
@@ -259,6 +263,8 @@ bool Auctions::AppendRecord(Auction& auction)
 bool Auctions::BackupBeforeRemoval()
 {
     const QString& ctx = Text::kRemoveContext;
+    if (m_readOnly)
+        return false;
     QString checkpoint;
     try {
         const QString backup = m_fileName + QStringLiteral(".bak");

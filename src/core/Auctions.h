@@ -67,6 +67,10 @@ public:
     static QString NextFreeAuctionsFileName();
 
     void SetSaveOnDiscard(bool on) { m_saveOnDiscard = on; }
+    // A list opened read-only (another program holds its file) never writes its file: Save, AppendRecord and
+    // BackupBeforeRemoval return false and the list does not save itself when discarded.
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool ReadOnly() const { return m_readOnly; }
 
     // --- The list ---
     qsizetype Count() const { return static_cast<qsizetype>(m_items.size()); }
@@ -141,5 +145,6 @@ private:
     QHash<QString, Auction*> m_index;
     int m_skipped = 0;
     bool m_saveOnDiscard = true;
+    bool m_readOnly = false;
     bool m_loadFailed = false;
 };

@@ -84,9 +84,6 @@ inline constexpr char16_t kWonCurrencyPicture[] = u" ###,###,###.00";
 inline constexpr char16_t kCongratulations[] = u"*** CONGRATULATIONS!!! You won eBay auction ";
 inline constexpr char16_t kBidChange[] = u"Bid change in eBay auction ";
 inline constexpr char16_t kOutbidOn[] = u"You were outbid on item ";
-inline constexpr char16_t kAuctionEnded[] = u"Auction Ended";
-inline constexpr char16_t kItemEnded[] = u"Item Ended";
-inline constexpr char16_t kPrivateAuction[] = u"PRIVATE AUCTION";
 inline constexpr char16_t kNoteBreak[] = u"&!";
 } // namespace GridText
 

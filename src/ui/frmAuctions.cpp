@@ -5,6 +5,7 @@
 #include "InstanceChannel.h"
 #include "TrayIcon.h"
 #include "Twips.h"
+#include "core/BidStatus.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
@@ -776,27 +777,22 @@ void frmAuctions::EnableDisableRowOptions()
             return;
         }
         const Auction& a = *m_auctions->Item(number);
-        const QString s = a.MyBidStatus().trimmed();
         SetCommandEnabled(u"mnuActionProfitTracking"_s, u"ProfitTracking"_s, true);
-        if (s == u"PENDING") {
+        if (BidStatus::IsPending(a)) {
             bidCancel->setText(u"Cancel pending bid"_s);
             SetCommandEnabled(u"mnuActionBidCancel"_s, u"CancelBid"_s, true);
             SetCommandEnabled(u"mnuActionViewBid"_s, u"BidStatus"_s, true);
         } else {
             SetCommandEnabled(u"mnuActionViewBid"_s, u"BidStatus"_s, false);
             SetCommandEnabled(QString(), u"CancelBid"_s, false);
-            const QString high = a.HighBidder().trimmed();
-            const bool outbid =
-                s == u"OUTBID" || s == u"BAD PASSWORD" || s == u"BIDDER BLOCKED" ||
-                (s == u"PLACED" && a.HighBidder().toUpper() != QStringView(GridText::kPrivateAuction) &&
-                 high != a.MyBidUserID().trimmed() && high != CurrentSettings().EbayID.trimmed());
+            // This menu compares the high bidder with letter case, unlike the grid's colours.
+            const bool outbid = ListingRules::CountsAsOutbid(a, CurrentSettings().EbayID, Qt::CaseSensitive);
             bidCancel->setText(outbid ? u"&Clear out-bid color coding"_s : u"Cancel pending bid"_s);
             SetCommandEnabled(u"mnuActionBidCancel"_s, QString(), outbid);
         }
         const QTableWidgetItem* time = m_grid->item(row, GridColumn::TimeRemaining);
         const QString left = time ? time->text().trimmed() : QString();
-        const bool ended =
-            left == QStringView(GridText::kAuctionEnded) || left == QStringView(GridText::kItemEnded);
+        const bool ended = ListingRules::IsEndedText(left);
         SetCommandEnabled(u"mnuActionBid"_s, u"Bid"_s, !ended);
         SetCommandEnabled(u"mnuActionRowUpdate"_s, u"UpdateRow"_s, !ended);
         listingWide();
@@ -822,7 +818,7 @@ void frmAuctions::mfgAuctions_Click(const QPoint& pos, Qt::MouseButton button)
             if (!a)
                 return;
             a->SetFlagged(!a->Flagged());
-            if (a->MyBidStatus().trimmed() != u"ERROR" && row < m_rows.size()) {
+            if (!BidStatus::Is(*a, BidStatus::kError) && row < m_rows.size()) {
                 m_rows[row].Bold = a->Flagged();
                 ApplyRowFormat(row, m_rows[row]);
             }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "AuctionGrid.h"
-#include "RefreshCycle.h"
-#include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
 #include "core/MyDictionary.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "engine/RefreshCycle.h"
+#include "engine/SnipeScheduler.h"
 #include "frmSplash.h"
 
 #include <QHash>
@@ -169,6 +170,9 @@ private:
 
     // Start-up and shut-down.
     bool RunStartupStep(const std::function<void()>& step);
+    // Opens an auctions file into a fresh list, locked for this program. A file another program holds is
+    // opened read-only, with its snipes not armed, and the user is told so.
+    void OpenAuctionsList(const QString& path);
     void ApplyStoredGeometry();
     void CentreWindow();
     bool FormUnload();
@@ -273,6 +277,7 @@ private:
 
     // State
     std::unique_ptr<Auctions> m_auctions;
+    std::unique_ptr<AuctionsFileLock> m_fileLock;
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
     SnipeScheduler* m_scheduler = nullptr;

@@ -4,6 +4,7 @@
 
 #include "InstanceChannel.h"
 #include "Twips.h"
+#include "core/BidStatus.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
@@ -33,6 +34,9 @@ inline constexpr char16_t kContinuing[] = u"Attempting to continue with form loa
 inline constexpr char16_t kStartingBanner[] = u"# MORVASK STARTING (version ";
 inline constexpr char16_t kStartingBannerEnd[] = u") #";
 inline constexpr char16_t kStarting[] = u"Starting...";
+inline constexpr char16_t kOpenContext[] = u"frmAuctions.OpenAuctionsList";
+inline constexpr char16_t kReadOnly[] = u" It is open read-only here, and its pending bids are not armed.";
+inline constexpr char16_t kInUseTitle[] = u"Auctions file in use";
 inline constexpr char16_t kCheckingUpdates[] = u"Checking For Updates...";
 inline constexpr char16_t kUpdatingAll[] = u"Updating all auctions while loading...";
 inline constexpr char16_t kSkipping[] = u"Skipping initial refresh during load due to user preference";
@@ -119,7 +123,8 @@ bool frmAuctions::FormLoad()
     SetUi(this);
     m_auctionsHost = std::make_unique<SettingsAuctionsHost>();
     SetAuctionsHost(m_auctionsHost.get());
-    SetLogFailureAlert([this](const QString& message) { RaiseAlert(message); });
+    // Through the hooks: the log may fail on a bid's own thread.
+    SetLogFailureAlert([](const QString& message) { Ui().RaiseAlert(message); });
     InstallKeyPreview();
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
     Settings& settings = CurrentSettings();
@@ -191,11 +196,7 @@ bool frmAuctions::FormLoad()
                 m_helpUrl = GetSetting(u"URLs"_s, u"HelpURL"_s, HelpUrl());
         },
         // 15.
-        [&] {
-            m_auctions = std::make_unique<Auctions>();
-            m_auctions->Load(m_currentAuctionsFile);
-            m_scheduler->SetAuctions(m_auctions.get());
-        },
+        [&] { OpenAuctionsList(m_currentAuctionsFile); },
         // 16.
         [&] {
             ClearAlerts();
@@ -342,6 +343,28 @@ void frmAuctions::LeaveBusy()
         });
 }
 
+void frmAuctions::OpenAuctionsList(const QString& path)
+{
+    m_scheduler->SetAuctions(nullptr);
+    m_auctions.reset();
+    m_fileLock.reset();
+    auto lock = std::make_unique<AuctionsFileLock>(path);
+    const bool held = path.trimmed().isEmpty() || lock->TryLock();
+    m_auctions = std::make_unique<Auctions>();
+    m_auctions->Load(path);
+    if (held) {
+        m_fileLock = std::move(lock);
+        m_scheduler->SetAuctions(m_auctions.get());
+        return;
+    }
+    // Another program works on the file and fires its snipes: here it is only shown.
+    m_auctions->SetReadOnly(true);
+    const QString text = lock->InUseText() + Str(kReadOnly);
+    LogIt(Str(kOpenContext), text);
+    SetPanel1Text(text);
+    MessageBox(Str(kInUseTitle), text, Icon::Warning, Buttons::Ok);
+}
+
 bool frmAuctions::FormUnload()
 {
     const QString ctx = Str(kUnloadContext);
@@ -349,7 +372,7 @@ bool frmAuctions::FormUnload()
         bool pending = false;
         if (m_auctions) {
             for (const Auction& a : *m_auctions) {
-                if (a.MyBidStatus().trimmed() == u"PENDING") {
+                if (BidStatus::IsPending(a)) {
                     pending = true;
                     break;
                 }
@@ -368,6 +391,7 @@ bool frmAuctions::FormUnload()
         m_scheduler->Stop();
         m_scheduler->SetAuctions(nullptr);
         m_auctions.reset();
+        m_fileLock.reset();
         const bool minimised = isMinimized();
         if (!minimised) {
             SaveSetting(u"Window"_s, u"Height"_s, QString::number(Twips::FromPixels(height())));

@@ -1,7 +1,9 @@
 #include "RefreshCycle.h"
 
-#include "bidding/SnipeScheduler.h"
+#include "SnipeRules.h"
+
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
 #include "core/Log.h"
@@ -44,8 +46,7 @@ std::optional<RefreshCycle::Hold> RefreshCycle::SnipeHold(const Auctions& list)
         return std::nullopt;
     int open = 0;
     for (const Auction& a : list) {
-        if (a.TimeRemaining() != QStringView(SnipeText::kAuctionEnded) &&
-            a.TimeRemaining() != QStringView(SnipeText::kItemEnded))
+        if (!ListingRules::HasEnded(a))
             ++open;
     }
     return Hold{*earliest, 5 * open};
