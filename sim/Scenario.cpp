@@ -218,6 +218,10 @@ std::optional<SimFaultKind> FaultKindFromName(const QString& name)
         return SimFaultKind::FalseEnded;
     if (n == QLatin1String("redirect"))
         return SimFaultKind::Redirect;
+    if (n == QLatin1String("closeafter"))
+        return SimFaultKind::CloseAfterActing;
+    if (n == QLatin1String("emptyafter"))
+        return SimFaultKind::EmptyAfterActing;
     return std::nullopt;
 }
 
@@ -242,6 +246,10 @@ QString FaultKindName(SimFaultKind kind)
         return QStringLiteral("falseended");
     case SimFaultKind::Redirect:
         return QStringLiteral("redirect");
+    case SimFaultKind::CloseAfterActing:
+        return QStringLiteral("closeafter");
+    case SimFaultKind::EmptyAfterActing:
+        return QStringLiteral("emptyafter");
     }
     return QString();
 }
