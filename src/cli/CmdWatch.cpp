@@ -171,10 +171,8 @@ int Watch(CliContext& ctx)
 
     // The one engine on this file: a window or another watch holding it fires its snipes already.
     AuctionsFileLock lock(path);
-    if (!lock.TryLock()) {
-        ctx.err << "morvask-cli: " << lock.InUseText() << '\n';
+    if (!LockAuctionsFile(lock, ctx.err))
         return 1;
-    }
     Auctions list;
     if (!list.Load(path) && list.SkippedOnLoad() == 0) {
         list.SetSaveOnDiscard(false);

@@ -370,7 +370,8 @@ bool frmAuctions::FormUnload()
     const QString ctx = Str(kUnloadContext);
     try {
         bool pending = false;
-        if (m_auctions) {
+        // A list shown read-only leaves its snipes to the program that holds its file.
+        if (m_auctions && !m_auctions->ReadOnly()) {
             for (const Auction& a : *m_auctions) {
                 if (BidStatus::IsPending(a)) {
                     pending = true;

@@ -5,6 +5,7 @@
 #include "EbaySim.h"
 #include "core/Auction.h"
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/ProgramFlags.h"
@@ -12,6 +13,7 @@
 #include "core/Settings.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
+#include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/Colors.h"
 #include "ui/DialogSeam.h"
@@ -25,7 +27,6 @@
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
-#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,6 +157,7 @@ private slots:
     void refreshNowAndCountdown();
     void holdBeforeSnipe();
     void snipeFiresFromTimer();
+    void fileHeldElsewhereOpensReadOnly();
     void closeWarning();
     void singleInstance();
     void selectionKeptAcrossRebuild();
@@ -755,9 +757,9 @@ void tst_frmAuctions::snipeFiresFromTimer()
     w->Scheduler().SetPreciseTimerEnabled(false);
     QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().Pending));
 
-    // Within five minutes of its moment the snipe is prepared, not fired.
+    // Within five minutes of its moment the snipe is prepared (on the engine's threads), not fired.
     w->tmrCheckSnipe_Timer();
-    QVERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->MyBidPreSnipeLoginTime().isEmpty());
+    QTRY_VERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->MyBidPreSnipeLoginTime().isEmpty());
     QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
     QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, u"joe_bidder"_s);
 
@@ -765,12 +767,13 @@ void tst_frmAuctions::snipeFiresFromTimer()
     m_clock.AdvanceSecs(59);
     m_sim.AdvanceSecs(59);
     w->tmrCheckSnipe_Timer();
+    QTest::qWait(100);
     QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
     m_clock.AdvanceSecs(1);
     m_sim.AdvanceSecs(1);
     w->tmrCheckSnipe_Timer();
+    QTRY_COMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, kUser);
-    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
     QVERIFY(w->RefreshTimerEnabled());
     const QString placed =
         u"Pending bid for auction 3011111111 (Brass telescope) successfully placed! You are currently the high bidder."_s;
@@ -784,6 +787,49 @@ void tst_frmAuctions::snipeFiresFromTimer()
     Auctions reread;
     QVERIFY(reread.Load(path));
     QCOMPARE(reread.Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
+}
+
+void tst_frmAuctions::fileHeldElsewhereOpensReadOnly()
+{
+    // Another program (a watch of the companion, say) holds the file and fires its snipes: here it is only
+    // shown, its due snipe is not fired, and nothing is written to it.
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidAmount(M("25.00"));
+    snipe.SetMyBidQuantity(1);
+    snipe.SetMyBidUserID(kUser);
+    snipe.SetMyBidPassword(kPassword);
+    snipe.SetMyBidWhenToPlace(kNow.AddSecs(-5));
+    const QString path = SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    AuctionsFileLock held(path);
+    QVERIFY(held.TryLock());
+
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
+    const QString told = DialogSeam::AskedBoxes().first().Text;
+    QVERIFY2(told.contains(u" is in use by process "_s + QString::number(QCoreApplication::applicationPid())),
+             qPrintable(told));
+    QVERIFY(told.endsWith(u"It is open read-only here, and its pending bids are not armed."_s));
+    QCOMPARE(w->Panel1Text(), told);
+    QCOMPARE(Column(0), QStringList{u"3011111111"_s});
+    QVERIFY(w->AuctionsList()->ReadOnly());
+
+    w->tmrCheckSnipe_Timer();
+    QTest::qWait(300);
+    for (const SimRequest& r : m_sim.Requests())
+        QVERIFY2(!r.query.contains(u"MakeBid"_s), qPrintable(r.query));
+    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+    w->close();
+    QVERIFY(m_ended);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void tst_frmAuctions::closeWarning()

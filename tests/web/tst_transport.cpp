@@ -505,7 +505,9 @@ void TestTransport::failedAttempts_data()
     QTest::addColumn<int>(
         "requests"); // negative: at least that many (Qt may send once more on a dropped line)
     QTest::addColumn<int>("bufferErrors");
-    QTest::addColumn<int>("retries"); // failed attempts followed by another
+    // Failed attempts followed by another; negative: at most that many (a line dropped early may be taken
+    // up by Qt's own second sending, which then meets the next fault).
+    QTest::addColumn<int>("retries");
 
     QTest::newRow("closed every time")
         << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Close, -1); }) << QString() << -5 << 1
@@ -524,7 +526,7 @@ void TestTransport::failedAttempts_data()
         s.AddFault(QString(), SimFaultKind::Stall, 1, 20);
         s.AddFault(QString(), SimFaultKind::Stall, 1);
         s.AddFault(QString(), SimFaultKind::Delay, 1, 1000);
-    }) << u"page a"_s << 5 << 0 << 4;
+    }) << u"page a"_s << 5 << 0 << -4;
     QTest::newRow("redirects count as attempts") << Setup([](EbaySim& s) {
         s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s);
         s.AddRedirect(u"/b.htm"_s, u"/c.htm"_s);
@@ -551,8 +553,11 @@ void TestTransport::failedAttempts()
     int logged = 0;
     for (const LogLine& l : ReadLog())
         logged += l.message.contains(u"); trying again in "_s);
-    QCOMPARE(logged, retries);
-    QCOMPARE(ReadLog().size(), bufferErrors + retries);
+    if (retries < 0)
+        QVERIFY(logged >= 1 && logged <= -retries);
+    else
+        QCOMPARE(logged, retries);
+    QCOMPARE(ReadLog().size(), bufferErrors + logged);
     QVERIFY(m_ui.statusTexts.isEmpty());
 }
 
