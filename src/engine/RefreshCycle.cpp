@@ -9,19 +9,13 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "web/ItemRefresh.h"
 
 #include <cmath>
 
 using namespace CycleText;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-} // namespace
 
 DateTime AddHoursInMinutes(const DateTime& from, double hours)
 {

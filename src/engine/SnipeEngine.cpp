@@ -9,6 +9,7 @@
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/Text.h"
 #include "timekeeping/ClockSync.h"
 #include "web/EbayTimeSync.h"
 #include "web/HttpTransport.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr int kTickMs = 1000;
 constexpr int64_t kPrepLeadMs = 5 * 60 * 1000;
 constexpr int64_t kLongestArmMs = 24LL * 3600 * 1000;
-
-QString Str(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 } // namespace
 
@@ -199,13 +195,13 @@ void SnipeEngine::Fire(Entry& e, const DateTime& ebayNow)
         [fired, actions, ebayNow] {
             const QString context = Str(kContext);
             const QString number = fired->Number;
-            LogIt(context, FillText(kTimeToPlace,
-                                    {{u"amount"_s, Formats::FormatMoney(fired->Bid.MyBidAmount(), u"$.00"_s)},
-                                     {u"N"_s, number}}));
-            LogIt(context, FillText(kEbayTimeIs,
-                                    {{u"ebay"_s, Formats::FormatDate(ebayNow, u"yyyy/mm/dd hh:mm:ss"_s)}}));
+            LogIt(context, Fill(kTimeToPlace,
+                                {{u"amount"_s, Formats::FormatMoney(fired->Bid.MyBidAmount(), u"$.00"_s)},
+                                 {u"N"_s, number}}));
+            LogIt(context,
+                  Fill(kEbayTimeIs, {{u"ebay"_s, Formats::FormatDate(ebayNow, u"yyyy/mm/dd hh:mm:ss"_s)}}));
             fired->Code = actions->PlaceBid(fired->Bid);
-            LogIt(context, FillText(kReturned, {{u"N"_s, number}}));
+            LogIt(context, Fill(kReturned, {{u"N"_s, number}}));
         },
         [this, fired] {
             emit BidDone(*fired);
@@ -251,7 +247,7 @@ void SnipeEngine::PreSnipeSynch()
         if (moment <= ebayNow || MinuteOf(moment) - MinuteOf(ebayNow) > 5)
             continue;
         const QString number = e.Bid.Number();
-        LogIt(Str(kContext), FillText(kPreSnipeSynch, {{u"N"_s, number}}));
+        LogIt(Str(kContext), Fill(kPreSnipeSynch, {{u"N"_s, number}}));
         e.Synched = true;
         m_synching = true;
         SnipeActions* actions = &m_actions;

@@ -3,17 +3,13 @@
 #include "core/Auctions.h"
 #include "core/BidStatus.h"
 #include "core/Clock.h"
+#include "core/Text.h"
 
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 // clang-format off
 const ResultRow kResults[] = {
@@ -101,28 +97,6 @@ int GetHoldRefresh(const Auctions& list)
 QString SnipeStatusFor(int resultCode)
 {
     return Str(ResultRowFor(resultCode).status);
-}
-
-QString FillText(const char16_t* pattern, const QHash<QString, QString>& values)
-{
-    const QString p = Str(pattern);
-    QString out;
-    qsizetype i = 0;
-    while (i < p.size()) {
-        if (p.at(i) == u'{') {
-            const qsizetype close = p.indexOf(u'}', i);
-            if (close > i) {
-                const QString name = p.mid(i + 1, close - i - 1);
-                if (auto it = values.constFind(name); it != values.cend()) {
-                    out += *it;
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        out += p.at(i++);
-    }
-    return out;
 }
 
 int64_t MinuteOf(const DateTime& t)

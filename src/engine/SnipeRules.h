@@ -31,8 +31,6 @@ struct ResultRow
 const ResultRow& ResultRowFor(int code);
 // The status a fired bid's result code leaves.
 QString SnipeStatusFor(int resultCode);
-// The pattern with its {name} fields filled in one pass, so a value that itself holds braces stays as it is.
-QString FillText(const char16_t* pattern, const QHash<QString, QString>& values);
 // Whole minutes since the zero point, rounded down (minute boundaries crossed are counted with it).
 int64_t MinuteOf(const DateTime& t);
 

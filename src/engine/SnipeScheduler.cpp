@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "core/UiHooks.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
@@ -22,11 +23,6 @@ using namespace SnipeText;
 namespace {
 
 constexpr int kTickMs = 1000;
-
-QString Str(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 QString NowText()
 {
@@ -222,7 +218,7 @@ void SnipeScheduler::OnBidDone(const FiredBid& result)
             throw MorvaskError(91, context, QStringLiteral("Object variable or With block variable not set"));
         TakeBidOutcome(result.Bid, *a);
         ReportResult(*a, result.Code, a->MyBidStatus());
-        LogIt(context, FillText(kDonePlacing, {{u"status"_s, a->MyBidStatus()}}));
+        LogIt(context, Fill(kDonePlacing, {{u"status"_s, a->MyBidStatus()}}));
 
         // The refresh of this listing waits when another snipe is close: it could take longer than the gap.
         bool near = false;
@@ -298,10 +294,10 @@ void SnipeScheduler::ReportResult(Auction& a, int code, const QString& old)
     const ResultRow& row = ResultRowFor(code);
     const QHash<QString, QString> values{
         {u"N"_s, a.Number()}, {u"D"_s, a.Description()}, {u"old"_s, old}, {u"now"_s, NowText()}};
-    LogIt(Str(kContext), FillText(row.log, values));
+    LogIt(Str(kContext), Fill(row.log, values));
     a.SetMyBidStatus(Str(row.status));
     if (row.alert) {
-        Report(a, {FillText(row.alert, values)}, FillText(row.note, values));
+        Report(a, {Fill(row.alert, values)}, Fill(row.note, values));
         return;
     }
 
@@ -316,7 +312,7 @@ void SnipeScheduler::ReportResult(Auction& a, int code, const QString& old)
                          at(localEnd, u"h:mm:ss ampm."_s);
     const bool confirmationSent = !a.MyBidConfirmationSent().trimmed().isEmpty();
     const QStringList alerts{
-        FillText(kLateAlert1, values),
+        Fill(kLateAlert1, values),
         Str(kLateAlert2) +
             at(a.MyBidOperationStart(), confirmationSent ? u"h:mm:ss ampm"_s : u"h:mm:ss ampm "_s) + u'.',
         Str(kLateAlert3) + at(a.MyBidOperationEnd(), u"h:mm:ss ampm "_s) +
@@ -340,13 +336,13 @@ void SnipeScheduler::CheckBeaten(Auction& a)
                                          {u"when"_s, GeneralDateText(a.MyBidWhenToPlace())}};
     QString status;
     if (!IsUserHighBidder(a)) {
-        LogIt(context, FillText(kBeatenLog, values));
-        LogIt(context, FillText(kBeatenReset, values));
-        Report(a, {FillText(kBeatenAlert, values)}, FillText(kBeatenNote, values));
+        LogIt(context, Fill(kBeatenLog, values));
+        LogIt(context, Fill(kBeatenReset, values));
+        Report(a, {Fill(kBeatenAlert, values)}, Fill(kBeatenNote, values));
         status = Str(BidStatus::kOutbid);
     } else {
-        LogIt(context, FillText(kSelfBeatenLog, values));
-        LogIt(context, FillText(kSelfBeatenDelete, values));
+        LogIt(context, Fill(kSelfBeatenLog, values));
+        LogIt(context, Fill(kSelfBeatenDelete, values));
     }
     a.SetMyBidStatus(status);
     m_changed = true;
@@ -359,13 +355,13 @@ void SnipeScheduler::CloseEnded(Auction& a)
     const QHash<QString, QString> values{
         {u"N"_s, a.Number()}, {u"D"_s, a.Description()}, {u"now"_s, NowText()}};
     if (!IsUserHighBidder(a)) {
-        Report(a, {FillText(kEndedAlert, values)}, FillText(kEndedNote, values));
-        LogIt(context, FillText(kEndedLog, values));
+        Report(a, {Fill(kEndedAlert, values)}, Fill(kEndedNote, values));
+        LogIt(context, Fill(kEndedLog, values));
         LogIt(context, Str(kEndedOutbid));
         a.SetMyBidStatus(Str(BidStatus::kOutbid));
     } else {
-        Report(a, {FillText(kEndedHighAlert, values)}, FillText(kEndedHighNote, values));
-        LogIt(context, FillText(kEndedLog, values));
+        Report(a, {Fill(kEndedHighAlert, values)}, Fill(kEndedHighNote, values));
+        LogIt(context, Fill(kEndedLog, values));
         LogIt(context, Str(kEndedHighLog));
         a.SetMyBidStatus(QString());
     }
@@ -380,7 +376,7 @@ void SnipeScheduler::Report(Auction& a, const QStringList& alerts, const QString
         return;
     }
     const QString context = Str(kContext);
-    LogIt(context, FillText(kAlertSuppressed, {{u"N"_s, a.Number()}}));
+    LogIt(context, Fill(kAlertSuppressed, {{u"N"_s, a.Number()}}));
     if (a.Notes().trimmed().isEmpty()) {
         LogIt(context, Str(kToNotes));
         a.SetNotes(note);
@@ -390,7 +386,7 @@ void SnipeScheduler::Report(Auction& a, const QStringList& alerts, const QString
 void SnipeScheduler::RefreshListing(Auction& a)
 {
     const QString number = a.Number();
-    Ui().SetStatusText(FillText(kRefreshing, {{u"N"_s, number}, {u"D"_s, a.Description()}}));
+    Ui().SetStatusText(Fill(kRefreshing, {{u"N"_s, number}, {u"D"_s, a.Description()}}));
     m_actions->UpdateAuctionData(a);
     Ui().SetStatusText(QString());
     m_changed = true;

@@ -1,6 +1,9 @@
 #include "DialogSeam.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QHash>
+#include <QMessageBox>
 #include <QQueue>
 
 namespace {
@@ -8,6 +11,17 @@ QQueue<UiHooks::Answer> g_answers;
 QList<DialogSeam::Asked> g_asked;
 QHash<QString, QQueue<int>> g_dialogResults;
 QStringList g_answeredDialogs;
+QHash<QString, QQueue<std::function<int(QDialog&)>>> g_dialogHandlers;
+QQueue<QString> g_fileNames;
+QList<DialogSeam::FileAsked> g_askedFiles;
+
+std::optional<QString> TakeFileName(const DialogSeam::FileAsked& asked)
+{
+    if (g_fileNames.isEmpty())
+        return std::nullopt;
+    g_askedFiles << asked;
+    return g_fileNames.dequeue();
+}
 } // namespace
 
 namespace DialogSeam {
@@ -49,8 +63,108 @@ QStringList AnsweredDialogs()
     return g_answeredDialogs;
 }
 
+UiHooks::Answer MessageBox(QWidget* parent, const QString& title, const QString& text, UiHooks::Icon icon,
+                           UiHooks::Buttons buttons)
+{
+    using Answer = UiHooks::Answer;
+    if (const std::optional<Answer> answer = TakeAnswer({title, text, icon, buttons}))
+        return *answer;
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case UiHooks::Icon::Information:
+        boxIcon = QMessageBox::Information;
+        break;
+    case UiHooks::Icon::Warning:
+        boxIcon = QMessageBox::Warning;
+        break;
+    case UiHooks::Icon::Critical:
+        boxIcon = QMessageBox::Critical;
+        break;
+    case UiHooks::Icon::Question:
+        boxIcon = QMessageBox::Question;
+        break;
+    case UiHooks::Icon::None:
+        break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    switch (buttons) {
+    case UiHooks::Buttons::Ok:
+        break;
+    case UiHooks::Buttons::OkCancel:
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case UiHooks::Buttons::YesNo:
+        standard = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case UiHooks::Buttons::YesNoCancel:
+        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(boxIcon, title, text, standard, parent);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
+    }
+}
+
+void QueueDialogHandler(const QString& dialogName, std::function<int(QDialog&)> handler)
+{
+    g_dialogHandlers[dialogName].enqueue(std::move(handler));
+}
+
+int Exec(QDialog& dialog)
+{
+    const QString name = dialog.objectName();
+    auto it = g_dialogHandlers.find(name);
+    if (it != g_dialogHandlers.end() && !it->isEmpty()) {
+        g_answeredDialogs << name;
+        const std::function<int(QDialog&)> handler = it->dequeue();
+        const int result = handler(dialog);
+        dialog.setResult(result);
+        return result;
+    }
+    if (const std::optional<int> result = TakeDialogResult(name))
+        return *result;
+    return dialog.exec();
+}
+
+void QueueFileName(const QString& path)
+{
+    g_fileNames.enqueue(path);
+}
+
+QList<FileAsked> AskedFiles()
+{
+    return g_askedFiles;
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (const std::optional<QString> name = TakeFileName({false, caption, filter}))
+        return *name;
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, bool confirmOverwrite)
+{
+    if (const std::optional<QString> name = TakeFileName({true, caption, filter}))
+        return *name;
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
+                                        confirmOverwrite ? QFileDialog::Options()
+                                                         : QFileDialog::DontConfirmOverwrite);
+}
+
 void Clear()
 {
+    g_dialogHandlers.clear();
+    g_fileNames.clear();
+    g_askedFiles.clear();
     g_answers.clear();
     g_asked.clear();
     g_dialogResults.clear();

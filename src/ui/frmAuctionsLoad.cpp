@@ -2,6 +2,7 @@
 
 #include "frmAuctions.h"
 
+#include "AuctionGridView.h"
 #include "InstanceChannel.h"
 #include "Twips.h"
 #include "core/BidStatus.h"
@@ -9,6 +10,7 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
@@ -19,7 +21,6 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -49,19 +50,10 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
 inline constexpr char16_t kHelpFile[] = u"Morvask.chm";
-inline constexpr int kContinueErrorNumber = 50003;
 inline constexpr int kInstallUpdateNow = 3;
 } // namespace StartupText
 
 using namespace StartupText;
-
-namespace {
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
-} // namespace
 
 bool frmAuctions::RunStartupStep(const std::function<void()>& step)
 {
@@ -71,7 +63,7 @@ bool frmAuctions::RunStartupStep(const std::function<void()>& step)
         return true;
     } catch (const MorvaskError& e) {
         LogError(ctx, e);
-        if (e.Number() == kContinueErrorNumber) {
+        if (e.Number() == ErrorNumber::kContinueLoad) {
             LogIt(ctx, Str(kContinuing));
             return true;
         }
@@ -244,8 +236,8 @@ bool frmAuctions::FormLoad()
         // 22.
         [&] {
             if (m_grid->rowCount() == 0) {
-                Command(u"mnuActionRowDelete"_s)->setEnabled(false);
-                Command(u"mnuActionRowUpdate"_s)->setEnabled(false);
+                Action(Command::RowDelete)->setEnabled(false);
+                Action(Command::RowUpdate)->setEnabled(false);
             }
         },
         // 23.

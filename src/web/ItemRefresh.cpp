@@ -6,6 +6,7 @@
 #include "PageSearch.h"
 #include "Sites.h"
 #include "core/Auction.h"
+#include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
 #include "core/Log.h"
@@ -614,7 +615,7 @@ void Refresh(Auction& a, Reading& r)
         const auto oldEnd = DateTime::FromText(stored);
         if (oldEnd && oldEnd->ToText() != endTime->ToText()) {
             LogIt(context, Str(kEndTimeChanged) + a.EndTime() + QStringLiteral(" to ") + endTime->ToText() + u'!');
-            if (a.MyBidStatus().trimmed() == u"PENDING")
+            if (BidStatus::IsPending(a))
                 AlertEndTimeMoved(a, *oldEnd, *endTime);
         }
         a.SetEndTime(endTime->ToText());
@@ -673,11 +674,7 @@ QString GeneralDateText(const DateTime& value)
     QString text = locale.toString(value.Date(), QLocale::ShortFormat);
     if (value.Time() == QTime(0, 0))
         return text;
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    const qsizetype mm = format.indexOf(QStringLiteral("mm"));
-    if (mm >= 0 && !format.contains(u's'))
-        format.insert(mm + 2, QStringLiteral(":ss"));
-    return text + u' ' + locale.toString(value.Time(), format);
+    return text + u' ' + locale.toString(value.Time(), Formats::TimeFormatWithSeconds(locale));
 }
 
 bool GetEbayAuctionData(Auction& auction)
@@ -703,8 +700,7 @@ bool GetEbayAuctionData(Auction& auction)
 bool UpdateAuctionData(Auction& auction)
 {
     try {
-        const QString remaining = auction.TimeRemaining().trimmed();
-        if (remaining == u"Auction Ended" || remaining == u"Item Ended") {
+        if (ListingRules::HasEnded(auction)) {
             // An ended fixed-price listing still owed its final refresh is handed on; it is not fetched either.
             if (auction.EBayNonAuctionItem() && !auction.EBayNonAuctionFinalRefreshDone())
                 return GetEbayAuctionData(auction);
