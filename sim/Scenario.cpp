@@ -222,6 +222,8 @@ std::optional<SimFaultKind> FaultKindFromName(const QString& name)
         return SimFaultKind::CloseAfterActing;
     if (n == QLatin1String("emptyafter"))
         return SimFaultKind::EmptyAfterActing;
+    if (n == QLatin1String("wrongpassword"))
+        return SimFaultKind::WrongPassword;
     return std::nullopt;
 }
 
@@ -250,6 +252,8 @@ QString FaultKindName(SimFaultKind kind)
         return QStringLiteral("closeafter");
     case SimFaultKind::EmptyAfterActing:
         return QStringLiteral("emptyafter");
+    case SimFaultKind::WrongPassword:
+        return QStringLiteral("wrongpassword");
     }
     return QString();
 }
@@ -347,6 +351,8 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         }
         s.files.insert(it.key(), f);
     }
+    if (QString listsError; !ParseUserLists(root, s.lists, &listsError))
+        return done(r.Fail(QStringLiteral("lists"), listsError));
     out = s;
     return done(true);
 }

@@ -91,6 +91,8 @@ enum class SimFaultKind {
     // The request is acted on (a confirmation places its bid), then its answer is lost:
     CloseAfterActing, // the connection closed without an answer
     EmptyAfterActing, // 200 with an empty body
+    // eBay's final refusal of a sign-in, as for a wrong password (no retry wording)
+    WrongPassword,
 };
 
 struct SimFault
