@@ -873,6 +873,8 @@ OpenResult HttpTransport::Open(const OpenRequest& call)
                 out.page = T(kRetry);
                 return out;
             }
+            LogIt(context, T(kAttemptFailed) + QString::number(attempts) + T(kFailedBecause) +
+                               T(kNotFoundPage) + T(kTryingAgainNow));
             continue;
         case AttemptKind::Page:
             out.kind = OpenResult::Kind::Page;

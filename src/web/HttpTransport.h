@@ -51,6 +51,8 @@ inline constexpr char16_t k404Marker[] = u">HTTP Error 404<";
 inline constexpr char16_t kAttemptFailed[] = u"  Attempt #";
 inline constexpr char16_t kFailedBecause[] = u" failed (";
 inline constexpr char16_t kTryingAgainIn[] = u"); trying again in ";
+inline constexpr char16_t kNotFoundPage[] = u"eBay's 404 page";
+inline constexpr char16_t kTryingAgainNow[] = u"); trying again at once";
 inline constexpr char16_t kNotSentAgain[] = u"); the request had been sent, so it is not sent again";
 } // namespace TransportText
 

@@ -435,7 +435,11 @@ void TestTransport::controlPages()
     else
         QCOMPARE(got, page);
     QCOMPARE(m_sim->Requests().size(), requests);
-    QVERIFY(ReadLog().isEmpty());
+    // A request sent again for eBay's 404 page says so; nothing else is logged.
+    const QList<LogLine> log = ReadLog();
+    QCOMPARE(log.size(), requests - 1);
+    for (const LogLine& l : log)
+        QCOMPARE(l.message, u"  Attempt #1 failed (eBay's 404 page); trying again at once"_s);
     // The retry count starts afresh with each call.
     m_sim->ClearFaults();
     m_sim->SetFile(u"/a.htm"_s, "page a", "text/html");
