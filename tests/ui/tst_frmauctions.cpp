@@ -15,6 +15,7 @@
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
 #include "support/AccessibleNames.h"
+#include "support/RecordingBrowser.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/AuctionGridView.h"
@@ -88,30 +89,6 @@ public:
     QStringList played;
     int beeps = 0;
     bool plays = true;
-};
-
-// The browser as the tests see it: every page asked for, and whether it went to a new browser process.
-class RecordingBrowser : public BrowserLauncher
-{
-public:
-    struct Opened
-    {
-        QString Url;
-        bool NewWindow = false;
-        bool operator==(const Opened&) const = default;
-    };
-    bool OpenWithDesktop(const QString& url) override
-    {
-        opened << Opened{url, false};
-        return true;
-    }
-    QStringList DefaultBrowserCommand(const QString& url) override { return {u"fakebrowser"_s, url}; }
-    bool StartProgram(const QString&, const QStringList& arguments, QString*) override
-    {
-        opened << Opened{arguments.last(), true};
-        return true;
-    }
-    QList<Opened> opened;
 };
 
 // A copy of the program that is already running, on its own thread: it owns the channel and answers
@@ -288,6 +265,8 @@ void tst_frmAuctions::init()
 {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
     store.clear();
+    // The update check has tests of its own (tst_windowupdates).
+    store.setValue(u"Updates/CheckUpdatesOnStartup"_s, u"False"_s);
     store.sync();
     const QDir home(m_dir.filePath(u"home"_s));
     for (const QString& f : home.entryList(QDir::Files))
@@ -1397,8 +1376,7 @@ void tst_frmAuctions::enableRules()
     QCOMPARE(Action(u"mnuActionBidCancel"_s)->text(), cancelCaption);
     QCOMPARE(EnableRule::ListingRow(w->CurrentRowState()), listingRow);
     // Commands whose dialogs come later stay disabled whatever the row.
-    for (const QString& later :
-         {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuToolsOptions"_s})
+    for (const QString& later : {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuToolsOptions"_s})
         QVERIFY2(!Action(later)->isEnabled(), qPrintable(later));
 }
 
