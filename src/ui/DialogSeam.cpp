@@ -8,6 +8,8 @@ QQueue<UiHooks::Answer> g_answers;
 QList<DialogSeam::Asked> g_asked;
 QHash<QString, QQueue<int>> g_dialogResults;
 QStringList g_answeredDialogs;
+QQueue<QColor> g_colors;
+QQueue<QString> g_fileNames;
 } // namespace
 
 namespace DialogSeam {
@@ -49,8 +51,34 @@ QStringList AnsweredDialogs()
     return g_answeredDialogs;
 }
 
+void QueueColor(const QColor& color)
+{
+    g_colors.enqueue(color);
+}
+
+std::optional<QColor> TakeColor()
+{
+    if (g_colors.isEmpty())
+        return std::nullopt;
+    return g_colors.dequeue();
+}
+
+void QueueFileName(const QString& path)
+{
+    g_fileNames.enqueue(path);
+}
+
+std::optional<QString> TakeFileName()
+{
+    if (g_fileNames.isEmpty())
+        return std::nullopt;
+    return g_fileNames.dequeue();
+}
+
 void Clear()
 {
+    g_colors.clear();
+    g_fileNames.clear();
     g_answers.clear();
     g_asked.clear();
     g_dialogResults.clear();

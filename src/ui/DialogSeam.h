@@ -2,6 +2,7 @@
 
 #include "core/UiHooks.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -31,6 +32,13 @@ void QueueDialogResult(const QString& dialogName, int result);
 std::optional<int> TakeDialogResult(const QString& dialogName);
 // The names of the dialogs answered from the queue, oldest first.
 QStringList AnsweredDialogs();
+
+// The common dialogs: the colour the next colour dialog returns (an invalid colour: cancelled) and the path
+// the next file dialog returns (empty: cancelled).
+void QueueColor(const QColor& color);
+std::optional<QColor> TakeColor();
+void QueueFileName(const QString& path);
+std::optional<QString> TakeFileName();
 
 // Forgets queued answers and the record.
 void Clear();

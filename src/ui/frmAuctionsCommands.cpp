@@ -4,7 +4,7 @@
 #include "frmAuctions.h"
 
 #include "AlertCenter.h"
-#include "DialogSeam.h"
+#include "CommonDialogs.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
 #include "core/Log.h"
@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -309,50 +308,7 @@ void frmAuctions::RaiseAlert(const QString& message)
 
 UiHooks::Answer frmAuctions::MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons)
 {
-    if (const std::optional<Answer> answer = DialogSeam::TakeAnswer({title, text, icon, buttons}))
-        return *answer;
-    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
-    switch (icon) {
-    case Icon::Information:
-        boxIcon = QMessageBox::Information;
-        break;
-    case Icon::Warning:
-        boxIcon = QMessageBox::Warning;
-        break;
-    case Icon::Critical:
-        boxIcon = QMessageBox::Critical;
-        break;
-    case Icon::Question:
-        boxIcon = QMessageBox::Question;
-        break;
-    case Icon::None:
-        break;
-    }
-    QMessageBox::StandardButtons standard = QMessageBox::Ok;
-    switch (buttons) {
-    case Buttons::Ok:
-        break;
-    case Buttons::OkCancel:
-        standard = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
-    case Buttons::YesNo:
-        standard = QMessageBox::Yes | QMessageBox::No;
-        break;
-    case Buttons::YesNoCancel:
-        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    }
-    QMessageBox box(boxIcon, title, text, standard, isVisible() ? this : nullptr);
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    default:
-        return Answer::Ok;
-    }
+    return CommonDialogs::MessageBox(isVisible() ? this : nullptr, title, text, icon, buttons);
 }
 
 void frmAuctions::SetCaption(const QString& caption)
