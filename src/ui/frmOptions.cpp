@@ -988,7 +988,8 @@ void frmOptions::cmdOK_Click()
         dialog.Colors[size_t(RowColor::BelowReserve)] = colors.BelowReserve;
         dialog.Colors[size_t(RowColor::HighBidder)] = colors.HighBidder;
         dialog.SiteListIndex = m_cboEbaySite->currentIndex();
-        dialog.ProxyAddressText = m_txtProxyAddress->text();
+        // The address as the transport uses it, so the next start reads the same proxy.
+        dialog.ProxyAddressText = s.ProxyAddress;
         dialog.ProxyPortText = m_txtProxyPort->text();
         SaveOptionSettings(dialog);
         m_host.OptionsChanged();
