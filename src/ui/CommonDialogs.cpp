@@ -4,7 +4,6 @@
 #include "DialogSeam.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace CommonDialogs {
@@ -69,14 +68,6 @@ std::optional<quint32> ChooseColor(QWidget* parent, quint32 initial)
     if (!chosen.isValid())
         return std::nullopt;
     return Colors::ToBgr(chosen);
-}
-
-QString OpenFileName(QWidget* parent, const QString& filter, const QString& preset)
-{
-    if (const std::optional<QString> queued = DialogSeam::TakeFileName())
-        return *queued;
-    // The native dialog already insists on an existing file in an existing folder in open mode.
-    return QFileDialog::getOpenFileName(parent, QString(), preset, filter);
 }
 
 } // namespace CommonDialogs

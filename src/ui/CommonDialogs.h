@@ -8,7 +8,7 @@
 
 class QWidget;
 
-// The message box and the system's colour and file dialogs as the program's windows show them. Each takes
+// The message box and the system's colour dialog as the program's windows show them. Each takes
 // the answer a GUI test queued in DialogSeam first, so no person is needed.
 namespace CommonDialogs {
 
@@ -17,9 +17,5 @@ UiHooks::Answer MessageBox(QWidget* parent, const QString& title, const QString&
 
 // The colour dialog preset with a colour 0x00BBGGRR; the chosen colour, or nullopt when cancelled.
 std::optional<quint32> ChooseColor(QWidget* parent, quint32 initial);
-
-// A file-open dialog: the file and its folder must exist. The filter is the dialog's own form
-// ("Wave Files (*.wav)"); preset is the full path shown first. Empty when cancelled.
-QString OpenFileName(QWidget* parent, const QString& filter, const QString& preset);
 
 } // namespace CommonDialogs

@@ -5,7 +5,11 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QDialog;
+class QWidget;
 
 // GUI tests answer the program's message boxes and modal dialogs ahead, so no person is needed: while an
 // answer is queued, the next message box (or the next dialog of that name) takes it instead of opening.
@@ -33,12 +37,33 @@ std::optional<int> TakeDialogResult(const QString& dialogName);
 // The names of the dialogs answered from the queue, oldest first.
 QStringList AnsweredDialogs();
 
-// The common dialogs: the colour the next colour dialog returns (an invalid colour: cancelled) and the path
-// the next file dialog returns (empty: cancelled).
+// Modal dialogs worked by the test: the handler gets the dialog, built and ready, in place of the user, and
+// returns the result exec() would have returned.
+void QueueDialogHandler(const QString& dialogName, std::function<int(QDialog&)> handler);
+// Shows a modal dialog, or answers it from the queue (a handler first, then a result).
+int Exec(QDialog& dialog);
+
+// File dialogs: the name the next open or save dialog returns (empty: the user cancelled).
+void QueueFileName(const QString& path);
+struct FileAsked
+{
+    bool Save = false;
+    QString Caption;
+    QString Filter;
+};
+// Every file dialog answered from the queue, oldest first.
+QList<FileAsked> AskedFiles();
+// The open and save dialogs of the program. Filters are Qt's ("Auction Files (*.dat);;All Files (*.*)").
+// The open dialog accepts only an existing file, and shows preset (a full path) first when one is given.
+// confirmOverwrite: the dialog asks before a file is replaced (off where the caller asks itself).
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& preset = QString());
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        bool confirmOverwrite);
+
+// The colour the next colour dialog returns (an invalid colour: the user cancelled).
 void QueueColor(const QColor& color);
 std::optional<QColor> TakeColor();
-void QueueFileName(const QString& path);
-std::optional<QString> TakeFileName();
 
 // Forgets queued answers and the record.
 void Clear();

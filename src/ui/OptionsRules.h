@@ -73,7 +73,8 @@ public:
     virtual void LoadURLMenuItems() = 0;
     // The add-shortcut dialog; true when a shortcut was added.
     virtual bool AddWebShortcut(QWidget* parent) = 0;
-    virtual void OpenWebPage(const QString& url, bool oneBrowserInstance) = 0;
+    // Opens a shortcut's page in the browser.
+    virtual void OpenWebShortcut(const QString& url, bool oneBrowserInstance) = 0;
 };
 
 namespace OptionsRules {

@@ -1,25 +1,29 @@
 #pragma once
 
 #include "AuctionGrid.h"
+#include "MainCommands.h"
+#include "OptionsRules.h"
 #include "RefreshCycle.h"
 #include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
 #include "core/MyDictionary.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "frmEbaySaleOptions.h"
 #include "frmSplash.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStyle>
+#include <array>
 #include <functional>
 #include <memory>
 
 class AlertCenter;
+class AuctionGridView;
 class InstanceChannel;
 class TrayIcon;
 class QAction;
-class QActionGroup;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -27,21 +31,27 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QTimer;
 class QToolBar;
 class QWidget;
 
-// The main window, and with it the program: start-up and shut-down, the grid of listings, the refresh
-// cycle, the snipe timer and the window's part of alerts. The decisions live in plain classes (the grid
-// rows of AuctionGrid.h, the schedule of RefreshCycle.h, the snipe scheduler); this class wires them to
-// the widgets and is what the rest of the program reaches through UiHooks.
+// The main window, and with it the program: start-up and shut-down, the commands, the refresh cycle, the
+// snipe timer and the window's part of alerts. The decisions live in plain classes (the grid rows of
+// AuctionGrid.h, the enable rules of MainCommands.h, the schedule of RefreshCycle.h, the snipe scheduler),
+// the grid is its own view (AuctionGridView); this class wires them together and is what the rest of the
+// program reaches through UiHooks.
+//
+// A command is one entry of CommandTable() (frmAuctionsCommands.cpp): its menu item, caption, toolbar
+// button, error context, handler and enable rule. Its QAction is shared by the menu, the toolbar and the
+// Action menu's pop-up.
 class frmAuctions : public QMainWindow,
                     public UiHooks,
                     public SettingsWindow,
                     public SnipeWindow,
                     public RefreshCycleHost,
-                    public GridEvents
+                    public GridEvents,
+                    public OptionsHost,
+                    public SaleOptionsHost
 {
     Q_OBJECT
 public:
@@ -70,7 +80,7 @@ public:
     void CheckSingleInstance();
 
     // --- The list and its grid ---
-    Auctions* AuctionsList() const { return m_auctions.get(); }
+    Auctions* AuctionsList() const override { return m_auctions.get(); }
     QString CurrentAuctionsFile() const { return m_currentAuctionsFile; }
     void PopulateGrid() override;
     void SetColumnHeadings();
@@ -78,9 +88,10 @@ public:
     void ResizeControls();
     void EnableDisableRowOptions() override;
     // The rows of the last rebuild, as shown.
-    const QList<GridRow>& ShownRows() const { return m_rows; }
+    const QList<GridRow>& ShownRows() const;
+    AuctionGridView* Grid() const { return m_grid; }
     DisplayFilter Filter() const { return m_filter; }
-    const GridColors& RowColors() const { return m_colors; }
+    const GridColors& RowColors() const override { return m_colors; }
     int SortColumn() const { return m_sortColumn; }
     bool SortAscending() const { return m_sortAscending; }
     // A click on a column heading.
@@ -105,10 +116,32 @@ public:
     bool SnipeTimerEnabled() const { return m_snipeTimerEnabled; }
 
     // --- Commands ---
+    // A command's action (the menu item; for CancelBidButton the toolbar's own).
+    QAction* Action(Command command) const { return m_actions[size_t(command)]; }
+    // Runs a command as its menu item does (nothing when it is disabled).
+    void Run(Command command);
     void cmdAddAuction_Click();
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    void mnuToolsOptions_Click();
+    void mnuActionNotes_Click();
+    void mnuActionProfitTracking_Click();
+    // The options dialog on a tab, with the focus on the named control when one is given (the bid dialog's
+    // clock question opens it on the time synchronisation tab).
+    void OpenOptions(int tab = 0, const QString& focusControl = QString());
+
+    // --- What the dialogs reach (frmAuctionsDialogs.cpp) ---
+    void RestartRefreshCountdown() override;
+    void SetNextReSynchTime(const DateTime& when) override;
+    void SetNextUpdateCheckTime(const DateTime& when) override;
+    void OptionsChanged() override;
+    MyDictionary& WebShortcuts() override { return m_webShortcuts; }
+    int UrlMenuItemCount() const override { return m_webShortcuts.Count(); }
+    bool AddWebShortcut(QWidget* parent) override;
+    void OpenWebShortcut(const QString& url, bool oneBrowserInstance) override;
+    // The listing of the grid's selected current row; nullptr for none.
+    Auction* SelectedListing() const override;
     // The update check of the refresh cycle; the check itself comes with the update feature.
     void PerformScheduledUpdatesCheck() override {}
 
@@ -154,18 +187,42 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One command of the window.
+    enum class Menu { File, Action, Tools, Help, ToolbarOnly };
+    enum Place : unsigned {
+        Plain = 0,
+        MenuGroupEnd = 1,    // a separator follows in the menu
+        ToolbarGroupEnd = 2, // a separator follows on the toolbar
+        RecentFilesAfter = 4 // the recent-files list follows in the menu
+    };
+    struct CommandSpec
+    {
+        Command Id;
+        Menu Where;
+        const char16_t* Name;     // objectName of the menu item (of the button for a toolbar-only command)
+        const char16_t* Caption;  // as the menu shows it
+        const char16_t* Shortcut; // or nullptr
+        const char16_t* Key;      // the toolbar button's key, or nullptr when it has none
+        const char16_t* ToolTip;  // the toolbar button's
+        QStyle::StandardPixmap Icon;
+        unsigned Placing;
+        const char16_t* Context;          // the handler's error context
+        void (frmAuctions::*Handler)();   // nullptr: built later, the command stays disabled
+        bool (*Enabled)(const RowState&); // nullptr: always enabled
+    };
+    static const std::array<CommandSpec, size_t(Command::Count)>& CommandTable();
+    static const CommandSpec& Spec(Command command) { return CommandTable()[size_t(command)]; }
+
     // Building the window.
     void BuildMenus();
-    QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption);
     void BuildToolbar();
     void BuildControls();
     void SetUpGridColumns();
-    QAction* Command(const QString& name) const;
-    QAction* Button(const QString& key) const;
-    void SetCommandEnabled(const QString& menuItem, const QString& buttonKey, bool enabled);
+    void ConnectGrid();
+    // The state the enable rules look at.
+    RowState CurrentRowState() const;
 
     // Start-up and shut-down.
     bool RunStartupStep(const std::function<void()>& step);
@@ -191,23 +248,11 @@ private:
     // Whether the window can hide in the notification area: the desktop has one and the icon is shown.
     bool TrayAvailable() const;
 
-    // The grid.
-    struct KeptSelection
-    {
-        QStringList Selected;
-        QString Current;
-        int Scroll = 0;
-        bool Any = false;
-    };
-    KeptSelection KeepSelection() const;
-    void RestoreSelection(const KeptSelection& kept);
-    void ApplyRows();
-    void ApplyRowFormat(int tableRow, const GridRow& row);
+    // The grid's events.
     void OnFilterClicked(DisplayFilter filter, const QString& context);
-    void mfgAuctions_Click(const QPoint& pos, Qt::MouseButton button);
-    void mfgAuctions_MouseMove(const QPoint& pos);
+    void mfgAuctions_Click(int row, int column);
+    void mfgAuctions_DblClick(int row, int column);
     void ShowActionPopup(const QPoint& globalPos);
-    std::array<int, GridColumn::Count> ColumnWidthsTwips() const;
     Auction* ListingOfRow(int tableRow) const;
 
     // The refresh cycle's reach into the window.
@@ -218,6 +263,7 @@ private:
     float TimeDifferential() override;
 
     // The add box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void txtItemNumber_Change();
     void UpdateDefaultButton();
     void PasteAndAdd();
@@ -244,7 +290,8 @@ private:
     };
 
     // Widgets
-    QTableWidget* m_grid = nullptr;
+    AuctionGridView* m_grid = nullptr;
+    std::array<QAction*, size_t(Command::Count)> m_actions{};
     QLineEdit* m_txtItemNumber = nullptr;
     QPushButton* m_cmdAddAuction = nullptr;
     QPushButton* m_cmdRefresh = nullptr;
@@ -281,7 +328,6 @@ private:
     QPointer<frmSplash> m_splash;
     RefreshCycle m_cycle;
     GridColors m_colors;
-    QList<GridRow> m_rows;
     QStringList m_recentFiles;
     MyDictionary m_webShortcuts;
     QString m_currentAuctionsFile;
@@ -290,8 +336,6 @@ private:
     DisplayFilter m_filter = DisplayFilter::All;
     int m_sortColumn = 0;
     bool m_sortAscending = true;
-    bool m_leftButton = false;
-    bool m_rightButton = false;
     bool m_loadingFilter = false;
     bool m_skipResize = false;
     bool m_mainWindowReady = false;
@@ -305,6 +349,4 @@ private:
     bool m_closePending = false;
     int m_busyDepth = 0;
     std::function<void()> m_endAction;
-    // The commands this window carries out, by menu item; the others stay disabled until theirs exist.
-    QHash<QString, std::function<void()>> m_commands;
 };

@@ -2,12 +2,14 @@
 
 #include "frmAuctions.h"
 
+#include "AuctionGridView.h"
 #include "InstanceChannel.h"
 #include "Twips.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
@@ -18,7 +20,6 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,19 +46,10 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
 inline constexpr char16_t kHelpFile[] = u"Morvask.chm";
-inline constexpr int kContinueErrorNumber = 50003;
 inline constexpr int kInstallUpdateNow = 3;
 } // namespace StartupText
 
 using namespace StartupText;
-
-namespace {
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
-} // namespace
 
 bool frmAuctions::RunStartupStep(const std::function<void()>& step)
 {
@@ -67,7 +59,7 @@ bool frmAuctions::RunStartupStep(const std::function<void()>& step)
         return true;
     } catch (const MorvaskError& e) {
         LogError(ctx, e);
-        if (e.Number() == kContinueErrorNumber) {
+        if (e.Number() == ErrorNumber::kContinueLoad) {
             LogIt(ctx, Str(kContinuing));
             return true;
         }
@@ -161,7 +153,10 @@ bool frmAuctions::FormLoad()
             m_recentFiles.clear();
         },
         // 9.
-        [&] { GetSettings(*this, SiteDefaultAddresses()); },
+        [&] {
+            GetSettings(*this, SiteDefaultAddresses());
+            ApplyProxySettings(settings);
+        },
         // 10.
         [&] { m_cycle.ScheduleJobs(settings); },
         // 11.
@@ -243,8 +238,8 @@ bool frmAuctions::FormLoad()
         // 22.
         [&] {
             if (m_grid->rowCount() == 0) {
-                Command(u"mnuActionRowDelete"_s)->setEnabled(false);
-                Command(u"mnuActionRowUpdate"_s)->setEnabled(false);
+                Action(Command::RowDelete)->setEnabled(false);
+                Action(Command::RowUpdate)->setEnabled(false);
             }
         },
         // 23.

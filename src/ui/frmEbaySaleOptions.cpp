@@ -428,7 +428,7 @@ int frmEbaySaleOptions::ShowSaleOptions(SaleOptionsHost& host, QWidget* parent)
     if (const std::optional<int> result = DialogSeam::TakeDialogResult(u"frmEbaySaleOptions"_s))
         return *result;
     frmEbaySaleOptions dialog(host, parent);
-    return dialog.exec();
+    return DialogSeam::Exec(dialog);
 }
 
 // --- The add question ---------------------------------------------------------------------------------
@@ -497,5 +497,5 @@ void frmAskProfitTracking::Ask(SaleOptionsHost& host, QWidget* parent)
     if (DialogSeam::TakeDialogResult(u"frmAskProfitTracking"_s))
         return;
     frmAskProfitTracking question(host, parent);
-    question.exec();
+    DialogSeam::Exec(question);
 }

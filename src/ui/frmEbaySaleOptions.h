@@ -36,7 +36,8 @@ class frmEbaySaleOptions : public QDialog
 public:
     explicit frmEbaySaleOptions(SaleOptionsHost& host, QWidget* parent = nullptr);
 
-    // Shows the dialog modally. A GUI test's queued result for "frmEbaySaleOptions" stands in for it.
+    // Shows the dialog modally. A GUI test's queued result for "frmEbaySaleOptions" stands in for it, and a
+    // queued handler works it.
     static int ShowSaleOptions(SaleOptionsHost& host, QWidget* parent);
 
     bool ListingMode() const { return m_listingMode; }
@@ -101,7 +102,7 @@ public:
     explicit frmAskProfitTracking(SaleOptionsHost& host, QWidget* parent = nullptr);
 
     // Shows the question modally. A GUI test's queued result for "frmAskProfitTracking" stands in for it
-    // (nothing is stored then).
+    // (nothing is stored then), and a queued handler works it.
     static void Ask(SaleOptionsHost& host, QWidget* parent);
 
     void cmdYes_Click();

@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "CommonDialogs.h"
+#include "DialogSeam.h"
 #include "RefreshCycle.h"
 #include "SoundPlayer.h"
 #include "TextBoxes.h"
@@ -778,7 +779,7 @@ void frmOptions::ChooseColor(QLabel* swatch)
 void frmOptions::ChooseSoundFile(QLineEdit* box, QString& pendingPath)
 {
     try {
-        const QString path = CommonDialogs::OpenFileName(this, Str(kWaveFilter), pendingPath);
+        const QString path = DialogSeam::GetOpenFileName(this, QString(), Str(kWaveFilter), pendingPath);
         if (!path.isEmpty() && path != box->text()) {
             pendingPath = path;
             box->setText(OptionsRules::FileNamePart(path));
@@ -816,7 +817,7 @@ void frmOptions::msfURLs_DblClick()
         const int row = ranges.isEmpty() ? m_msfURLs->currentRow() : ranges.last().bottomRow();
         if (row < 0 || row >= m_msfURLs->rowCount())
             return;
-        m_host.OpenWebPage(m_msfURLs->item(row, 2)->text(), CurrentSettings().UseOneBrowserInstance);
+        m_host.OpenWebShortcut(m_msfURLs->item(row, 2)->text(), CurrentSettings().UseOneBrowserInstance);
     } catch (const std::exception& e) {
         LogError(u"frmOptions.msfURLs_DblClick"_s, e);
     }
@@ -1034,5 +1035,5 @@ int frmOptions::ShowOptions(OptionsHost& host, QWidget* parent, int tab, const Q
         if (auto* control = dialog.findChild<QWidget*>(focusControl))
             control->setFocus();
     }
-    return dialog.exec();
+    return DialogSeam::Exec(dialog);
 }

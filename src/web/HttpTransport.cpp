@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "core/Settings.h"
+
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/TextFile.h"
@@ -539,4 +541,9 @@ QString GetHTML(const QString& url)
 QString OpenURL(const QString& url, bool& mature)
 {
     return Transport().OpenURL(url, mature);
+}
+
+void ApplyProxySettings(const Settings& settings)
+{
+    Transport().SetProxyConfig({settings.UseProxyServer, settings.ProxyAddress, settings.ProxyPort});
 }

@@ -140,3 +140,7 @@ void SetTransport(HttpTransport* transport);
 
 QString GetHTML(const QString& url);
 QString OpenURL(const QString& url, bool& mature);
+
+struct Settings;
+// The proxy of the options (UseProxyServer, ProxyAddress, ProxyPort) for the program-wide transport.
+void ApplyProxySettings(const Settings& settings);

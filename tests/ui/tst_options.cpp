@@ -83,7 +83,7 @@ public:
         SaveURLs(shortcuts);
         return true;
     }
-    void OpenWebPage(const QString& url, bool one) override
+    void OpenWebShortcut(const QString& url, bool one) override
     {
         opened << url + (one ? u" (one)"_s : QString());
     }
