@@ -3,6 +3,7 @@
 #include "ProfitSaleOptions.h"
 #include "core/Auction.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "core/TextHelpers.h"
 
 #include <QHash>
@@ -17,7 +18,7 @@ namespace {
 
 QString Section()
 {
-    return QString::fromUtf16(SaleOptionsText::kSection);
+    return Str(SaleOptionsText::kSection);
 }
 
 QString Text(const QString& key, const QString& fallback)

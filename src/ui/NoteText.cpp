@@ -1,5 +1,7 @@
 #include "NoteText.h"
 
+#include "core/Text.h"
+
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,16 +11,16 @@ namespace NoteRules {
 QString StoredForm(const QString& edited)
 {
     QString text = edited.trimmed();
-    text.replace(u"\r\n"_s, QString::fromUtf16(NotesText::kBreak));
-    text.replace(u'\n', QString::fromUtf16(NotesText::kBreak));
-    text.replace(u'\r', QString::fromUtf16(NotesText::kBreak));
+    text.replace(u"\r\n"_s, Str(NotesText::kBreak));
+    text.replace(u'\n', Str(NotesText::kBreak));
+    text.replace(u'\r', Str(NotesText::kBreak));
     return text;
 }
 
 QString EditedForm(const QString& stored)
 {
     QString text = stored.trimmed();
-    text.replace(QString::fromUtf16(NotesText::kBreak), u"\n"_s);
+    text.replace(Str(NotesText::kBreak), u"\n"_s);
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/Text.h"
 #include "core/TextHelpers.h"
 
 #include <QLocale>
@@ -13,11 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 constexpr std::array<OptionsRules::Country, 38> kCountries = {{
     {u"Australia", 61},

@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 bool NumericKeyAccepted(QChar typed, NumericBox kind, const QString& text, int selectionStart,
@@ -58,8 +57,6 @@ protected:
                 QTimer::singleShot(0, watched, [watched] {
                     if (auto* line = qobject_cast<QLineEdit*>(watched))
                         line->selectAll();
-                    else if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
-                        plain->selectAll();
                 });
             }
             return false;
@@ -81,11 +78,6 @@ private:
 } // namespace
 
 void SelectAllOnFocus(QLineEdit* box)
-{
-    new TextBoxFilter(box, {}, {}, true);
-}
-
-void SelectAllOnFocus(QPlainTextEdit* box)
 {
     new TextBoxFilter(box, {}, {}, true);
 }

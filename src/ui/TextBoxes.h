@@ -5,7 +5,6 @@
 #include <functional>
 
 class QLineEdit;
-class QPlainTextEdit;
 
 // The habits every text box of the dialogs shares: the whole text selected on entry, the numeric key
 // filter, and a correction when the focus leaves.
@@ -22,7 +21,6 @@ bool NumericKeyAccepted(QChar typed, NumericBox kind, const QString& text, int s
                         int selectionLength, const QString& clipboard);
 
 void SelectAllOnFocus(QLineEdit* box);
-void SelectAllOnFocus(QPlainTextEdit* box);
 void FilterNumericKeys(QLineEdit* box, NumericBox kind);
 // Runs correction whenever the box loses the focus.
 void OnLeavingBox(QLineEdit* box, std::function<void()> correction);

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitInfo.h"
 
@@ -26,11 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace SaleOptionsText;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 template <class Button>
 Button* Named(const QString& name, const QString& text, const QString& accessible = QString())

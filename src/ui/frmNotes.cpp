@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/Text.h"
 #include "web/ItemRefresh.h"
 
 #include <QApplication>
@@ -19,13 +20,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace NotesText;
-
-namespace {
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-} // namespace
 
 frmNotes::frmNotes(Auctions* list, const QString& itemNumber, std::function<void()> rebuildGrid,
                    QWidget* parent)

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/MyDictionary.h"
+#include "core/Text.h"
 #include "core/TextHelpers.h"
 #include "web/SignIn.h"
 
@@ -33,11 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace OptionsText;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 QLabel* NewLabel(const QString& text, const QString& name, QWidget* buddy = nullptr)
 {
