@@ -243,6 +243,8 @@ QWidget* frmOptions::BuildGeneralTab()
     m_chkOneInstanceOnly = NewCheck(u"chkOneInstanceOnly"_s, u"Allow only one instance at a time"_s);
     m_cboEbaySite = new QComboBox;
     m_cboEbaySite->setObjectName(u"cboEbaySite"_s);
+    // A list is read under its label, not its current entry.
+    m_cboEbaySite->setAccessibleName(u"Preferred eBay Site:"_s);
     auto* site = new QHBoxLayout;
     site->addWidget(NewLabel(u"Preferred eBay Site:"_s, u"lblEbaySite"_s, m_cboEbaySite));
     site->addWidget(m_cboEbaySite);
@@ -376,6 +378,7 @@ QWidget* frmOptions::BuildTimeSynchTab()
         NewCheck(u"chkResynchBeforeSnipe"_s, u"Re-synchronize clock 5 minutes before a scheduled snipe."_s);
     m_cboCountry = new QComboBox;
     m_cboCountry->setObjectName(u"cboCountry"_s);
+    m_cboCountry->setAccessibleName(u"Your Country:"_s);
     auto* country = new QHBoxLayout;
     country->addWidget(NewLabel(u"Your Country:"_s, u"lblCountry"_s, m_cboCountry));
     country->addWidget(m_cboCountry);
