@@ -37,6 +37,11 @@ std::optional<int> TakeDialogResult(const QString& dialogName);
 // The names of the dialogs answered from the queue, oldest first.
 QStringList AnsweredDialogs();
 
+// A message box over parent with the given title, text, icon and buttons, or the queued answer when one is
+// waiting.
+UiHooks::Answer MessageBox(QWidget* parent, const QString& title, const QString& text, UiHooks::Icon icon,
+                           UiHooks::Buttons buttons);
+
 // Modal dialogs worked by the test: the handler gets the dialog, built and ready, in place of the user, and
 // returns the result exec() would have returned.
 void QueueDialogHandler(const QString& dialogName, std::function<int(QDialog&)> handler);
@@ -64,6 +69,8 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 // The colour the next colour dialog returns (an invalid colour: the user cancelled).
 void QueueColor(const QColor& color);
 std::optional<QColor> TakeColor();
+// The colour dialog preset with a colour 0x00BBGGRR; the chosen colour, or nullopt when cancelled.
+std::optional<quint32> ChooseColor(QWidget* parent, quint32 initial);
 
 // Forgets queued answers and the record.
 void Clear();

@@ -2,6 +2,7 @@
 
 #include "AlertCenter.h"
 #include "AuctionGridView.h"
+#include "BidCommands.h"
 #include "Colors.h"
 #include "InstanceChannel.h"
 #include "TrayIcon.h"
@@ -11,6 +12,7 @@
 #include "core/ProgramFlags.h"
 #include "core/Text.h"
 #include "core/TextHelpers.h"
+#include "frmOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +76,11 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
     connect(m_tray, &TrayIcon::RestoringFromClick, this, [this] { m_skipResize = true; });
     connect(m_tray, &TrayIcon::RefreshRequested, this, &frmAuctions::mnuSysTrayPopRefresh_Click);
     connect(m_tray, &TrayIcon::ExitRequested, this, &frmAuctions::mnuSysTrayPopExit_Click);
+
+    m_bidCommands = new BidCommands(*this);
+    // "&Yes" to the bid dialog's clock question.
+    connect(m_bidCommands, &BidCommands::ClockSettingsRequested, this,
+            [this] { OpenOptions(frmOptions::TimeSynchronization, u"chkReSynch"_s); });
 
     BuildMenus();
     BuildToolbar();

@@ -20,6 +20,7 @@
 #include <memory>
 
 class AlertCenter;
+class BidCommands;
 class AuctionGridView;
 class InstanceChannel;
 class TrayIcon;
@@ -124,6 +125,12 @@ public:
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // The pending-bid commands (BidCommands.h).
+    void mnuActionBid_Click();
+    void mnuActionBidCancel_Click();
+    void mnuActionViewBid_Click();
+    BidCommands& Bidding() { return *m_bidCommands; }
+
     void mnuToolsOptions_Click();
     void mnuActionNotes_Click();
     void mnuActionProfitTracking_Click();
@@ -325,6 +332,7 @@ private:
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
     TrayIcon* m_tray = nullptr;
+    BidCommands* m_bidCommands = nullptr;
     QPointer<frmSplash> m_splash;
     RefreshCycle m_cycle;
     GridColors m_colors;

@@ -4,7 +4,8 @@
 #include "frmAuctions.h"
 
 #include "AlertCenter.h"
-#include "CommonDialogs.h"
+#include "BidCommands.h"
+#include "DialogSeam.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
 #include "core/Log.h"
@@ -105,17 +106,17 @@ const std::array<frmAuctions::CommandSpec, size_t(Command::Count)>& frmAuctions:
          MenuGroupEnd | ToolbarGroupEnd, u"frmAuctions.mnuActionRowUpdate_Click",
          &frmAuctions::mnuActionRowUpdate_Click, R::RowUpdate},
         {Command::Bid, Menu::Action, u"mnuActionBid", u"&Bid on This Auction!", nullptr, u"Bid",
-         u"Bid on this auction", S::SP_ArrowUp, Plain, u"frmAuctions.mnuActionBid_Click", nullptr,
-         R::OpenListingRow},
+         u"Bid on this auction", S::SP_ArrowUp, Plain, u"frmAuctions.mnuActionBid_Click",
+         &frmAuctions::mnuActionBid_Click, R::OpenListingRow},
         {Command::BidCancel, Menu::Action, u"mnuActionBidCancel", u"&Cancel Pending Bid", nullptr, nullptr,
-         nullptr, S::SP_DialogCancelButton, Plain, u"frmAuctions.mnuActionBidCancel_Click", nullptr,
-         R::CancelOrClear},
+         nullptr, S::SP_DialogCancelButton, Plain, u"frmAuctions.mnuActionBidCancel_Click",
+         &frmAuctions::mnuActionBidCancel_Click, R::CancelOrClear},
         {Command::CancelBidButton, Menu::ToolbarOnly, u"CancelBid", u"Cancel pending bid", nullptr,
          u"CancelBid", u"Cancel pending bid", S::SP_DialogCancelButton, Plain,
-         u"frmAuctions.Toolbar1_ButtonClick", nullptr, R::PendingRow},
+         u"frmAuctions.Toolbar1_ButtonClick", &frmAuctions::mnuActionBidCancel_Click, R::PendingRow},
         {Command::ViewBid, Menu::Action, u"mnuActionViewBid", u"&View Bid Status", nullptr, u"BidStatus",
          u"View selected auction's pending bid status...", S::SP_FileDialogInfoView, ToolbarGroupEnd,
-         u"frmAuctions.mnuActionViewBid_Click", nullptr, R::PendingRow},
+         u"frmAuctions.mnuActionViewBid_Click", &frmAuctions::mnuActionViewBid_Click, R::PendingRow},
         {Command::BidHistory, Menu::Action, u"mnuActionBidHistory", u"View Auction's Bid &History Page",
          nullptr, nullptr, nullptr, S::SP_FileDialogListView, MenuGroupEnd,
          u"frmAuctions.mnuActionBidHistory_Click", nullptr, nullptr},
@@ -268,6 +269,23 @@ void frmAuctions::mnuToolsSynch_Click()
     SetWaitCursor(false);
 }
 
+// --- Pending bids: their own class, one place for every call into the snipe engine -----------------------
+
+void frmAuctions::mnuActionBid_Click()
+{
+    m_bidCommands->mnuActionBid_Click();
+}
+
+void frmAuctions::mnuActionBidCancel_Click()
+{
+    m_bidCommands->mnuActionBidCancel_Click();
+}
+
+void frmAuctions::mnuActionViewBid_Click()
+{
+    m_bidCommands->mnuActionViewBid_Click();
+}
+
 // --- Adding a listing -----------------------------------------------------------------------------------
 
 void frmAuctions::cmdAddAuction_Click()
@@ -401,7 +419,7 @@ void frmAuctions::RaiseAlert(const QString& message)
 
 UiHooks::Answer frmAuctions::MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons)
 {
-    return CommonDialogs::MessageBox(isVisible() ? this : nullptr, title, text, icon, buttons);
+    return DialogSeam::MessageBox(isVisible() ? this : nullptr, title, text, icon, buttons);
 }
 
 void frmAuctions::SetCaption(const QString& caption)

@@ -18,11 +18,13 @@ using namespace Qt::Literals::StringLiterals;
 
 void frmAuctions::OpenOptions(int tab, const QString& focusControl)
 {
-    // The countdown waits while the options change under it.
+    // The countdown waits while the options change under it (and stays stopped for a dialog that had
+    // already stopped it).
+    const bool wasRunning = RefreshTimerEnabled();
     SetRefreshTimerEnabled(false);
     RunLogged(u"frmAuctions.mnuToolsOptions_Click"_s,
               [&] { frmOptions::ShowOptions(*this, this, tab, focusControl); });
-    SetRefreshTimerEnabled(true);
+    SetRefreshTimerEnabled(wasRunning);
 }
 
 void frmAuctions::mnuToolsOptions_Click()

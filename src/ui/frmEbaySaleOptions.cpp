@@ -1,6 +1,5 @@
 #include "frmEbaySaleOptions.h"
 
-#include "CommonDialogs.h"
 #include "DialogSeam.h"
 #include "core/Auctions.h"
 #include "core/Log.h"
@@ -362,13 +361,13 @@ void frmEbaySaleOptions::cmdOK_Click()
         const SaleOptionsForm form = Form();
         switch (SaleOptionsRules::Check(form)) {
         case SaleOptionsRules::Refusal::Duration:
-            CommonDialogs::MessageBox(this, Str(kRequiredTitle), Str(kDurationRequired),
-                                      UiHooks::Icon::Warning, UiHooks::Buttons::Ok);
+            DialogSeam::MessageBox(this, Str(kRequiredTitle), Str(kDurationRequired), UiHooks::Icon::Warning,
+                                   UiHooks::Buttons::Ok);
             m_txtDuration->setFocus();
             return;
         case SaleOptionsRules::Refusal::MinimumBid:
-            CommonDialogs::MessageBox(this, Str(kRequiredTitle), Str(kMinBidRequired), UiHooks::Icon::Warning,
-                                      UiHooks::Buttons::Ok);
+            DialogSeam::MessageBox(this, Str(kRequiredTitle), Str(kMinBidRequired), UiHooks::Icon::Warning,
+                                   UiHooks::Buttons::Ok);
             m_txtMinBid->setFocus();
             return;
         case SaleOptionsRules::Refusal::None:

@@ -1,7 +1,6 @@
 #include "frmOptions.h"
 
 #include "Colors.h"
-#include "CommonDialogs.h"
 #include "DialogSeam.h"
 #include "RefreshCycle.h"
 #include "SoundPlayer.h"
@@ -767,7 +766,7 @@ void frmOptions::ChooseColor(QLabel* swatch)
 {
     try {
         if (const std::optional<quint32> color =
-                CommonDialogs::ChooseColor(this, swatch->property("bgrColor").toUInt()))
+                DialogSeam::ChooseColor(this, swatch->property("bgrColor").toUInt()))
             SetSwatch(swatch, *color);
         CheckDefaultColors();
     } catch (const std::exception& e) {
@@ -876,8 +875,8 @@ void frmOptions::cmdOK_Click()
             m_tabs->setCurrentIndex(Identification);
             m_txtEbayID->setFocus();
             m_txtEbayID->selectAll();
-            CommonDialogs::MessageBox(this, Str(kEmailTitle), Str(kEmailWarning), UiHooks::Icon::Warning,
-                                      UiHooks::Buttons::Ok);
+            DialogSeam::MessageBox(this, Str(kEmailTitle), Str(kEmailWarning), UiHooks::Icon::Warning,
+                                   UiHooks::Buttons::Ok);
             m_idChanged = false;
             return;
         }
@@ -1018,8 +1017,8 @@ void frmOptions::done(int result)
         LogIt(Str(kUnloadContext), Str(kClosing));
         const QString message = OptionsRules::AffectedSnipesMessage(m_affected);
         if (!message.isEmpty())
-            CommonDialogs::MessageBox(this, Str(kAffectedTitle), message, UiHooks::Icon::Warning,
-                                      UiHooks::Buttons::Ok);
+            DialogSeam::MessageBox(this, Str(kAffectedTitle), message, UiHooks::Icon::Warning,
+                                   UiHooks::Buttons::Ok);
     } catch (const std::exception& e) {
         LogError(Str(kUnloadContext), e);
     }

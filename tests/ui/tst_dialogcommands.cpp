@@ -15,6 +15,7 @@
 #include "profit/ProfitSaleOptions.h"
 #include "support/TestSupport.h"
 #include "ui/AuctionGridView.h"
+#include "ui/BidCommands.h"
 #include "ui/DialogSeam.h"
 #include "ui/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -254,14 +256,20 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
     QCOMPARE(m_transport->GetProxyConfig().use, false);
     QVERIFY(!HttpTransport::ConfiguredProxy(m_transport->GetProxyConfig()));
 
-    // The bid dialog's clock question opens it on the time synchronisation tab.
+    // "&Yes" to the bid dialog's clock question opens it on the time synchronisation tab, the focus on the
+    // re-synchronisation box; a timer the bid dialog had stopped stays stopped.
     int tab = -1;
+    QString focus;
     DialogSeam::QueueDialogHandler(u"frmOptions"_s, [&](QDialog& d) {
         tab = Child<QTabWidget>(d, u"SSTab1"_s)->currentIndex();
+        focus = d.focusWidget() ? d.focusWidget()->objectName() : QString();
         return int(QDialog::Rejected);
     });
-    w->OpenOptions(frmOptions::TimeSynchronization, u"chkReSynch"_s);
+    w->SetRefreshTimerEnabled(false);
+    emit w->Bidding().ClockSettingsRequested();
     QCOMPARE(tab, 2);
+    QCOMPARE(focus, u"chkReSynch"_s);
+    QVERIFY(!w->RefreshTimerEnabled());
 }
 
 void tst_DialogCommands::notesCommand()
