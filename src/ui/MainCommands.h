@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextHelpers.h"
+
 #include <QString>
 
 class Auction;
@@ -54,6 +56,11 @@ struct RowState
 
 // The state of a row: current is the listing of the selected current row, or nullptr for none.
 RowState RowStateOf(const Auctions* list, const Auction* current, const QString& ebayId);
+
+// What the add box keeps of a text typed or pasted into it: an item page's address becomes its item number
+// ("item=<digits>", ".../itm/<digits>", ".../itm/<title>/<digits>", over http or https), and a number stays;
+// anything else empties the box.
+QString AddBoxText(const QString& text);
 
 // The enable rules of the table.
 namespace EnableRule {

@@ -9,6 +9,8 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Text.h"
+#include "core/WebPages.h"
+#include "frmAddURL.h"
 #include "frmNotes.h"
 #include "frmOptions.h"
 #include "profit/ProfitInfo.h"
@@ -87,14 +89,23 @@ void frmAuctions::OptionsChanged()
     m_scheduler->Rearm();
 }
 
+MyDictionary& frmAuctions::WebShortcuts()
+{
+    return gdicURLS();
+}
+
+int frmAuctions::UrlMenuItemCount() const
+{
+    return gdicURLS().Count();
+}
+
 bool frmAuctions::AddWebShortcut(QWidget* parent)
 {
-    Q_UNUSED(parent);
-    return false;
+    frmAddURL dialog([this] { LoadURLMenuItems(); }, parent);
+    return DialogSeam::Exec(dialog) == QDialog::Accepted;
 }
 
 void frmAuctions::OpenWebShortcut(const QString& url, bool oneBrowserInstance)
 {
-    Q_UNUSED(url);
-    Q_UNUSED(oneBrowserInstance);
+    OpenWebPage(url, oneBrowserInstance);
 }

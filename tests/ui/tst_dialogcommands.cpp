@@ -10,6 +10,7 @@
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/WebPages.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitInfo.h"
 #include "profit/ProfitSaleOptions.h"
@@ -32,11 +33,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -49,6 +52,23 @@ namespace {
 const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 const QString kFirst = u"3011111111"_s;
 const QString kSecond = u"3022222222"_s;
+
+class RecordingBrowser : public BrowserLauncher
+{
+public:
+    bool OpenWithDesktop(const QString& url) override
+    {
+        opened << url;
+        return true;
+    }
+    QStringList DefaultBrowserCommand(const QString& url) override { return {u"browser"_s, url}; }
+    bool StartProgram(const QString&, const QStringList& arguments, QString*) override
+    {
+        opened << arguments.value(0);
+        return true;
+    }
+    QStringList opened;
+};
 
 class SilentSounds : public SoundPlayer
 {
@@ -78,6 +98,7 @@ private slots:
     void cleanup();
 
     void optionsFromMenuAndToolbar();
+    void webShortcutsTab();
     void notesCommand();
     void profitTrackingCommand();
     void addBoxAsksAboutProfit_data();
@@ -270,6 +291,44 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
     QCOMPARE(tab, 2);
     QCOMPARE(focus, u"chkReSynch"_s);
     QVERIFY(!w->RefreshTimerEnabled());
+}
+
+void tst_DialogCommands::webShortcutsTab()
+{
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    RecordingBrowser browser;
+    SetBrowserLauncher(&browser);
+    QMenu* urls = w->findChild<QMenu*>(u"mnuToolsURLs"_s);
+    QVERIFY(urls);
+    const qsizetype before = urls->actions().size();
+
+    // "Add..." through the add-shortcut dialog: the grid, the menu and the store take it at once, even when
+    // the options are then cancelled; a double click opens the page.
+    DialogSeam::QueueDialogHandler(u"frmAddURL"_s, [&](QDialog& d) {
+        Child<QLineEdit>(d, u"txtName"_s)->setText(u"Watch list"_s);
+        Child<QLineEdit>(d, u"txtURL"_s)->setText(u"http://my.example.com/watch"_s);
+        Child<QPushButton>(d, u"cmdOK"_s)->click();
+        return d.result();
+    });
+    DialogSeam::QueueDialogHandler(u"frmOptions"_s, [&](QDialog& d) {
+        auto* grid = Child<QTableWidget>(d, u"msfURLs"_s);
+        Child<QPushButton>(d, u"cmdAdd"_s)->click();
+        const int last = grid->rowCount() - 1;
+        if (last >= 0 && grid->item(last, 1)->text() == u"Watch list"_s) {
+            grid->setCurrentCell(last, 1);
+            emit grid->cellDoubleClicked(last, 1);
+        }
+        Child<QPushButton>(d, u"cmdCancel"_s)->click();
+        return d.result();
+    });
+    Action(u"mnuToolsOptions"_s)->trigger();
+    QCOMPARE(urls->actions().size(), before + 1);
+    QVERIFY(urls->actions().last()->text().endsWith(u"(Watch list)"_s));
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
+    QCOMPARE(store.value(u"URLs/Count"_s).toString(), QString::number(before + 1));
+    QCOMPARE(browser.opened, QStringList({u"http://my.example.com/watch"_s}));
+    SetBrowserLauncher(nullptr);
 }
 
 void tst_DialogCommands::notesCommand()
