@@ -229,9 +229,12 @@ void frmAuctions::BuildControls()
     m_line2->setFrameShadow(QFrame::Plain);
 
     m_grid = new AuctionGridView(central);
+    m_grid->setAccessibleName(u"Auctions"_s);
 
     m_txtItemNumber = new QLineEdit(central);
     m_txtItemNumber->setObjectName(u"txtItemNumber"_s);
+    // The box has no label of its own; its button says what it is for.
+    m_txtItemNumber->setAccessibleName(u"eBay item number"_s);
     m_txtItemNumber->installEventFilter(this);
     connect(m_txtItemNumber, &QLineEdit::textChanged, this, &frmAuctions::txtItemNumber_Change);
     connect(m_txtItemNumber, &QLineEdit::returnPressed, this, [this] {
@@ -311,7 +314,10 @@ void frmAuctions::BuildControls()
     m_panel2->setObjectName(u"StatusBar1Panel2"_s);
     m_panel2->setFrameShape(QFrame::StyledPanel);
     m_panel2->setFrameShadow(QFrame::Sunken);
-    m_panel2->setFixedWidth(Twips::ToPixels(2060));
+    // 2060 twips, or what the countdown needs in the desktop's font.
+    m_panel2->setFixedWidth(std::max(
+        Twips::ToPixels(2060), m_panel2->fontMetrics().horizontalAdvance(u"Refresh Countdown: 00:00"_s) +
+                                   3 * m_panel2->fontMetrics().averageCharWidth()));
     // eBay time and the program clock's offset, in sight.
     m_panel3 = new QLabel(status);
     m_panel3->setObjectName(u"StatusBar1Panel3"_s);
@@ -481,11 +487,11 @@ void frmAuctions::ResizeControls()
         m_cmdRefresh->setGeometry(Twips::ToPixels(refreshLeft), Twips::ToPixels(below),
                                   Twips::ToPixels(refreshWidth), Twips::ToPixels(addHeight));
 
-        // The clock panel sits between the two panels of the design and takes its width from the first.
-        const int panel3 = Twips::FromPixels(m_panel3->width());
+        // The clock panel sits between the two panels of the design and takes its width from the first, and
+        // so does the countdown's panel where the font makes it wider than 2060 twips.
+        const int beside = Twips::FromPixels(m_panel3->width()) + Twips::FromPixels(m_panel2->width()) - 2060;
         m_panel1->setFixedWidth(
-            Twips::ToPixels(std::max(600, (isMaximized() ? w - 2250 : w - 2625) - panel3)));
-        m_panel2->setFixedWidth(Twips::ToPixels(2060));
+            Twips::ToPixels(std::max(600, (isMaximized() ? w - 2250 : w - 2625) - beside)));
 
         m_grid->ResizeColumns();
     } catch (const std::exception& e) {

@@ -103,6 +103,20 @@ public:
     QList<int> SelectedRows() const;
     QStringList SelectedItemNumbers() const;
 
+    // Holds tmrRefresh while a modal dialog is open or a long command runs, and starts it again however the
+    // command ends.
+    class RefreshPause
+    {
+    public:
+        explicit RefreshPause(frmAuctions& w) : m_w(w) { m_w.SetRefreshTimerEnabled(false); }
+        ~RefreshPause() { m_w.SetRefreshTimerEnabled(true); }
+        RefreshPause(const RefreshPause&) = delete;
+        RefreshPause& operator=(const RefreshPause&) = delete;
+
+    private:
+        frmAuctions& m_w;
+    };
+
     // --- Refresh cycle ---
     RefreshCycle& Cycle() { return m_cycle; }
     void tmrRefresh_Timer();

@@ -59,19 +59,6 @@ using namespace FileText;
 
 namespace {
 
-// The refresh timer stops while a file dialog is open, and starts again however the command ends.
-class RefreshPause
-{
-public:
-    explicit RefreshPause(SnipeWindow& host) : m_host(host) { m_host.SetRefreshTimerEnabled(false); }
-    ~RefreshPause() { m_host.SetRefreshTimerEnabled(true); }
-    RefreshPause(const RefreshPause&) = delete;
-    RefreshPause& operator=(const RefreshPause&) = delete;
-
-private:
-    SnipeWindow& m_host;
-};
-
 bool SamePath(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
