@@ -36,7 +36,7 @@ void frmAuctions::mnuToolsOptions_Click()
 
 void frmAuctions::mnuActionNotes_Click()
 {
-    SetRefreshTimerEnabled(false);
+    RefreshPause pause(*this);
     RunLogged(Str(NotesText::kOpeningContext), [&] {
         LogIt(Str(NotesText::kOpeningContext), Str(NotesText::kOpening));
         frmNotes notes(
@@ -44,19 +44,17 @@ void frmAuctions::mnuActionNotes_Click()
             this);
         DialogSeam::Exec(notes);
     });
-    SetRefreshTimerEnabled(true);
 }
 
 void frmAuctions::mnuActionProfitTracking_Click()
 {
-    SetRefreshTimerEnabled(false);
+    RefreshPause pause(*this);
     RunLogged(Str(SaleOptionsText::kMenuContext), [&] {
         // Set before the dialog opens: it edits the selected listing.
         ProfitInfo.TrackingProfit = true;
         frmEbaySaleOptions::ShowSaleOptions(*this, this);
         InitializeProfitInfo();
     });
-    SetRefreshTimerEnabled(true);
 }
 
 Auction* frmAuctions::SelectedListing() const

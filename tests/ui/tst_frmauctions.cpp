@@ -1334,10 +1334,12 @@ void tst_frmAuctions::enableRules()
     QCOMPARE(w->findChild<QToolButton*>(u"Bid"_s)->isEnabled(), enabled.contains(u"mnuActionBid"_s));
     QCOMPARE(Action(u"mnuActionBidCancel"_s)->text(), cancelCaption);
     QCOMPARE(EnableRule::ListingRow(w->CurrentRowState()), listingRow);
-    // Commands whose dialogs come later stay disabled whatever the row.
-    for (const QString& later :
-         {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuFilePrint"_s, u"mnuToolsOptions"_s})
-        QVERIFY2(!Action(later)->isEnabled(), qPrintable(later));
+    // Notes and profit tracking edit the selected listing; the options need none.
+    QCOMPARE(Action(u"mnuActionProfitTracking"_s)->isEnabled(), listingRow);
+    QCOMPARE(Action(u"mnuActionNotes"_s)->isEnabled(), listingRow);
+    QVERIFY(Action(u"mnuToolsOptions"_s)->isEnabled());
+    // The printed report comes later.
+    QVERIFY(!Action(u"mnuFilePrint"_s)->isEnabled());
 }
 
 void tst_frmAuctions::addBoxPaste_data()
