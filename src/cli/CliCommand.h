@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TestClock;
 
@@ -35,6 +36,9 @@ namespace CliArgs {
 QString TakeOption(QStringList& args, const QString& name, bool* found = nullptr);
 // Removes "--name" from args and says whether it was there.
 bool TakeFlag(QStringList& args, const QString& name);
+// The eBay password from MORVASK_PASSWORD, else asked on the terminal without echo; nullopt when there is
+// neither. Never an argument: the command line is visible to every user of the machine.
+std::optional<QString> ReadPassword(QTextStream& err);
 } // namespace CliArgs
 
 // The options of every command that reads eBay pages or the clock, so that a run can be repeated:

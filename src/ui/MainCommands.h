@@ -16,6 +16,7 @@ enum class Command {
     FileSaveAs,
     FileExport,
     FilePrint,
+    FilePrintPdf,
     FileExit,
     OpenAuctionPage,
     RowDelete,

@@ -146,6 +146,10 @@ public:
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // File > Print, File > Print to PDF and Action > Mass Add eBay Auctions (frmAuctionsBulk.cpp).
+    void mnuFilePrint_Click();
+    void mnuFilePrintPdf_Click();
+    void mnuActionMassAddEbay_Click();
     // The pending-bid commands (BidCommands.h).
     void mnuActionBid_Click();
     void mnuActionBidCancel_Click();

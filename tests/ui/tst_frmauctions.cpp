@@ -1338,8 +1338,6 @@ void tst_frmAuctions::enableRules()
     QCOMPARE(Action(u"mnuActionProfitTracking"_s)->isEnabled(), listingRow);
     QCOMPARE(Action(u"mnuActionNotes"_s)->isEnabled(), listingRow);
     QVERIFY(Action(u"mnuToolsOptions"_s)->isEnabled());
-    // The printed report comes later.
-    QVERIFY(!Action(u"mnuFilePrint"_s)->isEnabled());
 }
 
 void tst_frmAuctions::addBoxPaste_data()
