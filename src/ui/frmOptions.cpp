@@ -159,22 +159,22 @@ QWidget* frmOptions::BuildGeneralTab()
     m_txtSeconds = NewBox(u"txtSeconds"_s, 2);
     m_txtDefaultSnipeMinutes = NewBox(u"txtDefaultSnipeMinutes"_s, 3);
     m_txtDefaultSnipeSeconds = NewBox(u"txtDefaultSnipeSeconds"_s, 2);
-    m_txtMinutes->setAccessibleName(u"Auto-refresh Auctions Every: Minutes"_s);
+    // The minutes boxes read under their rows' labels; the seconds boxes, whose "Seconds" would name two
+    // boxes alike, under the row's label and the unit.
     m_txtSeconds->setAccessibleName(u"Auto-refresh Auctions Every: Seconds"_s);
-    m_txtDefaultSnipeMinutes->setAccessibleName(u"Default Snipe Time: Minutes"_s);
     m_txtDefaultSnipeSeconds->setAccessibleName(u"Default Snipe Time: Seconds"_s);
     auto* timing = new QGridLayout(fraTiming);
     timing->addWidget(NewLabel(u"Auto-refresh Auctions Every:"_s, u"lblRefresh"_s, m_txtMinutes), 0, 0);
     timing->addWidget(m_txtMinutes, 0, 1);
     timing->addWidget(NewLabel(u"Minutes,"_s, u"lblRefreshMinutes"_s), 0, 2);
     timing->addWidget(m_txtSeconds, 0, 3);
-    timing->addWidget(NewLabel(u"Seconds"_s, u"lblRefreshSeconds"_s, m_txtSeconds), 0, 4);
+    timing->addWidget(NewLabel(u"Seconds"_s, u"lblRefreshSeconds"_s), 0, 4);
     timing->addWidget(NewLabel(u"Default Snipe Time:"_s, u"lblDefaultSnipe"_s, m_txtDefaultSnipeMinutes), 1,
                       0);
     timing->addWidget(m_txtDefaultSnipeMinutes, 1, 1);
     timing->addWidget(NewLabel(u"Minutes,"_s, u"lblDefaultSnipeMinutes"_s), 1, 2);
     timing->addWidget(m_txtDefaultSnipeSeconds, 1, 3);
-    timing->addWidget(NewLabel(u"Seconds"_s, u"lblDefaultSnipeSeconds"_s, m_txtDefaultSnipeSeconds), 1, 4);
+    timing->addWidget(NewLabel(u"Seconds"_s, u"lblDefaultSnipeSeconds"_s), 1, 4);
     timing->setColumnStretch(5, 1);
     for (QLineEdit* box : {m_txtMinutes, m_txtSeconds})
         FilterNumericKeys(box, NumericBox::Whole);
@@ -208,7 +208,7 @@ QWidget* frmOptions::BuildGeneralTab()
         swatch->setFixedSize(40, 18);
         swatch->setAccessibleName(caption.trimmed() + u" colour"_s);
         *row.Target = swatch;
-        auto* button = NewButton(Str(row.Button), u"..."_s, caption.trimmed());
+        auto* button = NewButton(Str(row.Button), u"..."_s, caption);
         button->setAccessibleDescription(u"Choose the colour"_s);
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(u"....."_s) + 16);
         colors->addWidget(NewLabel(caption, Str(row.Swatch) + u"Caption"_s, button), r, 0);
@@ -355,7 +355,6 @@ QWidget* frmOptions::BuildTimeSynchTab()
     m_chkReSynch =
         NewCheck(u"chkReSynch"_s, u"Synchronize PC clock with eBay's on program start and re-synchronize"_s);
     m_txtReSynch = NewBox(u"txtReSynch"_s, 3);
-    m_txtReSynch->setAccessibleName(u"Re-synchronize clock every hours"_s);
     FilterNumericKeys(m_txtReSynch, NumericBox::Decimal);
     OnLeavingBox(m_txtReSynch,
                  [this] { m_txtReSynch->setText(OptionsRules::CorrectedInterval(m_txtReSynch->text())); });
@@ -397,7 +396,6 @@ QWidget* frmOptions::BuildTimeSynchTab()
         NewCheck(u"chkAdjustDaylightSavingsTime"_s, u"Automatically adjust for Daylight Savings Time"_s);
     m_optUseUserTimeZoneOffset = NewOption(u"optUseUserTimeZoneOffset"_s, u"Specify time offset:"_s, zone);
     m_txtUserHoursOffset = NewBox(u"txtUserHoursOffset"_s, 4);
-    m_txtUserHoursOffset->setAccessibleName(u"My local time is hours"_s);
     FilterNumericKeys(m_txtUserHoursOffset, NumericBox::Decimal);
     OnLeavingBox(m_txtUserHoursOffset, [this] {
         m_txtUserHoursOffset->setText(OptionsRules::CorrectedOffset(m_txtUserHoursOffset->text()));
