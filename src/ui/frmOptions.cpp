@@ -504,8 +504,13 @@ QWidget* frmOptions::BuildAlertsTab()
     connect(cmdTestWinnerSound, &QPushButton::clicked, this,
             [this] { Sounds().PlayWave(m_winnerSoundPath); });
 
+    // The desktop's own notifications, besides the alert window.
+    m_chkDesktopNotifications =
+        NewCheck(u"chkDesktopNotifications"_s, u"Also show alerts as desktop notifications"_s);
+
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(fraVisible);
+    layout->addWidget(m_chkDesktopNotifications);
     layout->addWidget(fraAudio);
     layout->addStretch();
     return page;
@@ -623,6 +628,7 @@ void frmOptions::FormLoad()
         m_optAlertAllChanges->setChecked(s.AlertAllChanges);
         m_optAlertNone->setChecked(s.AlertNone);
         m_chkDontPlaySounds->setChecked(!s.PlaySounds);
+        m_chkDesktopNotifications->setChecked(s.DesktopNotifications);
         m_chkPendingSnipeWarning->setChecked(s.WarnOfSnipesOnExit);
         m_chkFastLoad->setChecked(BoolKeyText(u"Preference"_s, u"FastLoad"_s, false) == SettingText(true));
 
@@ -931,6 +937,7 @@ void frmOptions::cmdOK_Click()
         s.AlertAllChanges = m_optAlertAllChanges->isChecked();
         s.AlertNone = m_optAlertNone->isChecked();
         s.PlaySounds = !m_chkDontPlaySounds->isChecked();
+        s.DesktopNotifications = m_chkDesktopNotifications->isChecked();
         if (!m_bidChangeSoundPath.trimmed().isEmpty())
             s.BidChangeSoundFile = m_bidChangeSoundPath;
         if (!m_winnerSoundPath.trimmed().isEmpty())

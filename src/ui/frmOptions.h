@@ -119,6 +119,7 @@ private:
     QLineEdit* m_txtBidChangeFile = nullptr;
     QLineEdit* m_txtWonFile = nullptr;
     QCheckBox* m_chkDontPlaySounds = nullptr;
+    QCheckBox* m_chkDesktopNotifications = nullptr;
 
     // Web shortcuts
     QTableWidget* m_msfURLs = nullptr;

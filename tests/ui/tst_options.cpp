@@ -331,6 +331,8 @@ void tst_Options::roundTripThroughTheStore()
     // Alerts
     W<QRadioButton>(u"optAlertOutbid"_s)->setChecked(true);
     W<QCheckBox>(u"chkDontPlaySounds"_s)->setChecked(true);
+    QVERIFY(W<QCheckBox>(u"chkDesktopNotifications"_s)->isChecked());
+    W<QCheckBox>(u"chkDesktopNotifications"_s)->setChecked(false);
     W<QPushButton>(u"cmdBidChangeFile"_s)->click();
     // Proxy
     W<QCheckBox>(u"chkProxyServer"_s)->setChecked(true);
@@ -371,6 +373,7 @@ void tst_Options::roundTripThroughTheStore()
         {u"Alerts/AlertOutBid", u"True"_s},
         {u"Alerts/AlertAllChanges", u"False"_s},
         {u"Alerts/PlaySounds", u"False"_s},
+        {u"Alerts/DesktopNotifications", u"False"_s},
         {u"Alerts/BidChangeSoundFile", bell},
         {u"Preference/UseProxyServer", u"True"_s},
         // Stored as the transport uses it, so the next start reads a working proxy.
@@ -422,6 +425,7 @@ void tst_Options::roundTripThroughTheStore()
     QVERIFY(W<QRadioButton>(u"optTimeBehind"_s)->isChecked());
     QVERIFY(W<QRadioButton>(u"optAlertOutbid"_s)->isChecked());
     QVERIFY(W<QCheckBox>(u"chkDontPlaySounds"_s)->isChecked());
+    QVERIFY(!W<QCheckBox>(u"chkDesktopNotifications"_s)->isChecked());
     QCOMPARE(W<QLineEdit>(u"txtBidChangeFile"_s)->text(), u"bell.wav"_s);
     QVERIFY(W<QCheckBox>(u"chkProxyServer"_s)->isChecked());
     QCOMPARE(W<QLineEdit>(u"txtProxyAddress"_s)->text(), u"proxy.example.net"_s);
