@@ -94,6 +94,20 @@ QString OneLine(const char16_t* first, const char16_t* second)
     return Str(first) + u' ' + Str(second);
 }
 
+// A drop-down list after its label, read under the label's text rather than its current entry.
+QHBoxLayout* LabelledList(QComboBox*& list, const QString& name, const QString& caption,
+                          const QString& labelName)
+{
+    list = new QComboBox;
+    list->setObjectName(name);
+    list->setAccessibleName(caption);
+    auto* row = new QHBoxLayout;
+    row->addWidget(NewLabel(caption, labelName, list));
+    row->addWidget(list);
+    row->addStretch();
+    return row;
+}
+
 QString BoolKeyText(const QString& section, const QString& key, bool fallback)
 {
     try {
@@ -240,14 +254,7 @@ QWidget* frmOptions::BuildGeneralTab()
     recheck->addWidget(NewLabel(u"hours"_s, u"lblReCheckHours"_s));
     recheck->addStretch();
     m_chkOneInstanceOnly = NewCheck(u"chkOneInstanceOnly"_s, u"Allow only one instance at a time"_s);
-    m_cboEbaySite = new QComboBox;
-    m_cboEbaySite->setObjectName(u"cboEbaySite"_s);
-    // A list is read under its label, not its current entry.
-    m_cboEbaySite->setAccessibleName(u"Preferred eBay Site:"_s);
-    auto* site = new QHBoxLayout;
-    site->addWidget(NewLabel(u"Preferred eBay Site:"_s, u"lblEbaySite"_s, m_cboEbaySite));
-    site->addWidget(m_cboEbaySite);
-    site->addStretch();
+    auto* site = LabelledList(m_cboEbaySite, u"cboEbaySite"_s, u"Preferred eBay Site:"_s, u"lblEbaySite"_s);
     auto* browser = new QButtonGroup(page);
     m_optOpenBrowserNew =
         NewOption(u"optOpenBrowserNew"_s, TwoLines(u"Open each web page in a ", u"separate browser instance"),
@@ -374,13 +381,7 @@ QWidget* frmOptions::BuildTimeSynchTab()
     lblRecommended->setWordWrap(true);
     m_chkResynchBeforeSnipe =
         NewCheck(u"chkResynchBeforeSnipe"_s, u"Re-synchronize clock 5 minutes before a scheduled snipe."_s);
-    m_cboCountry = new QComboBox;
-    m_cboCountry->setObjectName(u"cboCountry"_s);
-    m_cboCountry->setAccessibleName(u"Your Country:"_s);
-    auto* country = new QHBoxLayout;
-    country->addWidget(NewLabel(u"Your Country:"_s, u"lblCountry"_s, m_cboCountry));
-    country->addWidget(m_cboCountry);
-    country->addStretch();
+    auto* country = LabelledList(m_cboCountry, u"cboCountry"_s, u"Your Country:"_s, u"lblCountry"_s);
     auto* lblTimeZone = NewLabel(
         u"By default Morvask uses the time zone setting of your computer to work out the difference between "
         u"your local time and eBay's time (US West Coast time). If that setting is not right for you, you "
