@@ -11,3 +11,8 @@ inline constexpr int kIniValueMax = 127;
 QString ReadIniValue(const QString& section, const QString& key);
 // The same rules for any file (the updater reads its downloaded copy).
 QString ReadIniValueFrom(const QString& path, const QString& section, const QString& key);
+
+// Sets one value of an INI file the way the system's private-profile writer does: the key's line is
+// replaced, a missing key is added at the end of its section, a missing section at the end of the file (which
+// is created when missing). Everything else stays as it was. False when the file cannot be written.
+bool WriteIniValueTo(const QString& path, const QString& section, const QString& key, const QString& value);

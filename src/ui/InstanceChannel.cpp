@@ -2,10 +2,13 @@
 
 #include "core/Settings.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -76,6 +79,35 @@ QStringList InstanceChannel::RunningCaptions(int timeoutMs)
     return {QString::fromUtf8(answer.left(end))};
 }
 
+std::optional<bool> InstanceChannel::AskToClose(int timeoutMs)
+{
+    if (IsListening())
+        return std::nullopt;
+    QLocalSocket socket;
+    socket.connectToServer(Name());
+    if (!socket.waitForConnected(3000))
+        return std::nullopt;
+    socket.write(kAskClose);
+    socket.waitForBytesWritten(3000);
+    // The copy's close may ask the user first, so the answer can take a while.
+    QByteArray answer;
+    QElapsedTimer waited;
+    waited.start();
+    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState &&
+           !waited.hasExpired(timeoutMs)) {
+        if (socket.waitForReadyRead(100))
+            answer += socket.readAll();
+        QCoreApplication::processEvents();
+    }
+    answer += socket.readAll();
+    socket.abort();
+    if (answer.startsWith(kClosed))
+        return true;
+    if (answer.startsWith(kKept))
+        return false;
+    return std::nullopt;
+}
+
 bool InstanceChannel::Listen()
 {
     if (IsListening())
@@ -119,6 +151,14 @@ void InstanceChannel::OnNewConnection()
                 QString caption = m_caption ? m_caption() : QString();
                 caption.replace(u'\n', u' ');
                 socket->write(caption.toUtf8() + '\n');
+            } else if (request == kAskClose) {
+                const QPointer<QLocalSocket> asker(socket);
+                const bool closed = m_close && m_close();
+                if (!asker)
+                    return;
+                socket->write(closed ? kClosed : kKept);
+                // The program may end right after this answer.
+                socket->waitForBytesWritten(1000);
             }
             socket->flush();
         });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QLocalServer;
 
@@ -31,13 +32,24 @@ public:
     bool Listen();
     bool IsListening() const;
 
+    // What the owner does when asked to close (the updater asks): the window's own close, questions
+    // included; true when the window closes (now or once a running operation ends).
+    void SetCloseAction(std::function<bool()> close) { m_close = std::move(close); }
+    // Asks the copy that owns the channel to close and waits for its answer, letting events run: true when
+    // it closes, false when it stays (the user kept it), nullopt when no copy answered.
+    std::optional<bool> AskToClose(int timeoutMs);
+
     // What a copy sends and what the owner answers to it.
     static constexpr char kAskCaption[] = "CAPTION\n";
+    static constexpr char kAskClose[] = "CLOSE\n";
+    static constexpr char kClosed[] = "CLOSED\n";
+    static constexpr char kKept[] = "KEPT\n";
 
 private:
     void OnNewConnection();
 
     std::function<QString()> m_caption;
+    std::function<bool()> m_close;
     QLocalServer* m_server = nullptr;
 };
 

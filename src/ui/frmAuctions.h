@@ -11,6 +11,7 @@
 #include "core/UiHooks.h"
 #include "frmEbaySaleOptions.h"
 #include "frmSplash.h"
+#include "web/UpdateCheck.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -146,6 +147,12 @@ public:
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // Tools > "Check For Program &Updates" (also the toolbar's "Update").
+    void mnuToolsCheckUpdates_Click();
+    // The update check of the refresh cycle: a newer version is told through the alerts.
+    void PerformScheduledUpdatesCheck() override;
+    // Where the help commands open the help pages.
+    QString HelpAddress() const { return m_helpUrl; }
     // File > Print, File > Print to PDF and Action > Mass Add eBay Auctions (frmAuctionsBulk.cpp).
     void mnuFilePrint_Click();
     void mnuFilePrintPdf_Click();
@@ -174,8 +181,6 @@ public:
     void OpenWebShortcut(const QString& url, bool oneBrowserInstance) override;
     // The listing of the grid's selected current row; nullptr for none.
     Auction* SelectedListing() const override;
-    // The update check of the refresh cycle; the check itself comes with the update feature.
-    void PerformScheduledUpdatesCheck() override {}
 
     // --- UiHooks ---
     void SetStatusText(const QString& text) override { SetPanel1Text(text); }
@@ -237,9 +242,10 @@ private:
     enum class Menu { File, Action, Tools, Help, ToolbarOnly };
     enum Place : unsigned {
         Plain = 0,
-        MenuGroupEnd = 1,    // a separator follows in the menu
-        ToolbarGroupEnd = 2, // a separator follows on the toolbar
-        RecentFilesAfter = 4 // the recent-files list follows in the menu
+        MenuGroupEnd = 1,     // a separator follows in the menu
+        ToolbarGroupEnd = 2,  // a separator follows on the toolbar
+        RecentFilesAfter = 4, // the recent-files list follows in the menu
+        Modal = 8             // opens a modal window: runs once the click that chose it has been answered
     };
     struct CommandSpec
     {
@@ -299,9 +305,10 @@ private:
     bool FormUnload();
     void EndProgram();
     bool ConfirmExitWithPendingSnipes();
-    // The update check at start-up and the read-me check arrive with the update feature.
-    int CheckForNewVersion() { return 0; }
-    void CheckReadme() {}
+    // The update check at start-up and the read-me check.
+    UpdateResult CheckForNewVersion();
+    void CheckReadme();
+    UpdateCheckHost& UpdateHost();
     static bool TimersManual();
 
     // The splash window, the alert window, the tray icon and the close warning.
@@ -393,6 +400,7 @@ private:
     std::unique_ptr<Auctions> m_auctions;
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<UpdateCheckHost> m_updateHost;
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
     TrayIcon* m_tray = nullptr;

@@ -47,7 +47,6 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
                                               u"currently running instance of Morvask.";
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
-inline constexpr int kInstallUpdateNow = 3;
 } // namespace StartupText
 
 using namespace StartupText;
@@ -129,6 +128,11 @@ bool frmAuctions::FormLoad()
         SetBrowserLauncher(m_browser.get());
     }
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
+    // The updater closes this copy through the channel: the window's own close runs, questions included.
+    m_channel->SetCloseAction([this] {
+        close();
+        return m_unloaded || m_closePending;
+    });
     Settings& settings = CurrentSettings();
     bool fastLoad = false;
 
@@ -187,8 +191,9 @@ bool frmAuctions::FormLoad()
             if (!settings.CheckUpdatesOnStartup)
                 return;
             SetSplashText(Str(kCheckingUpdates));
-            // An update to be installed now ends this copy before the auctions file is opened.
-            if (CheckForNewVersion() == kInstallUpdateNow) {
+            // An update to be installed now ends this copy before the auctions file is opened; without an
+            // updater to start, this copy goes on.
+            if (CheckForNewVersion() == UpdateResult::UpdateNow && UpdateCheck(UpdateHost()).StartUpdater()) {
                 CloseSplash();
                 close();
             }

@@ -256,6 +256,8 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
         return d.result();
     });
     Action(u"mnuToolsOptions"_s)->trigger();
+    // The dialog opens from the event loop, as after a menu click.
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QVERIFY(DialogSeam::AnsweredDialogs().contains(u"frmOptions"_s));
     QVERIFY(timerStopped);
     QVERIFY(w->RefreshTimerEnabled());
@@ -273,6 +275,7 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
         return d.result();
     });
     button->click();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QCOMPARE(w->Cycle().RefreshTicks, 40);
     QCOMPARE(m_transport->GetProxyConfig().use, false);
     QVERIFY(!HttpTransport::ConfiguredProxy(m_transport->GetProxyConfig()));
@@ -323,6 +326,7 @@ void tst_DialogCommands::webShortcutsTab()
         return d.result();
     });
     Action(u"mnuToolsOptions"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QCOMPARE(urls->actions().size(), before + 1);
     QVERIFY(urls->actions().last()->text().endsWith(u"(Watch list)"_s));
     QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
@@ -349,6 +353,7 @@ void tst_DialogCommands::notesCommand()
         return d.result();
     });
     Action(u"mnuActionNotes"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QVERIFY(timerStopped);
     QVERIFY(w->RefreshTimerEnabled());
     QCOMPARE(w->AuctionsList()->Item(kSecond)->Notes(), u"ask about&!postage"_s);
@@ -382,6 +387,7 @@ void tst_DialogCommands::profitTrackingCommand()
         return d.result();
     });
     Action(u"mnuActionProfitTracking"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QVERIFY(timerStopped);
     QVERIFY(w->RefreshTimerEnabled());
     QCOMPARE(caption, u"eBay Auction Sale Options - "_s + kFirst + u" Brass telescope"_s);

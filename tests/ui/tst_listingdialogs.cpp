@@ -12,6 +12,7 @@
 #include "profit/EbayFees.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitInfo.h"
+#include "support/AccessibleNames.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "ui/AuctionGrid.h"
@@ -104,6 +105,7 @@ private slots:
     void saleOptionsListingMode();
     void askQuestionYesThenCancel();
     void askQuestionNo();
+    void namedForScreenReaders();
 
 private:
     Auction& AddListing(const QString& number, const QString& notes = QString());
@@ -639,6 +641,33 @@ void tst_ListingDialogs::askQuestionNo()
     QCOMPARE(Stored(u"AskToTrackProfit/Value"_s), u"True"_s);
     QVERIFY(!ProfitInfo.TrackingProfit);
     QCOMPARE(m_host.timerChanges, QList<bool>());
+}
+
+void tst_ListingDialogs::namedForScreenReaders()
+{
+    // Every control is found under a name, a labelled one under its label's text.
+    AddListing(kItem);
+    frmNotes notes(m_list.get(), kItem, {});
+    frmEbaySaleOptions options(m_host);
+    frmAskProfitTracking question(m_host);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&notes, &options, &question}) {
+        dialog->show();
+        const QStringList problems = AccessibleNames::Problems(dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(dialog->objectName() + u": "_s + problems.join(u'\n')));
+        dialog->hide();
+    }
+    const QList<QPair<QString, QString>> names = {
+        {u"txtMinBid"_s, u"Minimum bid per item:"_s},
+        {u"txtSellerCost"_s, u"Your cost:"_s},
+        {u"optListedTwice"_s, u"Item listed in two categories: Yes"_s},
+    };
+    for (const auto& [control, name] : names)
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(W<QWidget>(&options, control))->text(QAccessible::Name),
+            name);
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(W<QWidget>(&notes, u"txtNotes"_s))->text(QAccessible::Name),
+        u"Notes"_s);
 }
 
 QTEST_MAIN(tst_ListingDialogs)

@@ -13,6 +13,7 @@
 #include "core/Scrambler.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
+#include "support/AccessibleNames.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "ui/DialogSeam.h"
@@ -210,6 +211,7 @@ private slots:
     void testSignIn_data();
     void testSignIn();
     void opensOnTabWithFocus();
+    void namedForScreenReaders();
 
 private:
     frmOptions* Open();
@@ -859,6 +861,28 @@ void tst_Options::opensOnTabWithFocus()
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(tab, 2);
     QCOMPARE(focus, u"chkReSynch"_s);
+}
+
+void tst_Options::namedForScreenReaders()
+{
+    // Every control of every tab is found under a name, a labelled one under its label's text.
+    Open()->show();
+    auto* tabs = W<QTabWidget>(u"SSTab1"_s);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        const QStringList problems = AccessibleNames::Problems(m_dialog.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(tabs->tabText(i) + u": "_s + problems.join(u'\n')));
+    }
+    const QList<QPair<QString, QString>> names = {
+        {u"txtMinutes"_s, u"Auto-refresh Auctions Every:"_s},
+        {u"txtSeconds"_s, u"Auto-refresh Auctions Every: Seconds"_s},
+        {u"cboCountry"_s, u"Your Country:"_s},
+        {u"txtEbayPWVerify"_s, u"Verify Password:"_s},
+        {u"cmdOutBidColor"_s, u" Out bid:"_s},
+        {u"chkDesktopNotifications"_s, u"Also show alerts as desktop notifications"_s},
+    };
+    for (const auto& [control, name] : names)
+        QCOMPARE(QAccessible::queryAccessibleInterface(W<QWidget>(control))->text(QAccessible::Name), name);
 }
 
 QTEST_MAIN(tst_Options)
