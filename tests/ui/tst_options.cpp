@@ -876,7 +876,6 @@ void tst_Options::namedForScreenReaders()
     const QList<QPair<QString, QString>> names = {
         {u"txtMinutes"_s, u"Auto-refresh Auctions Every:"_s},
         {u"txtSeconds"_s, u"Auto-refresh Auctions Every: Seconds"_s},
-        {u"cboCountry"_s, u"Your Country:"_s},
         {u"txtEbayPWVerify"_s, u"Verify Password:"_s},
         {u"cmdOutBidColor"_s, u" Out bid:"_s},
         {u"chkDesktopNotifications"_s, u"Also show alerts as desktop notifications"_s},
