@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class Auctions;
 class TestClock;
 
 // Each command of morvask-cli lives in its own file and registers itself with a static CliCommand.
@@ -36,6 +37,10 @@ QString TakeOption(QStringList& args, const QString& name, bool* found = nullptr
 // Removes "--name" from args and says whether it was there.
 bool TakeFlag(QStringList& args, const QString& name);
 } // namespace CliArgs
+
+// Tells the user, on err, when the last Load of list left records out: how many, and where the file as
+// found is kept. True then; the command's exit status is then at least 1.
+bool ReportPartialLoad(const Auctions& list, QTextStream& err);
 
 // The options of every command that reads eBay pages or the clock, so that a run can be repeated:
 //   --hosts URL                      every eBay host role to one base address (the simulator)

@@ -144,6 +144,7 @@ int RunBid(CliContext& ctx)
         ctx.err << "morvask-cli: cannot read auctions file: " << path << " (see the log)\n";
         return 2;
     }
+    const bool partial = ReportPartialLoad(list, ctx.err);
     Auction* auction = list.Item(item);
     if (!auction) {
         ctx.err << "morvask-cli: item " << item << " is not in " << path << '\n';
@@ -177,7 +178,7 @@ int RunBid(CliContext& ctx)
         ctx.err << "morvask-cli: could not save " << path << " (see the log)\n";
         return 1;
     }
-    return code >= BidResult::HighBid && code <= BidResult::ReserveNotMet ? 0 : 1;
+    return code >= BidResult::HighBid && code <= BidResult::ReserveNotMet && !partial ? 0 : 1;
 }
 
 const CliCommand kBid(u"bid"_s, kUsage, u"place a bid now (exit 0: placed; 1: not placed or not confirmed)"_s,

@@ -36,6 +36,13 @@ void Auction::SetNumber(const QString& value)
     m_Number = TrimBlanks(value);
 }
 
+void Auction::SetMyBidStatus(const QString& value)
+{
+    m_MyBidStatus = value;
+    if (TrimBlanks(value) != u"PENDING")
+        m_MyBidPassword.clear();
+}
+
 void Auction::SetMyBidUserID(const QString& value)
 {
     m_MyBidUserID = TrimBlanks(value);

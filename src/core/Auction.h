@@ -69,7 +69,9 @@ public:
 
     // The user's bid
     QString MyBidStatus() const { return m_MyBidStatus; }
-    void SetMyBidStatus(const QString& value) { m_MyBidStatus = value; }
+    // A bid's password is needed only while the bid is pending: setting any other status (placed, out-bid,
+    // an error, none) clears MyBidPassword, so it is not kept in the file after the bid.
+    void SetMyBidStatus(const QString& value);
     Money MyBidAmount() const { return m_MyBidAmount; }
     void SetMyBidAmount(Money value) { m_MyBidAmount = value; }
     qint16 MyBidQuantity() const { return m_MyBidQuantity; }

@@ -1,20 +1,64 @@
 #include "InstanceChannel.h"
 
+#include "core/PrivateFiles.h"
 #include "core/Settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 QString g_nameOverride;
+InstanceChannel::PeerUidReader g_peerUidReader;
+
+// A request line is short; anything longer is not one of ours.
+constexpr qint64 kMaxRequest = 256;
+
+std::optional<uid_t> KernelPeerUid(qintptr descriptor)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return false;
+    const std::optional<uid_t> uid =
+        g_peerUidReader ? g_peerUidReader(descriptor) : KernelPeerUid(descriptor);
+    return uid && *uid == ::getuid();
+}
+
+// A folder only this user can enter: the runtime folder, else the settings folder.
+QString PrivateFolder()
+{
+    const auto usable = [](const QString& folder) {
+        const QFileInfo info(folder);
+        return !folder.isEmpty() && info.isDir() && info.ownerId() == ::getuid() &&
+               !(info.permissions() & PrivateFiles::kOthers);
+    };
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (usable(runtime))
+        return runtime;
+    const QString settings = QFileInfo(SettingsStore::FilePath()).path();
+    PrivateFiles::MakeFolder(settings);
+    return settings;
+}
+
 } // namespace
 
 bool IsInstanceCaption(const QString& caption)
@@ -24,9 +68,10 @@ bool IsInstanceCaption(const QString& caption)
     return pattern.match(caption).hasMatch();
 }
 
-InstanceChannel::InstanceChannel(std::function<QString()> caption, QObject* parent)
-    : QObject(parent), m_caption(std::move(caption))
+InstanceChannel::InstanceChannel(std::function<QString()> caption, QObject* parent) : QObject(parent)
 {
+    AddRequest(QByteArray(kAskCaption).trimmed(),
+               [caption = std::move(caption)] { return caption ? caption() : QString(); });
 }
 
 InstanceChannel::~InstanceChannel() = default;
@@ -39,11 +84,7 @@ QString InstanceChannel::DefaultName()
         QCryptographicHash::hash(SettingsStore::FilePath().toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(16);
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(u"morvask-"_s + QString::number(::getuid()) + u'-' +
-                                 QString::fromLatin1(store));
+    return QDir(PrivateFolder()).filePath(u"morvask-"_s + QString::fromLatin1(store));
 }
 
 void InstanceChannel::SetNameOverride(const QString& name)
@@ -56,24 +97,38 @@ QString InstanceChannel::Name()
     return g_nameOverride.isEmpty() ? DefaultName() : g_nameOverride;
 }
 
-QStringList InstanceChannel::RunningCaptions(int timeoutMs)
+void InstanceChannel::SetPeerUidReader(PeerUidReader reader)
+{
+    g_peerUidReader = std::move(reader);
+}
+
+std::optional<QString> InstanceChannel::Ask(const QByteArray& request, int timeoutMs)
 {
     if (IsListening())
-        return {};
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(Name());
     if (!socket.waitForConnected(timeoutMs))
-        return {};
-    socket.write(kAskCaption);
+        return std::nullopt;
+    // Whoever listens under the name must be this user's own copy to be believed.
+    if (!PeerIsThisUser(socket))
+        return std::nullopt;
+    socket.write(request + '\n');
     socket.waitForBytesWritten(timeoutMs);
     QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
+    while (!answer.contains('\n') && answer.size() <= kMaxRequest * 64 && socket.waitForReadyRead(timeoutMs))
         answer += socket.readAll();
     socket.disconnectFromServer();
     const qsizetype end = answer.indexOf('\n');
     if (end < 0)
-        return {};
-    return {QString::fromUtf8(answer.left(end))};
+        return std::nullopt;
+    return QString::fromUtf8(answer.left(end));
+}
+
+QStringList InstanceChannel::RunningCaptions(int timeoutMs)
+{
+    const std::optional<QString> caption = Ask(QByteArray(kAskCaption).trimmed(), timeoutMs);
+    return caption ? QStringList{*caption} : QStringList();
 }
 
 bool InstanceChannel::Listen()
@@ -82,12 +137,15 @@ bool InstanceChannel::Listen()
         return true;
     const QString name = Name();
     {
-        // A live owner answers a connection; a file left behind by a copy that crashed does not.
+        // A live owner of this user answers a connection; a file left behind by a copy that ended does not,
+        // and a listener of another user is nobody to give way to.
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(500)) {
+            const bool ours = PeerIsThisUser(probe);
             probe.disconnectFromServer();
-            return false;
+            if (ours)
+                return false;
         }
     }
     QLocalServer::removeServer(name);
@@ -107,20 +165,39 @@ bool InstanceChannel::IsListening() const
     return m_server && m_server->isListening();
 }
 
+void InstanceChannel::AddRequest(const QByteArray& request, std::function<QString()> handler)
+{
+    m_requests.append({request, std::move(handler)});
+}
+
 void InstanceChannel::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            const QByteArray request = socket->readLine();
-            if (request == kAskCaption) {
-                QString caption = m_caption ? m_caption() : QString();
-                caption.replace(u'\n', u' ');
-                socket->write(caption.toUtf8() + '\n');
-            }
-            socket->flush();
-        });
+        if (!PeerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(socket); });
     }
+}
+
+void InstanceChannel::Answer(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxRequest)
+            socket->abort();
+        return;
+    }
+    const QByteArray request = socket->readLine(kMaxRequest).trimmed();
+    for (const auto& [line, handler] : std::as_const(m_requests)) {
+        if (line != request)
+            continue;
+        QString answer = handler ? handler() : QString();
+        answer.replace(u'\n', u' ');
+        socket->write(answer.toUtf8() + '\n');
+        break;
+    }
+    socket->flush();
 }

@@ -1,15 +1,29 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 class QLocalServer;
+class QLocalSocket;
 
 // The per-user channel by which copies of the program find each other. The first copy that starts owns it
 // and answers every caller with its main window's caption; another copy asks it. The caption stays the
 // identity: a copy counts as running when its caption has the form "Morvask v* - *.*".
+//
+// The channel lives in the user's private runtime folder, and either end believes only a peer running
+// under the same user id, so another user on the machine can neither answer for a copy of the program nor
+// ask one anything: at worst the channel is not used, and the program still starts.
+//
+// The protocol is one request line, answered with one line: "CAPTION" asks for the caption; further
+// requests are added with AddRequest.
 class InstanceChannel : public QObject
 {
     Q_OBJECT
@@ -18,27 +32,40 @@ public:
     explicit InstanceChannel(std::function<QString()> caption, QObject* parent = nullptr);
     ~InstanceChannel() override;
 
-    // The channel's name: one per user and settings store, in the user's runtime folder.
+    // The channel's name: one per user and settings store, in the user's private runtime folder.
     static QString DefaultName();
     // Tests: another name for the rest of the run; empty goes back to the default.
     static void SetNameOverride(const QString& name);
     static QString Name();
 
-    // The captions of the running copies that answered (none when no copy owns the channel or it did not
-    // answer in time). Never asks this copy itself.
+    // How the user id of the process at the other end of a connection is learned (the kernel's peer
+    // credentials). Tests put a reader of their own here; nullptr restores the kernel's.
+    using PeerUidReader = std::function<std::optional<uid_t>(qintptr socketDescriptor)>;
+    static void SetPeerUidReader(PeerUidReader reader);
+
+    // The captions of the running copies that answered (none when no copy of this user owns the channel or
+    // it did not answer in time). Never asks this copy itself.
     QStringList RunningCaptions(int timeoutMs = 3000);
-    // Becomes the owner when no other copy is; true when this copy answers callers now.
+    // Sends one request line (without its line end) to the owner; its one-line answer, or nullopt when no
+    // copy of this user answered in time. Never asks this copy itself.
+    std::optional<QString> Ask(const QByteArray& request, int timeoutMs = 3000);
+    // Becomes the owner when no other copy of this user is: a socket left by a copy that ended, or one
+    // that another user put in its place, is removed. True when this copy answers callers now.
     bool Listen();
     bool IsListening() const;
+
+    // The owner answers the request line (without its line end) with the handler's text.
+    void AddRequest(const QByteArray& request, std::function<QString()> handler);
 
     // What a copy sends and what the owner answers to it.
     static constexpr char kAskCaption[] = "CAPTION\n";
 
 private:
     void OnNewConnection();
+    void Answer(QLocalSocket* socket);
 
-    std::function<QString()> m_caption;
     QLocalServer* m_server = nullptr;
+    QList<std::pair<QByteArray, std::function<QString()>>> m_requests;
 };
 
 // Whether a window caption marks a running copy of the program: "Morvask v* - *.*", "*" any run of

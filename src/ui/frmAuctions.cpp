@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
+#include "core/ShutdownSignals.h"
 #include "core/TextHelpers.h"
 
 #include <QAction>

@@ -17,6 +17,7 @@
 
 class AlertCenter;
 class InstanceChannel;
+class ShutdownSignals;
 class TrayIcon;
 class QAction;
 class QActionGroup;
@@ -174,6 +175,10 @@ private:
     bool FormUnload();
     void EndProgram();
     bool ConfirmExitWithPendingSnipes();
+    // SIGTERM or SIGINT: the ordinary close, with nobody there to ask about pending snipes.
+    void CloseOnSignal(int signalNumber);
+    // Tells the user that the list just loaded left records out, before anything saves over the file.
+    void ReportPartialLoad();
     // The update check at start-up and the read-me check arrive with the update feature.
     int CheckForNewVersion() { return 0; }
     void CheckReadme() {}
@@ -275,6 +280,7 @@ private:
     std::unique_ptr<Auctions> m_auctions;
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<ShutdownSignals> m_shutdownSignals;
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
     TrayIcon* m_tray = nullptr;
@@ -303,6 +309,7 @@ private:
     bool m_unloaded = false;
     bool m_ended = false;
     bool m_closePending = false;
+    int m_closeSignal = 0;
     int m_busyDepth = 0;
     std::function<void()> m_endAction;
     // The commands this window carries out, by menu item; the others stay disabled until theirs exist.

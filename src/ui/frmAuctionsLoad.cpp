@@ -8,6 +8,7 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
+#include "core/ShutdownSignals.h"
 #include "core/Version.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
@@ -45,6 +46,10 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
 inline constexpr char16_t kHelpFile[] = u"Morvask.chm";
+inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request (signal ";
+inline constexpr char16_t kPendingNotPlaced[] =
+    u"  The pending bid on auction %1 at %2 eBay time will not be placed";
+inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
 inline constexpr int kContinueErrorNumber = 50003;
 inline constexpr int kInstallUpdateNow = 3;
 } // namespace StartupText
@@ -122,6 +127,8 @@ bool frmAuctions::FormLoad()
     SetLogFailureAlert([this](const QString& message) { RaiseAlert(message); });
     InstallKeyPreview();
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
+    m_shutdownSignals = std::make_unique<ShutdownSignals>();
+    connect(m_shutdownSignals.get(), &ShutdownSignals::Requested, this, &frmAuctions::CloseOnSignal);
     Settings& settings = CurrentSettings();
     bool fastLoad = false;
 
@@ -194,6 +201,7 @@ bool frmAuctions::FormLoad()
         [&] {
             m_auctions = std::make_unique<Auctions>();
             m_auctions->Load(m_currentAuctionsFile);
+            ReportPartialLoad();
             m_scheduler->SetAuctions(m_auctions.get());
         },
         // 16.
@@ -355,7 +363,15 @@ bool frmAuctions::FormUnload()
                 }
             }
         }
-        if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
+        if (pending && m_closeSignal != 0) {
+            // A logout does not wait for an answer: what will not happen is at least on record.
+            for (const Auction& a : *m_auctions) {
+                if (a.MyBidStatus().trimmed() == u"PENDING")
+                    LogIt(
+                        ctx,
+                        QString::fromUtf16(kPendingNotPlaced).arg(a.Number(), a.MyBidWhenToPlace().ToText()));
+            }
+        } else if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
             if (isMinimized() || isHidden())
                 RestoreFromTray();
             if (!ConfirmExitWithPendingSnipes())
@@ -384,6 +400,22 @@ bool frmAuctions::FormUnload()
     }
     EndProgram();
     return true;
+}
+
+void frmAuctions::CloseOnSignal(int signalNumber)
+{
+    if (m_unloaded)
+        return;
+    LogIt(Str(kUnloadContext), Str(kClosingOnSignal) + QString::number(signalNumber) + u')');
+    m_closeSignal = signalNumber;
+    close();
+}
+
+void frmAuctions::ReportPartialLoad()
+{
+    const QString report = m_auctions ? m_auctions->PartialLoadReport() : QString();
+    if (!report.isEmpty())
+        MessageBox(Str(kPartialLoadTitle), report, Icon::Warning, Buttons::Ok);
 }
 
 void frmAuctions::EndProgram()

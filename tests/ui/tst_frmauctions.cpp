@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -54,6 +55,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
+
+#include <QMessageBox>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -166,6 +171,9 @@ private slots:
     void synchronizeClockCommand();
     void startupErrorEndsTheLoad();
     void closeWaitsForRunningRefresh();
+    void partlyReadFileIsShownBeforeSaving();
+    void terminationSignalClosesAsUsual();
+    void anotherUserCannotBlockStartup();
 
 private:
     SimListing SimItem(const QString& item, const QString& title, const char* price, int bids,
@@ -1165,6 +1173,87 @@ void tst_frmAuctions::closeWaitsForRunningRefresh()
     Auctions reread;
     QVERIFY(reread.Load(path));
     QCOMPARE(reread.Item(u"3022222222"_s)->CurrentPrice(), M("40.00"));
+}
+
+void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
+{
+    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("a line that is no record\r\n");
+    }
+    const QByteArray found = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+
+    // The box is a real one: while it waits for the user, the file is still as it was found.
+    QString shown;
+    QByteArray whileShown;
+    QTimer watcher;
+    watcher.setInterval(10);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        watcher.stop();
+        shown = box->windowTitle() + u'|' + box->text();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            whileShown = f.readAll();
+        box->accept();
+    });
+    watcher.start();
+    frmAuctions* w = Start(false);
+    QVERIFY(w);
+    QCOMPARE(shown,
+             u"Unreadable Listings|1 record of "_s + path +
+                 u" could not be read and was left out (see the log). The file as it was found is kept "
+                 u"as "_s +
+                 path + u".unreadable."_s);
+    QCOMPARE(whileShown, found);
+    QCOMPARE(w->AuctionsList()->Count(), 1);
+}
+
+void tst_frmAuctions::terminationSignalClosesAsUsual()
+{
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidWhenToPlace(DateTime::FromParts(2004, 2, 10, 9, 30, 0));
+    SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    w->resize(Twips::ToPixels(12000), Twips::ToPixels(7000));
+
+    // A logout: nobody is there to answer the close warning, so none is shown and the snipe is logged.
+    QVERIFY(::raise(SIGTERM) == 0);
+    QTRY_VERIFY(m_ended);
+    QVERIFY(DialogSeam::AnsweredDialogs().isEmpty());
+    const QString log = LogText();
+    QVERIFY(log.contains(u"Closing at the system's request (signal 15)"_s));
+    QVERIFY(log.contains(
+        u"  The pending bid on auction 3011111111 at 2004-02-10 09:30:00 eBay time will not be placed"_s));
+    QVERIFY(log.indexOf(u"will not be placed"_s) < log.indexOf(u"* MORVASK CLOSING *"_s));
+    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Width"_s).toInt() - 12000) <= 15);
+}
+
+void tst_frmAuctions::anotherUserCannotBlockStartup()
+{
+    // Another user listens on the channel first and claims to be a running copy.
+    RunningCopy squatter(u"Morvask v1.0.0 - Auctions1.dat"_s);
+    QVERIFY(squatter.Listening());
+    InstanceChannel::SetPeerUidReader([](qintptr) { return std::optional<uid_t>(::getuid() + 1); });
+    const auto restore = qScopeGuard([] { InstanceChannel::SetPeerUidReader(nullptr); });
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start(false);
+    QVERIFY(w);
+    QVERIFY(!m_ended);
+    QVERIFY(DialogSeam::AskedBoxes().isEmpty());
+    QVERIFY(!w->AnotherInstanceFound());
+    QVERIFY(!LogText().contains(u"Terminating this instance of Morvask"_s));
 }
 
 QTEST_MAIN(tst_frmAuctions)
