@@ -28,10 +28,10 @@ void CheckRead(const QString& text, const std::optional<DateTime>& read, const Q
         return;
     const QDate date = read->Date();
     if (!date.isValid() || date.year() < 100 || date.year() > 9999)
-        Fail("a date out of range", text + u" -> " + read->ToText());
+        Fail("a date out of range", text + QStringLiteral(" -> ") + read->ToText());
     const auto again = ReadDateText(read->ToText(), locale);
     if (!again || *again != *read)
-        Fail("a date that does not read back", text + u" -> " + read->ToText());
+        Fail("a date that does not read back", text + QStringLiteral(" -> ") + read->ToText());
 }
 
 } // namespace

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (synchronised) {
         const DateTime want = expected->AddMinutes(-static_cast<int64_t>(host.differential * 60)).AddSecs(1);
         if (clock.LocalNow() != want)
-            Fail("clock not set to the page's time", clock.LocalNow().ToText() + u" != " + want.ToText());
+            Fail("clock not set to the page's time", clock.LocalNow().ToText() + QStringLiteral(" != ") + want.ToText());
     } else if (clock.OffsetMSecs() != 0) {
         Fail("a failed synchronisation moved the clock", text);
     }

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "core/UiHooks.h"
 #include "timekeeping/ClockSync.h"
 #include "web/EbayTimeSync.h"
@@ -27,34 +28,6 @@ constexpr int kTickMs = 1000;
 constexpr int64_t kPrepLeadMs = 5 * 60 * 1000;
 // How often a due tick is tried again while another signed-in request holds the session.
 constexpr int kBusyRetryMs = 5;
-
-QString Str(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
-
-// Fills {name} fields in one pass, so a value that itself holds braces is left as it is.
-QString Fill(const char16_t* pattern, const QHash<QString, QString>& values)
-{
-    const QString p = Str(pattern);
-    QString out;
-    qsizetype i = 0;
-    while (i < p.size()) {
-        if (p.at(i) == u'{') {
-            const qsizetype close = p.indexOf(u'}', i);
-            if (close > i) {
-                const QString name = p.mid(i + 1, close - i - 1);
-                if (auto it = values.constFind(name); it != values.cend()) {
-                    out += *it;
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        out += p.at(i++);
-    }
-    return out;
-}
 
 bool IsEndedText(const QString& text)
 {

@@ -5,6 +5,7 @@
 #include "MorvaskError.h"
 #include "PrivateFiles.h"
 #include "ProgramFolder.h"
+#include "Text.h"
 #include "TextFile.h"
 #include "UiHooks.h"
 #include "Version.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,14 +36,15 @@ const QString kDeletingOldBackup = QStringLiteral("  Deleting old back up file")
 const QString kRenaming = QStringLiteral("Renaming existing auctions file from ");
 const QString kCheckpointLead = QStringLiteral("  Check point before error was ");
 const QString kKeptUnreadable = QStringLiteral("  Not everything was read; the file as found is kept as ");
-const QString kLineTooLong = QStringLiteral("  Line %1 is longer than a record and was not read");
 const QString kReadingLine = QStringLiteral("reading the record on line ");
-const QString kLeftOut = QStringLiteral("  %1 unreadable record(s) left out");
-const QString kFirstLogged = QStringLiteral("; only the first %1 are logged");
-const QString kReportOne = QStringLiteral("1 record of %1 could not be read and was left out (see the log).");
-const QString kReportMany =
-    QStringLiteral("%1 records of %2 could not be read and were left out (see the log).");
-const QString kReportKept = QStringLiteral(" The file as it was found is kept as %1.");
+inline constexpr char16_t kLineTooLong[] = u"  Line {line} is longer than a record and was not read";
+inline constexpr char16_t kLeftOut[] = u"  {count} unreadable record(s) left out";
+inline constexpr char16_t kFirstLogged[] = u"; only the first {count} are logged";
+inline constexpr char16_t kReportOne[] =
+    u"1 record of {file} could not be read and was left out (see the log).";
+inline constexpr char16_t kReportMany[] =
+    u"{count} records of {file} could not be read and were left out (see the log).";
+inline constexpr char16_t kReportKept[] = u" The file as it was found is kept as {copy}.";
 } // namespace Text
 
 // A file of garbage must not bury the log: the first few unreadable records are logged one by one, the
@@ -150,7 +154,7 @@ bool Auctions::Load(const QString& path)
                         // Two records joined, or no record at all: guessing where one ends could lose both.
                         ++m_skipped;
                         if (logIt)
-                            LogIt(ctx, Text::kLineTooLong.arg(lineNumber));
+                            LogIt(ctx, Fill(Text::kLineTooLong, {{u"line"_s, QString::number(lineNumber)}}));
                         return;
                     }
                     try {
@@ -165,9 +169,10 @@ bool Auctions::Load(const QString& path)
                 throw FileError(ctx, QStringLiteral("Cannot read"), path, file.errorString());
             file.close();
             if (m_skipped > 0) {
-                LogIt(ctx, Text::kLeftOut.arg(m_skipped) + (m_skipped > kUnreadableLogged
-                                                                ? Text::kFirstLogged.arg(kUnreadableLogged)
-                                                                : QString()));
+                QString leftOut = Fill(Text::kLeftOut, {{u"count"_s, QString::number(m_skipped)}});
+                if (m_skipped > kUnreadableLogged)
+                    leftOut += Fill(Text::kFirstLogged, {{u"count"_s, QString::number(kUnreadableLogged)}});
+                LogIt(ctx, leftOut);
                 if (!KeepUnreadableCopy()) {
                     m_loadFailed = true;
                     return false;
@@ -211,10 +216,10 @@ QString Auctions::PartialLoadReport() const
 {
     if (m_skipped == 0)
         return QString();
-    QString report = m_skipped == 1 ? Text::kReportOne.arg(m_fileName)
-                                    : Text::kReportMany.arg(QString::number(m_skipped), m_fileName);
+    QString report = Fill(m_skipped == 1 ? Text::kReportOne : Text::kReportMany,
+                          {{u"count"_s, QString::number(m_skipped)}, {u"file"_s, m_fileName}});
     if (!m_unreadableCopy.isEmpty())
-        report += Text::kReportKept.arg(m_unreadableCopy);
+        report += Fill(Text::kReportKept, {{u"copy"_s, m_unreadableCopy}});
     return report;
 }
 

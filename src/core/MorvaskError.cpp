@@ -2,6 +2,37 @@
 
 #include "Log.h"
 
+QString ErrorDescription(long number)
+{
+    switch (number) {
+    case ErrorNumber::kInvalidCall:
+        return QStringLiteral("Invalid procedure call or argument");
+    case ErrorNumber::kOverflow:
+        return QStringLiteral("Overflow");
+    case ErrorNumber::kSubscript:
+        return QStringLiteral("Subscript out of range");
+    case ErrorNumber::kTypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case ErrorNumber::kFileAccess:
+        return QStringLiteral("Path/File access error");
+    case ErrorNumber::kObjectNotSet:
+        return QStringLiteral("Object variable or With block variable not set");
+    case ErrorNumber::kDuplicateKey:
+        return QStringLiteral("This key is already associated with an element of this collection");
+    case ErrorNumber::kInvalidCategory:
+        return QStringLiteral("Invalid Category Code. Must be S or M");
+    case ErrorNumber::kKeyNotFound:
+        return QStringLiteral("Key not found in MyDictionary object.");
+    default:
+        return QString();
+    }
+}
+
+MorvaskError StandardError(long number, const QString& source)
+{
+    return MorvaskError(number, source, ErrorDescription(number));
+}
+
 QString ErrorEntryText(long number, const QString& description)
 {
     return QStringLiteral("ERROR: ") + QString::number(number) + u' ' + description;

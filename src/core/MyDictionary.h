@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MorvaskError.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,9 +26,9 @@ public:
     void Remove(const QString& key);
     void RemoveAll();
 
-    static constexpr long kErrDuplicateKey = 457;
-    static constexpr long kErrSubscript = 9;
-    static constexpr long kErrKeyNotFound = -2147221404;
+    static constexpr long kErrDuplicateKey = ErrorNumber::kDuplicateKey;
+    static constexpr long kErrSubscript = ErrorNumber::kSubscript;
+    static constexpr long kErrKeyNotFound = ErrorNumber::kKeyNotFound;
 
 private:
     QStringList m_keys;

@@ -22,10 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr long kErrOverflow = 6;
-constexpr long kErrTypeMismatch = 13;
-constexpr long kErrFileAccess = 75;
-constexpr long kErrDuplicateKey = 457;
+constexpr long kErrOverflow = ErrorNumber::kOverflow;
+constexpr long kErrTypeMismatch = ErrorNumber::kTypeMismatch;
+constexpr long kErrFileAccess = ErrorNumber::kFileAccess;
+constexpr long kErrDuplicateKey = ErrorNumber::kDuplicateKey;
 
 std::unique_ptr<QSettings> OpenStore(const QString& application)
 {

@@ -4,18 +4,15 @@
 #include "core/Auctions.h"
 #include "core/Formats.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace GridText;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 bool IsEndedText(const QString& text)
 {
@@ -41,6 +38,49 @@ bool ListingWon(const Auction& a, const QString& ebayId)
 }
 
 } // namespace
+
+QString TimeLeftText(int64_t secs)
+{
+    if (secs <= 0)
+        return Str(kAuctionEnded);
+    const auto n = [](int64_t v) { return QString::number(v); };
+    if (secs >= 86400)
+        return Fill(kDaysLeft, {{u"d"_s, n(secs / 86400)}, {u"h"_s, n(secs % 86400 / 3600)}});
+    if (secs >= 3600)
+        return Fill(kHoursLeft, {{u"h"_s, n(secs / 3600)}, {u"m"_s, n(secs % 3600 / 60)}});
+    return Fill(kMinsLeft, {{u"m"_s, n(secs / 60)}, {u"s"_s, n(secs % 60)}});
+}
+
+std::optional<DateTime> CountdownEnd(const Auction& a)
+{
+    // eBay's own count: "2 days 4 hours +", "5 hours 3 mins", "3 mins 59 secs".
+    static const QRegularExpression counting(u"^\\d+ (days?|hours?|mins?|secs?)\\b"_s);
+    if (!counting.match(a.TimeRemaining().trimmed()).hasMatch())
+        return std::nullopt;
+    return DateTime::FromText(a.EndTime().trimmed());
+}
+
+std::optional<QString> CountdownText(const GridRow& row, const DateTime& ebayNow)
+{
+    if (!row.CountdownEnd)
+        return std::nullopt;
+    // Whole seconds left, rounded up, so the last second reads "0 mins 1 secs" and not the end.
+    const int64_t ms = ebayNow.MSecsTo(*row.CountdownEnd);
+    return TimeLeftText(ms <= 0 ? 0 : (ms + 999) / 1000);
+}
+
+QString SnipeTipText(const DateTime& snipeAt, const DateTime& ebayNow, const DateTime& localNow)
+{
+    const DateTime local = snipeAt.AddMSecs(ebayNow.MSecsTo(localNow));
+    const QString picture = Str(kSnipeTipPicture);
+    const int64_t ms = ebayNow.MSecsTo(snipeAt);
+    QHash<QString, QString> values = {{u"ebay"_s, Formats::FormatDate(snipeAt, picture)},
+                                      {u"local"_s, Formats::FormatDate(local, picture)}};
+    if (ms <= 0)
+        return Fill(kSnipeTipDue, values);
+    values.insert(u"left"_s, TimeLeftText((ms + 999) / 1000).remove(u" +"_s));
+    return Fill(kSnipeTip, values);
+}
 
 const std::array<QString, GridColumn::Count>& GridHeadings()
 {
@@ -132,6 +172,9 @@ GridRow GridRowTexts(Auction& a, const Settings& settings)
     t[GridColumn::TimeRemaining] = a.TimeRemaining().trimmed();
     row.NotesIcon = t[GridColumn::Description].startsWith(Str(kNotesLead));
     row.Notes = a.Notes().trimmed().replace(Str(kNoteBreak), u"  "_s);
+    row.CountdownEnd = CountdownEnd(a);
+    if (a.MyBidStatus().trimmed() == u"PENDING" && !a.MyBidWhenToPlace().IsZero())
+        row.SnipeAt = a.MyBidWhenToPlace();
     return row;
 }
 
@@ -270,13 +313,15 @@ QString SortFieldForColumn(int column)
 std::array<int, GridColumn::Count> ResizedColumnWidths(int w,
                                                        const std::array<int, GridColumn::Count>& current)
 {
-    // Shares of the width beside the item-number column, in 8380ths.
+    // Shares of the width beside the item-number column, in 8380ths. The item-number column was 1000 twips
+    // in the design; it is wider where the font needs it, and the shares are of what it leaves.
     static constexpr std::array<int, 6> kShares = {3768, 828, 444, 444, 684, 720};
     std::array<int, GridColumn::Count> widths = current;
     widths[GridColumn::Hidden] = 0;
+    const int beside = std::max(1000, current[GridColumn::Number]) + 5;
     for (int i = 0; i < 6; ++i)
         widths[GridColumn::Description + i] =
-            static_cast<int>(std::lround(double(w - 1005) * kShares[i] / 8380.0));
+            static_cast<int>(std::lround(double(w - beside) * kShares[i] / 8380.0));
     return widths;
 }
 

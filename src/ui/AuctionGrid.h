@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DateTime.h"
 #include "core/Money.h"
 
 #include <QList>
@@ -52,6 +53,10 @@ struct GridRow
     quint32 TextColor = 0x000000;      // 0x00BBGGRR, or the application-workspace system colour
     bool NotesIcon = false;
     QString Notes; // trimmed, for the tooltip
+    // The end in eBay time while the listing shows eBay's time left, for the countdown between refreshes.
+    std::optional<DateTime> CountdownEnd;
+    // The moment of a pending snipe in eBay time, for the "My Proxy" tooltip.
+    std::optional<DateTime> SnipeAt;
 };
 
 // What a rebuild reaches outside the list. The main window passes its alert window and sounds.
@@ -88,7 +93,24 @@ inline constexpr char16_t kAuctionEnded[] = u"Auction Ended";
 inline constexpr char16_t kItemEnded[] = u"Item Ended";
 inline constexpr char16_t kPrivateAuction[] = u"PRIVATE AUCTION";
 inline constexpr char16_t kNoteBreak[] = u"&!";
+inline constexpr char16_t kSnipeTip[] = u"Snipe fires at {ebay} eBay time ({local} here), in {left}";
+inline constexpr char16_t kSnipeTipDue[] = u"Snipe fires at {ebay} eBay time ({local} here), due now";
+inline constexpr char16_t kSnipeTipPicture[] = u"m/d/yyyy h:mm:ss AMPM";
+inline constexpr char16_t kDaysLeft[] = u"{d} days {h} hours +";
+inline constexpr char16_t kHoursLeft[] = u"{h} hours {m} mins";
+inline constexpr char16_t kMinsLeft[] = u"{m} mins {s} secs";
 } // namespace GridText
+
+// The time left as eBay words it: "1 days 23 hours +", "3 hours 5 mins", "3 mins 59 secs"; "Auction Ended"
+// once nothing is left.
+QString TimeLeftText(int64_t secondsLeft);
+// The end to count down to: the listing's end time, while its time-remaining text is eBay's count of time
+// left (not an end, not a date); nullopt otherwise.
+std::optional<DateTime> CountdownEnd(const Auction& auction);
+// The time left of a shown row at eBay time now, or nullopt when the row does not count down.
+std::optional<QString> CountdownText(const GridRow& row, const DateTime& ebayNow);
+// The tooltip of a pending snipe's "My Proxy" cell: when it fires in eBay and local time, and how long until.
+QString SnipeTipText(const DateTime& snipeAt, const DateTime& ebayNow, const DateTime& localNow);
 
 // The headings of row 0.
 const std::array<QString, GridColumn::Count>& GridHeadings();
@@ -123,7 +145,8 @@ QList<GridRow> BuildGridRows(Auctions& list, const Settings& settings, DisplayFi
 // The column field names Auctions::Sort takes; empty for the hidden column.
 QString SortFieldForColumn(int column);
 
-// Column widths in twips for a grid W twips wide: columns 2 to 7 (the others are left alone).
+// Column widths in twips for a grid W twips wide: columns 2 to 7 take their shares of the width beside the
+// item-number column (at least 1000 twips), the others are left alone.
 std::array<int, GridColumn::Count> ResizedColumnWidths(int gridWidthTwips,
                                                        const std::array<int, GridColumn::Count>& current);
 // The width of column 8: W - S - 355 with a vertical scroll bar, W - S - 100 without; never below 0.

@@ -1,5 +1,7 @@
 #include "DialogSeam.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QHash>
 #include <QQueue>
 
@@ -8,6 +10,17 @@ QQueue<UiHooks::Answer> g_answers;
 QList<DialogSeam::Asked> g_asked;
 QHash<QString, QQueue<int>> g_dialogResults;
 QStringList g_answeredDialogs;
+QHash<QString, QQueue<std::function<int(QDialog&)>>> g_dialogHandlers;
+QQueue<QString> g_fileNames;
+QList<DialogSeam::FileAsked> g_askedFiles;
+
+std::optional<QString> TakeFileName(const DialogSeam::FileAsked& asked)
+{
+    if (g_fileNames.isEmpty())
+        return std::nullopt;
+    g_askedFiles << asked;
+    return g_fileNames.dequeue();
+}
 } // namespace
 
 namespace DialogSeam {
@@ -49,8 +62,58 @@ QStringList AnsweredDialogs()
     return g_answeredDialogs;
 }
 
+void QueueDialogHandler(const QString& dialogName, std::function<int(QDialog&)> handler)
+{
+    g_dialogHandlers[dialogName].enqueue(std::move(handler));
+}
+
+int Exec(QDialog& dialog)
+{
+    const QString name = dialog.objectName();
+    auto it = g_dialogHandlers.find(name);
+    if (it != g_dialogHandlers.end() && !it->isEmpty()) {
+        g_answeredDialogs << name;
+        const std::function<int(QDialog&)> handler = it->dequeue();
+        const int result = handler(dialog);
+        dialog.setResult(result);
+        return result;
+    }
+    if (const std::optional<int> result = TakeDialogResult(name))
+        return *result;
+    return dialog.exec();
+}
+
+void QueueFileName(const QString& path)
+{
+    g_fileNames.enqueue(path);
+}
+
+QList<FileAsked> AskedFiles()
+{
+    return g_askedFiles;
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (const std::optional<QString> name = TakeFileName({false, caption, filter}))
+        return *name;
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, bool confirmOverwrite)
+{
+    if (const std::optional<QString> name = TakeFileName({true, caption, filter}))
+        return *name;
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
+                                        confirmOverwrite ? QFileDialog::Options()
+                                                         : QFileDialog::DontConfirmOverwrite);
+}
+
 void Clear()
 {
+    g_dialogHandlers.clear();
+    g_fileNames.clear();
+    g_askedFiles.clear();
     g_answers.clear();
     g_asked.clear();
     g_dialogResults.clear();

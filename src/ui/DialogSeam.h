@@ -4,7 +4,11 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QDialog;
+class QWidget;
 
 // GUI tests answer the program's message boxes and modal dialogs ahead, so no person is needed: while an
 // answer is queued, the next message box (or the next dialog of that name) takes it instead of opening.
@@ -31,6 +35,29 @@ void QueueDialogResult(const QString& dialogName, int result);
 std::optional<int> TakeDialogResult(const QString& dialogName);
 // The names of the dialogs answered from the queue, oldest first.
 QStringList AnsweredDialogs();
+
+// Modal dialogs worked by the test: the handler gets the dialog, built and ready, in place of the user, and
+// returns the result exec() would have returned.
+void QueueDialogHandler(const QString& dialogName, std::function<int(QDialog&)> handler);
+// Shows a modal dialog, or answers it from the queue (a handler first, then a result).
+int Exec(QDialog& dialog);
+
+// File dialogs: the name the next open or save dialog returns (empty: the user cancelled).
+void QueueFileName(const QString& path);
+struct FileAsked
+{
+    bool Save = false;
+    QString Caption;
+    QString Filter;
+};
+// Every file dialog answered from the queue, oldest first.
+QList<FileAsked> AskedFiles();
+// The open and save dialogs of the program. Filters are Qt's ("Auction Files (*.dat);;All Files (*.*)").
+// The open dialog accepts only an existing file. confirmOverwrite: the dialog asks before a file is
+// replaced (off where the caller asks itself).
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        bool confirmOverwrite);
 
 // Forgets queued answers and the record.
 void Clear();

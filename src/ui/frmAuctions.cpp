@@ -1,6 +1,7 @@
 #include "frmAuctions.h"
 
 #include "AlertCenter.h"
+#include "AuctionGridView.h"
 #include "Colors.h"
 #include "InstanceChannel.h"
 #include "TrayIcon.h"
@@ -9,86 +10,29 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ShutdownSignals.h"
+#include "core/Text.h"
 #include "core/TextHelpers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFontMetrics>
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
-// The toolbar's buttons in order: key, tooltip, the menu item whose command they run, the icon, and whether
-// a separator follows.
-struct ButtonSpec
-{
-    const char16_t* Key;
-    const char16_t* ToolTip;
-    const char16_t* Command;
-    QStyle::StandardPixmap Icon;
-    bool GroupEnd;
-};
-
-constexpr ButtonSpec kButtons[] = {
-    {u"New", u"Create new empty auctions file", u"mnuFileNew", QStyle::SP_FileIcon, false},
-    {u"Open", u"Open auctions file...", u"mnuFileOpen", QStyle::SP_DialogOpenButton, false},
-    {u"Save", u"Save as...", u"mnuFileSaveAs", QStyle::SP_DialogSaveButton, true},
-    {u"OpenAuction", u"Open auction page(s)", u"mnuActionOpenAuctionPage", QStyle::SP_DirLinkIcon, false},
-    {u"Delete", u"Delete selected row(s)", u"mnuActionRowDelete", QStyle::SP_TrashIcon, false},
-    {u"UpdateRow", u"Update selected row(s) only", u"mnuActionRowUpdate", QStyle::SP_BrowserReload, true},
-    {u"Bid", u"Bid on this auction", u"mnuActionBid", QStyle::SP_ArrowUp, false},
-    {u"CancelBid", u"Cancel pending bid", u"mnuActionBidCancel", QStyle::SP_DialogCancelButton, false},
-    {u"BidStatus", u"View selected auction's pending bid status...", u"mnuActionViewBid",
-     QStyle::SP_FileDialogInfoView, true},
-    {u"ProfitTracking", u"Update profit tracking on selected row...", u"mnuActionProfitTracking",
-     QStyle::SP_FileDialogDetailedView, false},
-    {u"Notes", u"Create/Edit Item Notes...", u"mnuActionNotes", QStyle::SP_FileDialogContentsView, false},
-    {u"MassAddEbay", u"Mass add eBay auctions...", u"mnuActionMassAddEbay", QStyle::SP_FileDialogNewFolder,
-     true},
-    {u"Synch", u"Synchronize PC's clock with eBay's", u"mnuToolsSynch", QStyle::SP_MediaSeekForward, false},
-    {u"Update", u"Check for program updates", u"mnuToolsCheckUpdates", QStyle::SP_ArrowDown, false},
-    {u"Options", u"Change program option settings...", u"mnuToolsOptions", QStyle::SP_ComputerIcon, true},
-    {u"Help", u"View help file", u"mnuHelpContents", QStyle::SP_DialogHelpButton, false},
-};
-
-// The small note drawn in the description cell of a listing with notes (15 x 15 pixels).
-QPixmap NotesPixmap()
-{
-    QPixmap pixmap(15, 15);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QColor(0x80, 0x60, 0x00));
-    p.setBrush(QColor(0xFF, 0xF1, 0x76));
-    p.drawRect(1, 1, 12, 12);
-    for (int y = 4; y <= 10; y += 3)
-        p.drawLine(4, y, 10, y);
-    return pixmap;
-}
 
 bool g_timersManual = false;
 
@@ -135,6 +79,7 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
     BuildMenus();
     BuildToolbar();
     BuildControls();
+    ConnectGrid();
     SetUpGridColumns();
     EnableDisableRowOptions();
 }
@@ -152,86 +97,76 @@ frmAuctions::~frmAuctions()
 
 // --- Building the window ------------------------------------------------------------------------------
 
-QAction* frmAuctions::AddMenuItem(QMenu* menu, const QString& name, const QString& caption)
-{
-    auto* action = menu->addAction(caption);
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, name] {
-        const auto it = m_commands.constFind(name);
-        if (it != m_commands.cend())
-            (*it)();
-    });
-    return action;
-}
-
 void frmAuctions::BuildMenus()
 {
-    m_mnuFile = menuBar()->addMenu(u"&File"_s);
-    m_mnuFile->setObjectName(u"mnuFile"_s);
-    AddMenuItem(m_mnuFile, u"mnuFileNew"_s, u"&New"_s)->setShortcut(QKeySequence(u"Ctrl+N"_s));
-    AddMenuItem(m_mnuFile, u"mnuFileOpen"_s, u"&Open..."_s)->setShortcut(QKeySequence(u"Ctrl+O"_s));
-    AddMenuItem(m_mnuFile, u"mnuFileSaveAs"_s, u"Save &As..."_s);
-    m_mnuFile->addSeparator();
-    AddMenuItem(m_mnuFile, u"mnuFileExport"_s, u"&Export for Excel..."_s);
-    AddMenuItem(m_mnuFile, u"mnuFilePrint"_s, u"&Print"_s);
-    m_mnuRecentFilesSep = m_mnuFile->addSeparator();
-    m_mnuRecentFilesSep->setObjectName(u"mnuRecentFilesSep"_s);
-    for (int i = 0; i < 5; ++i) {
-        QAction* item = AddMenuItem(m_mnuFile, u"mnuRecentFiles"_s + QString::number(i), QString());
-        item->setVisible(false);
-        m_mnuRecentFiles << item;
-    }
-    m_mnuFile->addSeparator();
-    AddMenuItem(m_mnuFile, u"mnuFileExit"_s, u"E&xit"_s);
-
-    m_mnuAction = menuBar()->addMenu(u"&Action"_s);
-    m_mnuAction->setObjectName(u"mnuAction"_s);
+    const auto addMenu = [this](const QString& caption, const QString& name) {
+        QMenu* menu = menuBar()->addMenu(caption);
+        menu->setObjectName(name);
+        return menu;
+    };
+    m_mnuFile = addMenu(u"&File"_s, u"mnuFile"_s);
+    m_mnuAction = addMenu(u"&Action"_s, u"mnuAction"_s);
+    m_mnuTools = addMenu(u"&Tools"_s, u"mnuTools"_s);
+    m_mnuHelp = addMenu(u"&Help"_s, u"mnuHelp"_s);
     // Opening the menu brings its items up to date with the selection.
-    connect(m_mnuAction, &QMenu::aboutToShow, this, &frmAuctions::EnableDisableRowOptions);
-    AddMenuItem(m_mnuAction, u"mnuActionOpenAuctionPage"_s, u"&Open Auction Page(s)"_s);
-    AddMenuItem(m_mnuAction, u"mnuActionRowDelete"_s, u"&Delete Row(s)"_s);
-    AddMenuItem(m_mnuAction, u"mnuActionRowUpdate"_s, u"&Update Selected Row(s) Only"_s)
-        ->setShortcut(QKeySequence(u"Shift+F5"_s));
-    m_mnuAction->addSeparator();
-    AddMenuItem(m_mnuAction, u"mnuActionBid"_s, u"&Bid on This Auction!"_s);
-    AddMenuItem(m_mnuAction, u"mnuActionBidCancel"_s, u"&Cancel Pending Bid"_s);
-    AddMenuItem(m_mnuAction, u"mnuActionViewBid"_s, u"&View Bid Status"_s);
-    AddMenuItem(m_mnuAction, u"mnuActionBidHistory"_s, u"View Auction's Bid &History Page"_s);
-    m_mnuAction->addSeparator();
-    AddMenuItem(m_mnuAction, u"mnuActionProfitTracking"_s, u"Update &Profit Tracking on Selected Row..."_s);
-    AddMenuItem(m_mnuAction, u"mnuActionNotes"_s, u"&Item Notes..."_s);
-    m_mnuAction->addSeparator();
-    AddMenuItem(m_mnuAction, u"mnuActionMassAddEbay"_s, u"Mass Add &eBay Auctions..."_s);
-
-    m_mnuTools = menuBar()->addMenu(u"&Tools"_s);
-    m_mnuTools->setObjectName(u"mnuTools"_s);
+    connect(m_mnuAction, &QMenu::aboutToShow, this,
+            [this] { RunLogged(u"frmAuctions.mnuAction_Click"_s, [this] { EnableDisableRowOptions(); }); });
     m_mnuToolsURLs = m_mnuTools->addMenu(u"&Open URL"_s);
     m_mnuToolsURLs->setObjectName(u"mnuToolsURLs"_s);
     m_mnuToolsURLs->menuAction()->setObjectName(u"mnuToolsURLs"_s);
-    AddMenuItem(m_mnuTools, u"mnuToolsSynch"_s, u"&Synchronize Clock with eBay"_s);
-    AddMenuItem(m_mnuTools, u"mnuToolsCheckUpdates"_s, u"Check For Program &Updates"_s);
-    m_mnuTools->addSeparator();
-    AddMenuItem(m_mnuTools, u"mnuToolsOptions"_s, u"&Options..."_s);
-
-    m_mnuHelp = menuBar()->addMenu(u"&Help"_s);
-    m_mnuHelp->setObjectName(u"mnuHelp"_s);
-    AddMenuItem(m_mnuHelp, u"mnuHelpContents"_s, u"&Contents..."_s);
-    AddMenuItem(m_mnuHelp, u"mnuHelpIndex"_s, u"&Index..."_s);
-    AddMenuItem(m_mnuHelp, u"mnuHelpWeb"_s, u"Morvask Help on the &Web..."_s);
-    m_mnuHelp->addSeparator();
-    AddMenuItem(m_mnuHelp, u"mnuHelpAbout"_s, u"&About Morvask..."_s);
-
-    // The commands this window carries out; the other items wait for theirs and stay disabled.
-    m_commands.insert(u"mnuFileExit"_s, [this] { mnuFileExit_Click(); });
-    m_commands.insert(u"mnuActionRowUpdate"_s, [this] { mnuActionRowUpdate_Click(); });
-    m_commands.insert(u"mnuToolsSynch"_s, [this] { mnuToolsSynch_Click(); });
-    for (QMenu* menu : {m_mnuFile, m_mnuAction, m_mnuTools, m_mnuHelp}) {
-        for (QAction* item : menu->actions()) {
-            if (!m_commands.contains(item->objectName()) && !item->isSeparator() && !item->menu())
-                item->setEnabled(false);
-        }
-    }
     m_mnuToolsURLs->setEnabled(false);
+
+    for (size_t i = 0; i < CommandTable().size(); ++i) {
+        const CommandSpec& spec = CommandTable()[i];
+        // The table is indexed by its commands.
+        Q_ASSERT(size_t(spec.Id) == i);
+        auto* action = new QAction(Str(spec.Caption), this);
+        action->setObjectName(Str(spec.Name));
+        if (spec.Shortcut)
+            action->setShortcut(QKeySequence(Str(spec.Shortcut)));
+        if (spec.ToolTip)
+            action->setToolTip(Str(spec.ToolTip));
+        action->setIcon(style()->standardIcon(spec.Icon));
+        // Menus show captions only; the icons belong to the toolbar.
+        action->setIconVisibleInMenu(false);
+        action->setEnabled(spec.Handler != nullptr);
+        connect(action, &QAction::triggered, this, [this, id = spec.Id] { Run(id); });
+        m_actions[size_t(spec.Id)] = action;
+
+        QMenu* menu = nullptr;
+        switch (spec.Where) {
+        case Menu::File:
+            menu = m_mnuFile;
+            break;
+        case Menu::Action:
+            menu = m_mnuAction;
+            break;
+        case Menu::Tools:
+            menu = m_mnuTools;
+            break;
+        case Menu::Help:
+            menu = m_mnuHelp;
+            break;
+        case Menu::ToolbarOnly:
+            break;
+        }
+        if (!menu)
+            continue;
+        menu->addAction(action);
+        if (spec.Placing & RecentFilesAfter) {
+            m_mnuRecentFilesSep = menu->addSeparator();
+            m_mnuRecentFilesSep->setObjectName(u"mnuRecentFilesSep"_s);
+            m_mnuRecentFilesSep->setVisible(false);
+            for (int i = 0; i < 5; ++i) {
+                auto* item = menu->addAction(QString());
+                item->setObjectName(u"mnuRecentFiles"_s + QString::number(i));
+                item->setVisible(false);
+                m_mnuRecentFiles << item;
+            }
+        }
+        if (spec.Placing & MenuGroupEnd)
+            menu->addSeparator();
+    }
 }
 
 void frmAuctions::BuildToolbar()
@@ -240,23 +175,18 @@ void frmAuctions::BuildToolbar()
     m_toolbar->setObjectName(u"Toolbar1"_s);
     m_toolbar->setMovable(false);
     m_toolbar->setIconSize(QSize(16, 16));
-    for (const ButtonSpec& b : kButtons) {
-        const QString key = Str(b.Key);
-        const QString command = Str(b.Command);
-        auto* button = m_toolbar->addAction(style()->standardIcon(b.Icon), key);
-        button->setObjectName(key);
-        button->setToolTip(Str(b.ToolTip));
-        button->setEnabled(m_commands.contains(command));
-        connect(button, &QAction::triggered, this, [this, command] {
-            try {
-                const auto it = m_commands.constFind(command);
-                if (it != m_commands.cend())
-                    (*it)();
-            } catch (const std::exception& e) {
-                LogError(u"frmAuctions.Toolbar1_ButtonClick"_s, e);
-            }
-        });
-        if (b.GroupEnd)
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const CommandSpec& spec : CommandTable()) {
+        if (!spec.Key)
+            continue;
+        QAction* action = Action(spec.Id);
+        m_toolbar->addAction(action);
+        // The button carries its key as its name, for the desktop's accessibility interface too.
+        if (QWidget* button = m_toolbar->widgetForAction(action)) {
+            button->setObjectName(Str(spec.Key));
+            button->setAccessibleName(Str(spec.Key));
+        }
+        if (spec.Placing & ToolbarGroupEnd)
             m_toolbar->addSeparator();
     }
 }
@@ -276,52 +206,7 @@ void frmAuctions::BuildControls()
     m_line2->setFrameShape(QFrame::HLine);
     m_line2->setFrameShadow(QFrame::Plain);
 
-    m_grid = new QTableWidget(central);
-    m_grid->setObjectName(u"mfgAuctions"_s);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setWordWrap(false);
-    m_grid->setCornerButtonEnabled(false);
-    // The column widths in twips were laid out for 8-point rows.
-    QFont gridFont = m_grid->font();
-    gridFont.setPointSizeF(8);
-    m_grid->setFont(gridFont);
-    m_grid->verticalHeader()->setVisible(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->setContextMenuPolicy(Qt::NoContextMenu);
-    m_grid->viewport()->setMouseTracking(true);
-    m_grid->viewport()->installEventFilter(this);
-    m_grid->horizontalHeader()->viewport()->installEventFilter(this);
-    m_grid->installEventFilter(this);
-    m_grid->setIconSize(QSize(15, 15));
-    QHeaderView* header = m_grid->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    // A heading click sorts; it does not select the column.
-    QObject::disconnect(header, SIGNAL(sectionPressed(int)), m_grid, nullptr);
-    QObject::disconnect(header, SIGNAL(sectionEntered(int)), m_grid, nullptr);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        try {
-            if (m_leftButton)
-                SortByColumn(column);
-        } catch (const std::exception& e) {
-            LogError(u"frmAuctions.mfgAuctions_Click"_s, e);
-        }
-    });
-    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column == GridColumn::Hidden && size > 0)
-            m_grid->setColumnWidth(GridColumn::Hidden, 0);
-    });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
-        try {
-            EnableDisableRowOptions();
-        } catch (const std::exception& e) {
-            LogError(u"frmAuctions.mfgAuctions_EnterCell"_s, e);
-        }
-    });
-    connect(m_grid, &QTableWidget::itemSelectionChanged, this, &frmAuctions::EnableDisableRowOptions);
+    m_grid = new AuctionGridView(central);
 
     m_txtItemNumber = new QLineEdit(central);
     m_txtItemNumber->setObjectName(u"txtItemNumber"_s);
@@ -391,7 +276,7 @@ void frmAuctions::BuildControls()
     SetRowColor(RowColor::HighBidder, defaults.HighBidder);
     m_imgNotes = new QLabel(central);
     m_imgNotes->setObjectName(u"imgNotes"_s);
-    m_imgNotes->setPixmap(NotesPixmap());
+    m_imgNotes->setPixmap(AuctionGridView::NotesPixmap());
     m_imgNotes->hide();
 
     auto* status = statusBar();
@@ -411,174 +296,36 @@ void frmAuctions::BuildControls()
 
 void frmAuctions::SetUpGridColumns()
 {
-    m_grid->setColumnCount(GridColumn::Count);
-    const auto& widths = StartupColumnWidths();
-    for (int c = 0; c < GridColumn::Count; ++c)
-        m_grid->setColumnWidth(c, Twips::ToPixels(widths[c]));
-    // The item-number width was made for nine digits in an 8-point font; today's numbers have up to twelve
-    // and desktop fonts are wider, so the column starts wide enough for them (never narrower).
-    const QFontMetrics metrics(m_grid->font());
-    const int itemWidth = metrics.horizontalAdvance(u"000000000000"_s) + 2 * metrics.averageCharWidth();
-    if (m_grid->columnWidth(GridColumn::Number) < itemWidth)
-        m_grid->setColumnWidth(GridColumn::Number, itemWidth);
-    SetColumnHeadings();
+    m_grid->SetUpColumns();
 }
 
-QAction* frmAuctions::Command(const QString& name) const
+void frmAuctions::ConnectGrid()
 {
-    return findChild<QAction*>(name);
-}
-
-QAction* frmAuctions::Button(const QString& key) const
-{
-    for (QAction* a : m_toolbar->actions()) {
-        if (a->objectName() == key)
-            return a;
-    }
-    return nullptr;
-}
-
-void frmAuctions::SetCommandEnabled(const QString& menuItem, const QString& buttonKey, bool enabled)
-{
-    const bool built = m_commands.contains(menuItem);
-    if (QAction* item = Command(menuItem))
-        item->setEnabled(enabled && built);
-    if (!buttonKey.isEmpty()) {
-        if (QAction* button = Button(buttonKey))
-            button->setEnabled(enabled && built);
-    }
+    connect(m_grid, &AuctionGridView::HeadingClicked, this, [this](int column) {
+        RunLogged(u"frmAuctions.mfgAuctions_Click"_s, [&] { SortByColumn(column); });
+    });
+    connect(m_grid, &AuctionGridView::RowClicked, this, &frmAuctions::mfgAuctions_Click);
+    connect(m_grid, &AuctionGridView::RowDoubleClicked, this, &frmAuctions::mfgAuctions_DblClick);
+    connect(m_grid, &AuctionGridView::ContextMenuWanted, this, [this](const QPoint& globalPos) {
+        RunLogged(u"frmAuctions.mfgAuctions_Click"_s, [&] { ShowActionPopup(globalPos); });
+    });
+    connect(m_grid, &AuctionGridView::DeleteKeyPressed, this,
+            [this] { RunLogged(u"frmAuctions.mfgAuctions_KeyDown"_s, [this] { Run(Command::RowDelete); }); });
+    connect(m_grid, &AuctionGridView::RowEntered, this, [this] {
+        RunLogged(u"frmAuctions.mfgAuctions_EnterCell"_s, [this] { EnableDisableRowOptions(); });
+    });
 }
 
 // --- The grid -----------------------------------------------------------------------------------------
 
 void frmAuctions::SetColumnHeadings()
 {
-    try {
-        const auto& headings = GridHeadings();
-        for (int c = 0; c < GridColumn::Count; ++c) {
-            QTableWidgetItem* item = m_grid->horizontalHeaderItem(c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                QFont bold = m_grid->horizontalHeader()->font();
-                bold.setBold(true);
-                item->setFont(bold);
-                item->setTextAlignment((c <= GridColumn::Description ? Qt::AlignLeft : Qt::AlignRight) |
-                                       Qt::AlignVCenter);
-                m_grid->setHorizontalHeaderItem(c, item);
-            }
-            if (item->text() != headings[c])
-                item->setText(headings[c]);
-        }
-    } catch (const std::exception& e) {
-        LogError(u"frmAuctions.SetColumnHeadings"_s, e);
-    }
+    RunLogged(u"frmAuctions.SetColumnHeadings"_s, [this] { m_grid->SetColumnHeadings(); });
 }
 
-frmAuctions::KeptSelection frmAuctions::KeepSelection() const
+const QList<GridRow>& frmAuctions::ShownRows() const
 {
-    KeptSelection kept;
-    const QList<int> rows = SelectedRows();
-    for (int r : rows) {
-        if (const QTableWidgetItem* item = m_grid->item(r, GridColumn::Number))
-            kept.Selected << item->text();
-    }
-    if (const QTableWidgetItem* current = m_grid->item(m_grid->currentRow(), GridColumn::Number))
-        kept.Current = current->text();
-    kept.Scroll = m_grid->verticalScrollBar()->value();
-    kept.Any = !kept.Selected.isEmpty() || !kept.Current.isEmpty();
-    return kept;
-}
-
-void frmAuctions::RestoreSelection(const KeptSelection& kept)
-{
-    QItemSelectionModel* selection = m_grid->selectionModel();
-    QAbstractItemModel* model = m_grid->model();
-    const QSignalBlocker blocker(selection);
-    selection->clearSelection();
-    selection->clearCurrentIndex();
-    if (kept.Any) {
-        const QSet<QString> wanted(kept.Selected.cbegin(), kept.Selected.cend());
-        QItemSelection rows;
-        int currentRow = -1;
-        for (int r = 0; r < m_rows.size(); ++r) {
-            const QString& number = m_rows[r].Text[GridColumn::Number];
-            if (wanted.contains(number))
-                rows.select(model->index(r, 0), model->index(r, GridColumn::Count - 1));
-            if (number == kept.Current)
-                currentRow = r;
-        }
-        if (currentRow >= 0)
-            selection->setCurrentIndex(model->index(currentRow, GridColumn::Number),
-                                       QItemSelectionModel::NoUpdate);
-        selection->select(rows, QItemSelectionModel::Select);
-    }
-    m_grid->verticalScrollBar()->setValue(kept.Scroll);
-    m_grid->viewport()->update();
-}
-
-void frmAuctions::ApplyRowFormat(int r, const GridRow& row)
-{
-    QFont normal = m_grid->font();
-    QFont bold = normal;
-    bold.setBold(true);
-    const QColor text = Colors::FromBgr(row.TextColor);
-    for (int c = GridColumn::Description; c < GridColumn::Count; ++c) {
-        QTableWidgetItem* item = m_grid->item(r, c);
-        if (!item)
-            continue;
-        item->setFont(row.Bold ? bold : normal);
-        item->setForeground(text);
-        if (row.Background)
-            item->setBackground(Colors::FromBgr(*row.Background));
-        else
-            item->setBackground(QBrush());
-    }
-}
-
-void frmAuctions::ApplyRows()
-{
-    const QFont normal = m_grid->font();
-    QFont bold = normal;
-    bold.setBold(true);
-    const QBrush headingBrush = palette().button();
-    const QIcon notesIcon(m_imgNotes->pixmap());
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-
-    m_grid->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker selectionBlocker(m_grid->selectionModel());
-        const QSignalBlocker gridBlocker(m_grid);
-        m_grid->clearContents();
-        m_grid->setRowCount(int(m_rows.size()));
-        // The cells are filled without a change signal each; the view is repainted once at the end.
-        const QSignalBlocker modelBlocker(m_grid->model());
-        for (int r = 0; r < m_rows.size(); ++r) {
-            const GridRow& row = m_rows[r];
-            const QColor text = Colors::FromBgr(row.TextColor);
-            const QBrush background = row.Background ? QBrush(Colors::FromBgr(*row.Background)) : QBrush();
-            for (int c = 0; c < GridColumn::Count; ++c) {
-                auto* item = new QTableWidgetItem(row.Text[c]);
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                item->setTextAlignment(c <= GridColumn::Description ? left : right);
-                if (c == GridColumn::Number) {
-                    item->setBackground(headingBrush);
-                } else if (c >= GridColumn::Description) {
-                    if (row.Bold)
-                        item->setFont(bold);
-                    item->setForeground(text);
-                    if (row.Background)
-                        item->setBackground(background);
-                }
-                if (c == GridColumn::Description && row.NotesIcon)
-                    item->setIcon(notesIcon);
-                if (!row.Notes.isEmpty())
-                    item->setToolTip(row.Notes);
-                m_grid->setItem(r, c, item);
-            }
-        }
-    }
-    m_grid->setUpdatesEnabled(true);
+    return m_grid->Rows();
 }
 
 void frmAuctions::PopulateGrid()
@@ -587,15 +334,10 @@ void frmAuctions::PopulateGrid()
     BusyScope busy(*this);
     try {
         LogIt(ctx, Str(GridText::kPopulating));
-        const KeptSelection kept = KeepSelection();
         SetColumnHeadings();
-        if (m_auctions)
-            m_rows = BuildGridRows(*m_auctions, CurrentSettings(), m_filter, m_colors,
-                                   ProgramFlags::LoadingAuctions, *this);
-        else
-            m_rows.clear();
-        ApplyRows();
-        RestoreSelection(kept);
+        m_grid->SetRows(m_auctions ? BuildGridRows(*m_auctions, CurrentSettings(), m_filter, m_colors,
+                                                   ProgramFlags::LoadingAuctions, *this)
+                                   : QList<GridRow>());
         CheckScrollBar();
         if (AlertWindowVisible())
             BringAlertWindowToFront();
@@ -609,34 +351,23 @@ void frmAuctions::PopulateGrid()
 
 QList<int> frmAuctions::SelectedRows() const
 {
-    QList<int> rows;
-    const QModelIndexList indexes = m_grid->selectionModel()->selectedRows();
-    for (const QModelIndex& index : indexes)
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return m_grid->SelectedRows();
 }
 
 QStringList frmAuctions::SelectedItemNumbers() const
 {
-    QStringList numbers;
-    for (int r : SelectedRows()) {
-        if (const QTableWidgetItem* item = m_grid->item(r, GridColumn::Number))
-            numbers << item->text().trimmed();
-    }
-    return numbers;
+    return m_grid->SelectedItemNumbers();
 }
 
 Auction* frmAuctions::ListingOfRow(int tableRow) const
 {
     if (!m_auctions)
         return nullptr;
-    const QTableWidgetItem* item = m_grid->item(tableRow, GridColumn::Number);
-    if (!item)
+    const QString number = m_grid->ItemNumberAt(tableRow);
+    if (number.isEmpty())
         return nullptr;
-    const QString number = item->text().trimmed();
     if (!m_auctions->Contains(number))
-        throw MorvaskError(91, u"frmAuctions"_s, u"Object variable or With block variable not set"_s);
+        throw StandardError(ErrorNumber::kObjectNotSet, u"frmAuctions"_s);
     return m_auctions->Item(number);
 }
 
@@ -666,26 +397,9 @@ void frmAuctions::OnFilterClicked(DisplayFilter filter, const QString& context)
     }
 }
 
-std::array<int, GridColumn::Count> frmAuctions::ColumnWidthsTwips() const
-{
-    std::array<int, GridColumn::Count> widths{};
-    for (int c = 0; c < GridColumn::Count; ++c)
-        widths[c] = Twips::FromPixels(m_grid->columnWidth(c));
-    return widths;
-}
-
 void frmAuctions::CheckScrollBar()
 {
-    try {
-        const int gridWidth = Twips::FromPixels(m_grid->width());
-        const int gridHeight = Twips::FromPixels(m_grid->height());
-        const int rowHeight = Twips::FromPixels(m_grid->verticalHeader()->defaultSectionSize());
-        const bool scrollBar = GridNeedsScrollBar(gridHeight, rowHeight, m_grid->rowCount() + 1);
-        m_grid->setColumnWidth(GridColumn::TimeRemaining,
-                               Twips::ToPixels(LastColumnWidth(gridWidth, ColumnWidthsTwips(), scrollBar)));
-    } catch (const std::exception& e) {
-        LogError(u"frmAuctions.CheckScrollBar"_s, e);
-    }
+    RunLogged(u"frmAuctions.CheckScrollBar"_s, [this] { m_grid->CheckScrollBar(); });
 }
 
 void frmAuctions::ResizeControls()
@@ -738,133 +452,69 @@ void frmAuctions::ResizeControls()
         m_panel1->setFixedWidth(Twips::ToPixels(isMaximized() ? w - 2250 : w - 2625));
         m_panel2->setFixedWidth(Twips::ToPixels(2060));
 
-        const std::array<int, GridColumn::Count> widths = ResizedColumnWidths(w - 250, ColumnWidthsTwips());
-        for (int c = GridColumn::Hidden; c < GridColumn::TimeRemaining; ++c)
-            m_grid->setColumnWidth(c, Twips::ToPixels(widths[c]));
-        CheckScrollBar();
+        m_grid->ResizeColumns();
     } catch (const std::exception& e) {
         LogError(u"frmAuctions.ResizeControls"_s, e);
     }
 }
 
-void frmAuctions::EnableDisableRowOptions()
+RowState frmAuctions::CurrentRowState() const
 {
-    try {
-        const bool any = m_auctions && m_auctions->Count() > 0;
-        const int row = m_grid->currentRow();
-        const bool rowSelected = row >= 0 && m_grid->selectionModel()->isRowSelected(row, QModelIndex());
-        QString number;
-        if (rowSelected) {
-            if (const QTableWidgetItem* item = m_grid->item(row, GridColumn::Number))
-                number = item->text().trimmed();
-        }
-        bool numeric = false;
-        number.toDouble(&numeric);
-
-        QAction* bidCancel = Command(u"mnuActionBidCancel"_s);
-        const auto listingWide = [&] {
-            SetCommandEnabled(u"mnuActionOpenAuctionPage"_s, u"OpenAuction"_s, any);
-            SetCommandEnabled(u"mnuActionRowDelete"_s, u"Delete"_s, any);
-            SetCommandEnabled(u"mnuActionNotes"_s, u"Notes"_s, any);
-        };
-        if (number.isEmpty() || !numeric || !m_auctions || !m_auctions->Contains(number)) {
-            SetCommandEnabled(u"mnuActionBid"_s, u"Bid"_s, false);
-            SetCommandEnabled(u"mnuActionBidCancel"_s, u"CancelBid"_s, false);
-            SetCommandEnabled(u"mnuActionViewBid"_s, u"BidStatus"_s, false);
-            SetCommandEnabled(u"mnuActionProfitTracking"_s, u"ProfitTracking"_s, false);
-            listingWide();
-            SetCommandEnabled(u"mnuActionRowUpdate"_s, u"UpdateRow"_s, any);
-            return;
-        }
-        const Auction& a = *m_auctions->Item(number);
-        const QString s = a.MyBidStatus().trimmed();
-        SetCommandEnabled(u"mnuActionProfitTracking"_s, u"ProfitTracking"_s, true);
-        if (s == u"PENDING") {
-            bidCancel->setText(u"Cancel pending bid"_s);
-            SetCommandEnabled(u"mnuActionBidCancel"_s, u"CancelBid"_s, true);
-            SetCommandEnabled(u"mnuActionViewBid"_s, u"BidStatus"_s, true);
-        } else {
-            SetCommandEnabled(u"mnuActionViewBid"_s, u"BidStatus"_s, false);
-            SetCommandEnabled(QString(), u"CancelBid"_s, false);
-            const QString high = a.HighBidder().trimmed();
-            const bool outbid =
-                s == u"OUTBID" || s == u"BAD PASSWORD" || s == u"BIDDER BLOCKED" ||
-                (s == u"PLACED" && a.HighBidder().toUpper() != QStringView(GridText::kPrivateAuction) &&
-                 high != a.MyBidUserID().trimmed() && high != CurrentSettings().EbayID.trimmed());
-            bidCancel->setText(outbid ? u"&Clear out-bid color coding"_s : u"Cancel pending bid"_s);
-            SetCommandEnabled(u"mnuActionBidCancel"_s, QString(), outbid);
-        }
-        const QTableWidgetItem* time = m_grid->item(row, GridColumn::TimeRemaining);
-        const QString left = time ? time->text().trimmed() : QString();
-        const bool ended =
-            left == QStringView(GridText::kAuctionEnded) || left == QStringView(GridText::kItemEnded);
-        SetCommandEnabled(u"mnuActionBid"_s, u"Bid"_s, !ended);
-        SetCommandEnabled(u"mnuActionRowUpdate"_s, u"UpdateRow"_s, !ended);
-        listingWide();
-    } catch (const std::exception& e) {
-        LogError(u"frmAuctions.EnableDisableRowOptions"_s, e);
-    }
+    const Auction* current = nullptr;
+    const QString number = m_grid->ItemNumberAt(m_grid->SelectedCurrentRow());
+    if (m_auctions && !number.isEmpty() && m_auctions->Contains(number))
+        current = m_auctions->Item(number);
+    return RowStateOf(m_auctions.get(), current, CurrentSettings().EbayID);
 }
 
-void frmAuctions::mfgAuctions_Click(const QPoint& pos, Qt::MouseButton button)
+void frmAuctions::EnableDisableRowOptions()
 {
-    try {
-        Q_UNUSED(button);
+    RunLogged(u"frmAuctions.EnableDisableRowOptions"_s, [this] {
+        const RowState state = CurrentRowState();
+        for (const CommandSpec& spec : CommandTable())
+            Action(spec.Id)->setEnabled(spec.Handler && (!spec.Enabled || spec.Enabled(state)));
+        // The cancel item cancels a pending bid, or else clears a row's out-bid colour.
+        if (state.ListingRow)
+            Action(Command::BidCancel)
+                ->setText(!state.Pending && state.OutBid ? Str(CommandText::kClearOutbidColor)
+                                                         : Str(CommandText::kCancelPendingBid));
+    });
+}
+
+void frmAuctions::mfgAuctions_Click(int row, int column)
+{
+    RunLogged(u"frmAuctions.mfgAuctions_Click"_s, [&] {
         EnableDisableRowOptions();
         if (!m_auctions || m_auctions->Count() == 0)
             return;
-        const int row = m_grid->rowAt(pos.y());
-        const int column = m_grid->columnAt(pos.x());
-        if (row < 0)
+        // A click on the item number marks the row: bold, saved, no rebuild.
+        if (column != GridColumn::Number || SelectedRows().size() > 1)
             return;
-        const QList<int> selected = SelectedRows();
-        if (m_leftButton && column == GridColumn::Number && selected.size() <= 1) {
-            Auction* a = ListingOfRow(row);
-            if (!a)
-                return;
-            a->SetFlagged(!a->Flagged());
-            if (a->MyBidStatus().trimmed() != u"ERROR" && row < m_rows.size()) {
-                m_rows[row].Bold = a->Flagged();
-                ApplyRowFormat(row, m_rows[row]);
-            }
-            m_auctions->Save();
-        } else if (m_rightButton) {
-            ShowActionPopup(m_grid->viewport()->mapToGlobal(pos));
-            m_rightButton = false;
-        }
-    } catch (const std::exception& e) {
-        LogError(u"frmAuctions.mfgAuctions_Click"_s, e);
-    }
+        Auction* a = ListingOfRow(row);
+        if (!a)
+            return;
+        a->SetFlagged(!a->Flagged());
+        if (a->MyBidStatus().trimmed() != u"ERROR")
+            m_grid->SetRowBold(row, a->Flagged());
+        m_auctions->Save();
+    });
+}
+
+void frmAuctions::mfgAuctions_DblClick(int row, int column)
+{
+    RunLogged(u"frmAuctions.mfgAuctions_DblClick"_s, [&] {
+        if (row >= 0 && column != GridColumn::Number)
+            Run(Command::OpenAuctionPage);
+    });
 }
 
 void frmAuctions::ShowActionPopup(const QPoint& globalPos)
 {
     EnableDisableRowOptions();
-    QAction* massAdd = Command(u"mnuActionMassAddEbay"_s);
+    QAction* massAdd = Action(Command::MassAddEbay);
     massAdd->setVisible(false);
     m_mnuAction->exec(globalPos);
     massAdd->setVisible(true);
-}
-
-void frmAuctions::mfgAuctions_MouseMove(const QPoint& pos)
-{
-    try {
-        const int row = m_grid->rowAt(pos.y());
-        QString tip;
-        if (row >= 0 && m_grid->rowCount() > 0) {
-            const QTableWidgetItem* item = m_grid->item(row, GridColumn::Number);
-            if (item && !item->text().trimmed().isEmpty()) {
-                if (const Auction* a = ListingOfRow(row))
-                    tip = a->Notes().trimmed().replace(Str(GridText::kNoteBreak), u"  "_s);
-            }
-        }
-        if (m_grid->toolTip() != tip)
-            m_grid->setToolTip(tip);
-        if (m_grid->columnWidth(GridColumn::Hidden) > 0)
-            m_grid->setColumnWidth(GridColumn::Hidden, 0);
-    } catch (const std::exception& e) {
-        LogError(u"frmAuctions.mfgAuctions_MouseMove"_s, e);
-    }
 }
 
 // The window sees keys before its controls: F5 refreshes everything, Ctrl+A adds the clipboard's item.
@@ -918,11 +568,11 @@ bool frmAuctions::Form_KeyDown(QKeyEvent* key)
 
 bool frmAuctions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    if (watched == m_txtItemNumber && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool typed = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
                            key->key() != Qt::Key_Tab && key->key() != Qt::Key_Escape;
-        if (watched == m_txtItemNumber && typed && !key->text().isEmpty()) {
+        if (typed && !key->text().isEmpty()) {
             // Only a number may be typed; Ctrl+V pastes as it is and the change rule cleans it up.
             int code = key->text().at(0).unicode();
             if (code != 22) {
@@ -932,55 +582,6 @@ bool frmAuctions::eventFilter(QObject* watched, QEvent* event)
                 if (code == 0)
                     return true;
             }
-        }
-        if (watched == m_grid && key->key() == Qt::Key_Delete) {
-            const auto it = m_commands.constFind(u"mnuActionRowDelete"_s);
-            if (it != m_commands.cend())
-                (*it)();
-            return true;
-        }
-        return false;
-    }
-    if (watched == m_grid->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            m_leftButton = mouse->button() == Qt::LeftButton;
-            m_rightButton = !m_leftButton;
-            break;
-        }
-        case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint pos = mouse->position().toPoint();
-            const Qt::MouseButton button = mouse->button();
-            // After the view has moved its selection.
-            QTimer::singleShot(0, this, [this, pos, button] { mfgAuctions_Click(pos, button); });
-            break;
-        }
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const int row = m_grid->rowAt(int(mouse->position().y()));
-            const int column = m_grid->columnAt(int(mouse->position().x()));
-            if (row >= 0 && column != GridColumn::Number && m_leftButton) {
-                const auto it = m_commands.constFind(u"mnuActionOpenAuctionPage"_s);
-                if (it != m_commands.cend())
-                    (*it)();
-            }
-            break;
-        }
-        case QEvent::MouseMove:
-            mfgAuctions_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-            break;
-        default:
-            break;
-        }
-    } else if (watched == m_grid->horizontalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            m_leftButton = mouse->button() == Qt::LeftButton;
-            m_rightButton = !m_leftButton;
-        } else if (event->type() == QEvent::MouseMove && !m_grid->toolTip().isEmpty()) {
-            m_grid->setToolTip(QString());
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuctionGrid.h"
+#include "MainCommands.h"
 #include "RefreshCycle.h"
 #include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
@@ -9,18 +10,19 @@
 #include "core/UiHooks.h"
 #include "frmSplash.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStyle>
+#include <array>
 #include <functional>
 #include <memory>
 
 class AlertCenter;
+class AuctionGridView;
 class InstanceChannel;
 class ShutdownSignals;
 class TrayIcon;
 class QAction;
-class QActionGroup;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -28,15 +30,19 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QTimer;
 class QToolBar;
 class QWidget;
 
-// The main window, and with it the program: start-up and shut-down, the grid of listings, the refresh
-// cycle, the snipe timer and the window's part of alerts. The decisions live in plain classes (the grid
-// rows of AuctionGrid.h, the schedule of RefreshCycle.h, the snipe scheduler); this class wires them to
-// the widgets and is what the rest of the program reaches through UiHooks.
+// The main window, and with it the program: start-up and shut-down, the commands, the refresh cycle, the
+// snipe timer and the window's part of alerts. The decisions live in plain classes (the grid rows of
+// AuctionGrid.h, the enable rules of MainCommands.h, the schedule of RefreshCycle.h, the snipe scheduler),
+// the grid is its own view (AuctionGridView); this class wires them together and is what the rest of the
+// program reaches through UiHooks.
+//
+// A command is one entry of CommandTable() (frmAuctionsCommands.cpp): its menu item, caption, toolbar
+// button, error context, handler and enable rule. Its QAction is shared by the menu, the toolbar and the
+// Action menu's pop-up.
 class frmAuctions : public QMainWindow,
                     public UiHooks,
                     public SettingsWindow,
@@ -79,7 +85,8 @@ public:
     void ResizeControls();
     void EnableDisableRowOptions() override;
     // The rows of the last rebuild, as shown.
-    const QList<GridRow>& ShownRows() const { return m_rows; }
+    const QList<GridRow>& ShownRows() const;
+    AuctionGridView* Grid() const { return m_grid; }
     DisplayFilter Filter() const { return m_filter; }
     const GridColors& RowColors() const { return m_colors; }
     int SortColumn() const { return m_sortColumn; }
@@ -106,6 +113,10 @@ public:
     bool SnipeTimerEnabled() const { return m_snipeTimerEnabled; }
 
     // --- Commands ---
+    // A command's action (the menu item; for CancelBidButton the toolbar's own).
+    QAction* Action(Command command) const { return m_actions[size_t(command)]; }
+    // Runs a command as its menu item does (nothing when it is disabled).
+    void Run(Command command);
     void cmdAddAuction_Click();
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
@@ -155,18 +166,42 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One command of the window.
+    enum class Menu { File, Action, Tools, Help, ToolbarOnly };
+    enum Place : unsigned {
+        Plain = 0,
+        MenuGroupEnd = 1,    // a separator follows in the menu
+        ToolbarGroupEnd = 2, // a separator follows on the toolbar
+        RecentFilesAfter = 4 // the recent-files list follows in the menu
+    };
+    struct CommandSpec
+    {
+        Command Id;
+        Menu Where;
+        const char16_t* Name;     // objectName of the menu item (of the button for a toolbar-only command)
+        const char16_t* Caption;  // as the menu shows it
+        const char16_t* Shortcut; // or nullptr
+        const char16_t* Key;      // the toolbar button's key, or nullptr when it has none
+        const char16_t* ToolTip;  // the toolbar button's
+        QStyle::StandardPixmap Icon;
+        unsigned Placing;
+        const char16_t* Context;          // the handler's error context
+        void (frmAuctions::*Handler)();   // nullptr: built later, the command stays disabled
+        bool (*Enabled)(const RowState&); // nullptr: always enabled
+    };
+    static const std::array<CommandSpec, size_t(Command::Count)>& CommandTable();
+    static const CommandSpec& Spec(Command command) { return CommandTable()[size_t(command)]; }
+
     // Building the window.
     void BuildMenus();
-    QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption);
     void BuildToolbar();
     void BuildControls();
     void SetUpGridColumns();
-    QAction* Command(const QString& name) const;
-    QAction* Button(const QString& key) const;
-    void SetCommandEnabled(const QString& menuItem, const QString& buttonKey, bool enabled);
+    void ConnectGrid();
+    // The state the enable rules look at.
+    RowState CurrentRowState() const;
 
     // Start-up and shut-down.
     bool RunStartupStep(const std::function<void()>& step);
@@ -196,23 +231,11 @@ private:
     // Whether the window can hide in the notification area: the desktop has one and the icon is shown.
     bool TrayAvailable() const;
 
-    // The grid.
-    struct KeptSelection
-    {
-        QStringList Selected;
-        QString Current;
-        int Scroll = 0;
-        bool Any = false;
-    };
-    KeptSelection KeepSelection() const;
-    void RestoreSelection(const KeptSelection& kept);
-    void ApplyRows();
-    void ApplyRowFormat(int tableRow, const GridRow& row);
+    // The grid's events.
     void OnFilterClicked(DisplayFilter filter, const QString& context);
-    void mfgAuctions_Click(const QPoint& pos, Qt::MouseButton button);
-    void mfgAuctions_MouseMove(const QPoint& pos);
+    void mfgAuctions_Click(int row, int column);
+    void mfgAuctions_DblClick(int row, int column);
     void ShowActionPopup(const QPoint& globalPos);
-    std::array<int, GridColumn::Count> ColumnWidthsTwips() const;
     Auction* ListingOfRow(int tableRow) const;
 
     // The refresh cycle's reach into the window.
@@ -223,6 +246,7 @@ private:
     float TimeDifferential() override;
 
     // The add box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void txtItemNumber_Change();
     void UpdateDefaultButton();
     void PasteAndAdd();
@@ -249,7 +273,8 @@ private:
     };
 
     // Widgets
-    QTableWidget* m_grid = nullptr;
+    AuctionGridView* m_grid = nullptr;
+    std::array<QAction*, size_t(Command::Count)> m_actions{};
     QLineEdit* m_txtItemNumber = nullptr;
     QPushButton* m_cmdAddAuction = nullptr;
     QPushButton* m_cmdRefresh = nullptr;
@@ -287,7 +312,6 @@ private:
     QPointer<frmSplash> m_splash;
     RefreshCycle m_cycle;
     GridColors m_colors;
-    QList<GridRow> m_rows;
     QStringList m_recentFiles;
     MyDictionary m_webShortcuts;
     QString m_currentAuctionsFile;
@@ -296,8 +320,6 @@ private:
     DisplayFilter m_filter = DisplayFilter::All;
     int m_sortColumn = 0;
     bool m_sortAscending = true;
-    bool m_leftButton = false;
-    bool m_rightButton = false;
     bool m_loadingFilter = false;
     bool m_skipResize = false;
     bool m_mainWindowReady = false;
@@ -312,6 +334,4 @@ private:
     int m_closeSignal = 0;
     int m_busyDepth = 0;
     std::function<void()> m_endAction;
-    // The commands this window carries out, by menu item; the others stay disabled until theirs exist.
-    QHash<QString, std::function<void()>> m_commands;
 };

@@ -11,6 +11,7 @@
 #include "core/MorvaskError.h"
 #include "core/PendingSaleOptions.h"
 #include "core/ProgramFlags.h"
+#include "core/Text.h"
 #include "frmCloseWarning.h"
 #include "frmSplash.h"
 #include "web/AuctionListOps.h"
@@ -52,11 +53,6 @@ using namespace CommandText;
 
 namespace {
 
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
 // Whether a text reads as a number (blanks around it allowed), in the C form or the user's own.
 bool IsNumeric(const QString& text)
 {
@@ -71,6 +67,101 @@ bool IsNumeric(const QString& text)
 }
 
 } // namespace
+
+// --- The table of commands ----------------------------------------------------------------------------
+
+// To add a command: an entry here (in menu order; its Command in MainCommands.h), a handler on frmAuctions,
+// and its enable rule (nullptr when it is always available). A command without a handler stays disabled.
+const std::array<frmAuctions::CommandSpec, size_t(Command::Count)>& frmAuctions::CommandTable()
+{
+    using S = QStyle;
+    namespace R = EnableRule;
+    static const std::array<CommandSpec, size_t(Command::Count)> table = {{
+        {Command::FileNew, Menu::File, u"mnuFileNew", u"&New", u"Ctrl+N", u"New",
+         u"Create new empty auctions file", S::SP_FileIcon, Plain, u"frmAuctions.mnuFileNew_Click", nullptr,
+         nullptr},
+        {Command::FileOpen, Menu::File, u"mnuFileOpen", u"&Open...", u"Ctrl+O", u"Open",
+         u"Open auctions file...", S::SP_DialogOpenButton, Plain, u"frmAuctions.mnuFileOpen_Click", nullptr,
+         nullptr},
+        {Command::FileSaveAs, Menu::File, u"mnuFileSaveAs", u"Save &As...", nullptr, u"Save", u"Save as...",
+         S::SP_DialogSaveButton, MenuGroupEnd | ToolbarGroupEnd, u"frmAuctions.mnuFileSaveAs_Click", nullptr,
+         nullptr},
+        {Command::FileExport, Menu::File, u"mnuFileExport", u"&Export for Excel...", nullptr, nullptr,
+         nullptr, S::SP_FileIcon, Plain, u"frmAuctions.mnuFileExport_Click", nullptr, nullptr},
+        {Command::FilePrint, Menu::File, u"mnuFilePrint", u"&Print", nullptr, nullptr, nullptr,
+         S::SP_FileIcon, RecentFilesAfter | MenuGroupEnd, u"frmAuctions.mnuFilePrint_Click", nullptr,
+         nullptr},
+        {Command::FileExit, Menu::File, u"mnuFileExit", u"E&xit", nullptr, nullptr, nullptr,
+         S::SP_DialogCloseButton, Plain, u"frmAuctions.mnuFileExit_Click", &frmAuctions::mnuFileExit_Click,
+         nullptr},
+
+        {Command::OpenAuctionPage, Menu::Action, u"mnuActionOpenAuctionPage", u"&Open Auction Page(s)",
+         nullptr, u"OpenAuction", u"Open auction page(s)", S::SP_DirLinkIcon, Plain,
+         u"frmAuctions.mnuActionOpenAuctionPage_Click", nullptr, R::AnyListing},
+        {Command::RowDelete, Menu::Action, u"mnuActionRowDelete", u"&Delete Row(s)", nullptr, u"Delete",
+         u"Delete selected row(s)", S::SP_TrashIcon, Plain, u"frmAuctions.mnuActionRowDelete_Click", nullptr,
+         R::AnyListing},
+        {Command::RowUpdate, Menu::Action, u"mnuActionRowUpdate", u"&Update Selected Row(s) Only",
+         u"Shift+F5", u"UpdateRow", u"Update selected row(s) only", S::SP_BrowserReload,
+         MenuGroupEnd | ToolbarGroupEnd, u"frmAuctions.mnuActionRowUpdate_Click",
+         &frmAuctions::mnuActionRowUpdate_Click, R::RowUpdate},
+        {Command::Bid, Menu::Action, u"mnuActionBid", u"&Bid on This Auction!", nullptr, u"Bid",
+         u"Bid on this auction", S::SP_ArrowUp, Plain, u"frmAuctions.mnuActionBid_Click", nullptr,
+         R::OpenListingRow},
+        {Command::BidCancel, Menu::Action, u"mnuActionBidCancel", u"&Cancel Pending Bid", nullptr, nullptr,
+         nullptr, S::SP_DialogCancelButton, Plain, u"frmAuctions.mnuActionBidCancel_Click", nullptr,
+         R::CancelOrClear},
+        {Command::CancelBidButton, Menu::ToolbarOnly, u"CancelBid", u"Cancel pending bid", nullptr,
+         u"CancelBid", u"Cancel pending bid", S::SP_DialogCancelButton, Plain,
+         u"frmAuctions.Toolbar1_ButtonClick", nullptr, R::PendingRow},
+        {Command::ViewBid, Menu::Action, u"mnuActionViewBid", u"&View Bid Status", nullptr, u"BidStatus",
+         u"View selected auction's pending bid status...", S::SP_FileDialogInfoView, ToolbarGroupEnd,
+         u"frmAuctions.mnuActionViewBid_Click", nullptr, R::PendingRow},
+        {Command::BidHistory, Menu::Action, u"mnuActionBidHistory", u"View Auction's Bid &History Page",
+         nullptr, nullptr, nullptr, S::SP_FileDialogListView, MenuGroupEnd,
+         u"frmAuctions.mnuActionBidHistory_Click", nullptr, nullptr},
+        {Command::ProfitTracking, Menu::Action, u"mnuActionProfitTracking",
+         u"Update &Profit Tracking on Selected Row...", nullptr, u"ProfitTracking",
+         u"Update profit tracking on selected row...", S::SP_FileDialogDetailedView, Plain,
+         u"frmAuctions.mnuActionProfitTracking_Click", nullptr, R::ListingRow},
+        {Command::Notes, Menu::Action, u"mnuActionNotes", u"&Item Notes...", nullptr, u"Notes",
+         u"Create/Edit Item Notes...", S::SP_FileDialogContentsView, MenuGroupEnd,
+         u"frmAuctions.mnuActionNotes_Click", nullptr, R::AnyListing},
+        {Command::MassAddEbay, Menu::Action, u"mnuActionMassAddEbay", u"Mass Add &eBay Auctions...", nullptr,
+         u"MassAddEbay", u"Mass add eBay auctions...", S::SP_FileDialogNewFolder, ToolbarGroupEnd,
+         u"frmAuctions.mnuActionMassAddEbay_Click", nullptr, nullptr},
+
+        {Command::ToolsSynch, Menu::Tools, u"mnuToolsSynch", u"&Synchronize Clock with eBay", nullptr,
+         u"Synch", u"Synchronize PC's clock with eBay's", S::SP_MediaSeekForward, Plain,
+         u"frmAuctions.mnuToolsSynch_Click", &frmAuctions::mnuToolsSynch_Click, nullptr},
+        {Command::ToolsCheckUpdates, Menu::Tools, u"mnuToolsCheckUpdates", u"Check For Program &Updates",
+         nullptr, u"Update", u"Check for program updates", S::SP_ArrowDown, MenuGroupEnd,
+         u"frmAuctions.mnuToolsCheckUpdates_Click", nullptr, nullptr},
+        {Command::ToolsOptions, Menu::Tools, u"mnuToolsOptions", u"&Options...", nullptr, u"Options",
+         u"Change program option settings...", S::SP_ComputerIcon, ToolbarGroupEnd,
+         u"frmAuctions.mnuToolsOptions_Click", nullptr, nullptr},
+
+        {Command::HelpContents, Menu::Help, u"mnuHelpContents", u"&Contents...", nullptr, u"Help",
+         u"View help file", S::SP_DialogHelpButton, Plain, u"frmAuctions.mnuHelpContents_Click", nullptr,
+         nullptr},
+        {Command::HelpIndex, Menu::Help, u"mnuHelpIndex", u"&Index...", nullptr, nullptr, nullptr,
+         S::SP_DialogHelpButton, Plain, u"frmAuctions.mnuHelpIndex_Click", nullptr, nullptr},
+        {Command::HelpWeb, Menu::Help, u"mnuHelpWeb", u"Morvask Help on the &Web...", nullptr, nullptr,
+         nullptr, S::SP_DialogHelpButton, MenuGroupEnd, u"frmAuctions.mnuHelpWeb", nullptr, nullptr},
+        {Command::HelpAbout, Menu::Help, u"mnuHelpAbout", u"&About Morvask...", nullptr, nullptr, nullptr,
+         S::SP_MessageBoxInformation, Plain, u"frmAuctions.mnuHelpAbout_Click", nullptr, nullptr},
+    }};
+    return table;
+}
+
+void frmAuctions::Run(Command command)
+{
+    const CommandSpec& spec = Spec(command);
+    QAction* action = Action(command);
+    if (!spec.Handler || !action || !action->isEnabled())
+        return;
+    RunLogged(Str(spec.Context), [&] { (this->*spec.Handler)(); });
+}
 
 // --- Refresh cycle --------------------------------------------------------------------------------------
 
@@ -187,7 +278,7 @@ void frmAuctions::cmdAddAuction_Click()
         LogIt(Str(kAddContext), Str(kAdding));
         const QString number = m_txtItemNumber->text().trimmed();
         if (!m_auctions)
-            throw MorvaskError(91, u"frmAuctions"_s, u"Object variable or With block variable not set"_s);
+            throw StandardError(ErrorNumber::kObjectNotSet, u"frmAuctions"_s);
         if (m_auctions->Contains(number)) {
             MessageBox(Str(kInvalidTitle), u"Auction "_s + number + Str(kAlreadyLoaded), Icon::Warning,
                        Buttons::Ok);
@@ -204,8 +295,8 @@ void frmAuctions::cmdAddAuction_Click()
                 PopulateGrid();
                 ProgramFlags::LoadingAuctions = false;
                 m_txtItemNumber->clear();
-                SetCommandEnabled(u"mnuActionRowDelete"_s, QString(), true);
-                SetCommandEnabled(u"mnuActionRowUpdate"_s, QString(), true);
+                Action(Command::RowDelete)->setEnabled(true);
+                Action(Command::RowUpdate)->setEnabled(true);
                 LogIt(Str(kAddContext), Str(kFinishedAdding));
             } else {
                 MessageBox(Str(kErrorTitle), Str(kUnableToAdd), Icon::Warning, Buttons::Ok);

@@ -2,6 +2,7 @@
 
 #include "frmAuctions.h"
 
+#include "AuctionGridView.h"
 #include "InstanceChannel.h"
 #include "Twips.h"
 #include "core/Log.h"
@@ -9,6 +10,7 @@
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
 #include "core/ShutdownSignals.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
@@ -19,7 +21,6 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,23 +47,14 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
 inline constexpr char16_t kHelpFile[] = u"Morvask.chm";
-inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request (signal ";
+inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request (signal {n})";
 inline constexpr char16_t kPendingNotPlaced[] =
-    u"  The pending bid on auction %1 at %2 eBay time will not be placed";
+    u"  The pending bid on auction {N} at {when} eBay time will not be placed";
 inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
-inline constexpr int kContinueErrorNumber = 50003;
 inline constexpr int kInstallUpdateNow = 3;
 } // namespace StartupText
 
 using namespace StartupText;
-
-namespace {
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
-} // namespace
 
 bool frmAuctions::RunStartupStep(const std::function<void()>& step)
 {
@@ -72,7 +64,7 @@ bool frmAuctions::RunStartupStep(const std::function<void()>& step)
         return true;
     } catch (const MorvaskError& e) {
         LogError(ctx, e);
-        if (e.Number() == kContinueErrorNumber) {
+        if (e.Number() == ErrorNumber::kContinueLoad) {
             LogIt(ctx, Str(kContinuing));
             return true;
         }
@@ -251,8 +243,8 @@ bool frmAuctions::FormLoad()
         // 22.
         [&] {
             if (m_grid->rowCount() == 0) {
-                Command(u"mnuActionRowDelete"_s)->setEnabled(false);
-                Command(u"mnuActionRowUpdate"_s)->setEnabled(false);
+                Action(Command::RowDelete)->setEnabled(false);
+                Action(Command::RowUpdate)->setEnabled(false);
             }
         },
         // 23.
@@ -367,9 +359,8 @@ bool frmAuctions::FormUnload()
             // A logout does not wait for an answer: what will not happen is at least on record.
             for (const Auction& a : *m_auctions) {
                 if (a.MyBidStatus().trimmed() == u"PENDING")
-                    LogIt(
-                        ctx,
-                        QString::fromUtf16(kPendingNotPlaced).arg(a.Number(), a.MyBidWhenToPlace().ToText()));
+                    LogIt(ctx, Fill(kPendingNotPlaced,
+                                    {{u"N"_s, a.Number()}, {u"when"_s, a.MyBidWhenToPlace().ToText()}}));
             }
         } else if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
             if (isMinimized() || isHidden())
@@ -406,7 +397,7 @@ void frmAuctions::CloseOnSignal(int signalNumber)
 {
     if (m_unloaded)
         return;
-    LogIt(Str(kUnloadContext), Str(kClosingOnSignal) + QString::number(signalNumber) + u')');
+    LogIt(Str(kUnloadContext), Fill(kClosingOnSignal, {{u"n"_s, QString::number(signalNumber)}}));
     m_closeSignal = signalNumber;
     close();
 }

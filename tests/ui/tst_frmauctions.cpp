@@ -12,7 +12,9 @@
 #include "core/Settings.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
+#include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
+#include "ui/AuctionGridView.h"
 #include "ui/Colors.h"
 #include "ui/DialogSeam.h"
 #include "ui/InstanceChannel.h"
@@ -25,11 +27,11 @@
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
-#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -50,6 +52,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <QThread>
 #include <QTimer>
@@ -416,11 +419,15 @@ void tst_frmAuctions::startupWithEmptyStore()
     }
     QCOMPARE(Action(u"mnuActionRowUpdate"_s)->shortcut(), QKeySequence(u"Shift+F5"_s));
     QCOMPARE(m_window->findChildren<QAction*>(QRegularExpression(u"^mnuRecentFiles\\d$"_s)).size(), 5);
+    // The toolbar's buttons share the menu items' actions and carry the keys as their names.
     QStringList keys;
-    for (QAction* a : w->findChild<QToolBar*>(u"Toolbar1"_s)->actions()) {
+    auto* toolbar = w->findChild<QToolBar*>(u"Toolbar1"_s);
+    for (QAction* a : toolbar->actions()) {
         if (!a->isSeparator())
-            keys << a->objectName();
+            keys << toolbar->widgetForAction(a)->objectName();
     }
+    QCOMPARE(toolbar->actions().at(0), Action(u"mnuFileNew"_s));
+    QCOMPARE(toolbar->widgetForAction(Action(u"mnuHelpContents"_s))->objectName(), u"Help"_s);
     QCOMPARE(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"OpenAuction"_s, u"Delete"_s, u"UpdateRow"_s,
                                 u"Bid"_s, u"CancelBid"_s, u"BidStatus"_s, u"ProfitTracking"_s, u"Notes"_s,
                                 u"MassAddEbay"_s, u"Synch"_s, u"Update"_s, u"Options"_s, u"Help"_s}));
@@ -1005,10 +1012,13 @@ void tst_frmAuctions::layoutInTwips()
     w->ResizeControls();
     const int gridWidth = Twips::FromPixels(Grid()->width());
     QVERIFY(qAbs(gridWidth - (13000 - 250)) <= 15);
+    // The shares are of the width beside the item-number column (1000 twips in the design, wider where the
+    // font needs it).
+    const int beside = std::max(1000, Twips::FromPixels(Grid()->columnWidth(0))) + 5;
     const int shares[] = {3768, 828, 444, 444, 684, 720};
     for (int i = 0; i < 6; ++i)
-        QVERIFY(qAbs(Twips::FromPixels(Grid()->columnWidth(2 + i)) - (gridWidth - 1005) * shares[i] / 8380) <=
-                15);
+        QVERIFY(qAbs(Twips::FromPixels(Grid()->columnWidth(2 + i)) -
+                     (gridWidth - beside) * shares[i] / 8380) <= 15);
     int used = 0;
     for (int c = 0; c < 9; ++c)
         used += Grid()->columnWidth(c);
@@ -1071,10 +1081,8 @@ void tst_frmAuctions::rowClicksMarksAndMenu()
     // The notes of the listing under the mouse are the grid's tooltip, line breaks as blanks.
     QCOMPARE(Grid()->item(0, 2)->text(), u"     Brass telescope"_s);
     QVERIFY(!Grid()->item(0, 2)->icon().isNull());
-    QTest::mouseMove(viewport, cellCentre(0, 3));
-    QTRY_COMPARE(Grid()->toolTip(), u"Ask about postage  and packing"_s);
-    QTest::mouseMove(viewport, cellCentre(1, 3));
-    QTRY_COMPARE(Grid()->toolTip(), QString());
+    QCOMPARE(w->Grid()->ToolTipAt(cellCentre(0, 3)), u"Ask about postage  and packing"_s);
+    QCOMPARE(w->Grid()->ToolTipAt(cellCentre(1, 3)), QString());
 
     // A left click on the item number marks the row: bold, saved, no rebuild.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(1, 0));
@@ -1104,7 +1112,11 @@ void tst_frmAuctions::rowClicksMarksAndMenu()
             popup->close();
         }
     });
+    // The press moves the selection; the desktop then asks for the context menu.
     QTest::mouseClick(viewport, Qt::RightButton, {}, cellCentre(1, 3));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cellCentre(1, 3),
+                                viewport->mapToGlobal(cellCentre(1, 3)));
+    QApplication::sendEvent(viewport, &menuEvent);
     QTRY_VERIFY(menuShown);
     QVERIFY(!massAddVisible);
     QTRY_VERIFY(Action(u"mnuActionMassAddEbay"_s)->isVisible());
@@ -1129,10 +1141,7 @@ void tst_frmAuctions::synchronizeClockCommand()
     page.offsetSecs = -20;
     m_sim.SetTimePage(page);
     m_clock.SetOffsetMSecs(0);
-    for (QAction* button : w->findChild<QToolBar*>(u"Toolbar1"_s)->actions()) {
-        if (button->objectName() == u"Synch")
-            button->trigger();
-    }
+    QTest::mouseClick(w->findChild<QToolButton*>(u"Synch"_s), Qt::LeftButton);
     QVERIFY2(qAbs(m_clock.OffsetMSecs() + 20000) <= 1500, qPrintable(QString::number(m_clock.OffsetMSecs())));
 }
 
