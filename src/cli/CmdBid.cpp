@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 
+#include "bidding/BidEntry.h"
 #include "bidding/BidPlacement.h"
 #include "core/Auctions.h"
 #include "core/Money.h"
@@ -71,26 +72,6 @@ bool ReadPassword(const QString& userId, QTextStream& err, QString* password)
         line.chop(1);
     *password = QString::fromLocal8Bit(line);
     return !password->isEmpty();
-}
-
-// The status a bid placed at once leaves on the listing, as the bid dialog sets it; other outcomes keep
-// what the bid itself set.
-void SetStatusFromCode(Auction& a, int code)
-{
-    switch (code) {
-    case BidResult::HighBid:
-        a.SetMyBidStatus(u"PLACED"_s);
-        break;
-    case BidResult::Blocked:
-        a.SetMyBidStatus(u"BIDDER BLOCKED"_s);
-        break;
-    case BidResult::Ended:
-    case BidResult::EndedBuyItNow:
-        a.SetMyBidStatus(u"OUTBID"_s);
-        break;
-    default:
-        break;
-    }
 }
 
 const QString kUsage = u"bid FILE ITEM --amount X --user ID [--quantity N] "_s + CliRunOptions::Usage();
@@ -167,7 +148,9 @@ int RunBid(CliContext& ctx)
     auction->SetMyBidUserID(userId);
     auction->SetMyBidPassword(password);
     const int code = PlaceBid(*auction);
-    SetStatusFromCode(*auction, code);
+    // The status a bid placed at once leaves, as the bid dialog sets it; other outcomes keep the bid's own.
+    if (const BidEntry::ImmediateOutcome outcome = BidEntry::ImmediateOutcomeFor(code); outcome.ClosesDialog)
+        auction->SetMyBidStatus(outcome.Status);
 
     const QString message = code == BidResult::Failed
                                 ? u"Bid not placed on eBay Auction "_s + item +

@@ -1,8 +1,8 @@
 #include "CliCommand.h"
 
+#include "bidding/BidEntry.h"
+
 #include "core/Auctions.h"
-#include "core/Formats.h"
-#include "core/Log.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
 #include "web/ItemRefresh.h"
@@ -177,7 +177,7 @@ int Snipe(CliContext& ctx)
     UpdateAuctionData(*a);
     const QString remaining = a->TimeRemaining().trimmed();
     if (remaining == u"Auction Ended" || remaining == u"Item Ended") {
-        ctx.err << "Sorry, this item has closed and is no longer taking bids.\n";
+        ctx.err << QString::fromUtf16(BidEntry::Text::kEnded) << '\n';
         return 1;
     }
     const std::optional<DateTime> end = DateTime::FromText(a->EndTime().trimmed());
@@ -187,46 +187,30 @@ int Snipe(CliContext& ctx)
     }
     if (*amount < a->MinimumBid()) {
         ctx.err << "morvask-cli: the amount is below the minimum bid of "
-                << Formats::FormatMoney(a->MinimumBid(), u"###,###,##0.00"_s) << '\n';
+                << BidEntry::AmountText(a->MinimumBid()) << '\n';
         return 1;
     }
     if (a->Quantity() > 0 && quantity > a->Quantity()) {
-        ctx.err << "Quantity specified exceeds quantity available\n";
+        ctx.err << QString::fromUtf16(BidEntry::Text::kQuantityExceeds) << '\n';
         return 1;
     }
     const DateTime moment = hasAt ? *at : end->AddSecs(-std::llround(before));
     if (!(moment < *end)) {
-        ctx.err << "Bid time must be before auction ends (US Pacific Coast Time)\n";
+        ctx.err << QString::fromUtf16(BidEntry::Text::kTimeInvalid) << '\n';
         return 1;
     }
 
-    a->SetMyBidAmount(*amount);
-    a->SetMyBidUserID(user);
-    a->SetMyBidPassword(password->trimmed());
-    a->SetMyBidQuantity(qint16(quantity));
-    a->SetMyBidWhenToPlace(moment);
-    // A key, sign-in or synchronisation made for an earlier bid on the listing belongs to that bid.
-    a->SetMyBidKey(QString());
-    a->SetMyBidPreSnipeLoginTime(QString());
-    a->SetPreSnipeSynchPerformed(false);
-
-    const QString context = QString::fromUtf16(kContext);
-    const DateTime local = moment.AddMinutes(-std::lround(double(RefreshTimeDifferential()) * 60.0));
-    LogIt(context, u" This will be a PENDING bid to be placed at "_s + GeneralDateText(moment) +
-                       u" eBay time on item "_s + a->Number());
-    LogIt(context, u" ("_s + GeneralDateText(local) + u" local time) in the amount of "_s +
-                       Formats::FormatMoney(*amount, u"###,###,###.00"_s) + u" for a quantity of "_s +
-                       QString::number(quantity));
-    LogIt(context, u" Auction is scheduled to end at "_s + a->EndTime() + u" eBay time."_s);
-    a->SetMyBidStatus(u"PENDING"_s);
+    BidEntry::StoreBid(*a, *amount, user, *password, qint16(quantity));
+    const float timeDifferential = RefreshTimeDifferential();
+    BidEntry::StorePendingBid(*a, moment, timeDifferential, QString::fromUtf16(kContext));
+    const DateTime local = BidEntry::LocalMomentOf(moment, timeDifferential);
     if (!list.Save(path)) {
         ctx.err << "morvask-cli: cannot write " << path << '\n';
         return 1;
     }
     ctx.out << "Pending bid on " << a->Number() << " (" << a->Description() << ") for "
-            << Formats::FormatMoney(*amount, u"###,###,##0.00"_s) << " x " << quantity << " at "
-            << moment.ToText() << " eBay time (" << local.ToText() << " local); the listing ends at "
-            << end->ToText() << ".\n";
+            << BidEntry::AmountText(*amount) << " x " << quantity << " at " << moment.ToText()
+            << " eBay time (" << local.ToText() << " local); the listing ends at " << end->ToText() << ".\n";
     return partial ? 1 : 0;
 }
 

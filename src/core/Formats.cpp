@@ -186,4 +186,13 @@ QString FormatDate(const DateTime& value, const QString& picture, const QLocale&
     return out;
 }
 
+QString TimeFormatWithSeconds(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype mm = format.indexOf(QStringLiteral("mm"));
+    if (mm >= 0 && !format.contains(u's'))
+        format.insert(mm + 2, QStringLiteral(":ss"));
+    return format;
+}
+
 } // namespace Formats

@@ -24,4 +24,7 @@ QString FormatNumber(double value, const QString& picture, const QLocale& locale
 QString FormatNumber(qint64 value, const QString& picture, const QLocale& locale = QLocale());
 QString FormatDate(const DateTime& value, const QString& picture, const QLocale& locale = QLocale());
 
+// The locale's short time-of-day format (a Qt format) with the seconds it usually leaves out.
+QString TimeFormatWithSeconds(const QLocale& locale = QLocale());
+
 } // namespace Formats

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QHash>
+#include <QMessageBox>
 #include <QQueue>
 
 namespace {
@@ -60,6 +61,56 @@ std::optional<int> TakeDialogResult(const QString& dialogName)
 QStringList AnsweredDialogs()
 {
     return g_answeredDialogs;
+}
+
+UiHooks::Answer MessageBox(QWidget* parent, const QString& title, const QString& text, UiHooks::Icon icon,
+                           UiHooks::Buttons buttons)
+{
+    using Answer = UiHooks::Answer;
+    if (const std::optional<Answer> answer = TakeAnswer({title, text, icon, buttons}))
+        return *answer;
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case UiHooks::Icon::Information:
+        boxIcon = QMessageBox::Information;
+        break;
+    case UiHooks::Icon::Warning:
+        boxIcon = QMessageBox::Warning;
+        break;
+    case UiHooks::Icon::Critical:
+        boxIcon = QMessageBox::Critical;
+        break;
+    case UiHooks::Icon::Question:
+        boxIcon = QMessageBox::Question;
+        break;
+    case UiHooks::Icon::None:
+        break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    switch (buttons) {
+    case UiHooks::Buttons::Ok:
+        break;
+    case UiHooks::Buttons::OkCancel:
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case UiHooks::Buttons::YesNo:
+        standard = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case UiHooks::Buttons::YesNoCancel:
+        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(boxIcon, title, text, standard, parent);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
+    }
 }
 
 void QueueDialogHandler(const QString& dialogName, std::function<int(QDialog&)> handler)

@@ -36,6 +36,11 @@ std::optional<int> TakeDialogResult(const QString& dialogName);
 // The names of the dialogs answered from the queue, oldest first.
 QStringList AnsweredDialogs();
 
+// A message box over parent with the given title, text, icon and buttons, or the queued answer when one is
+// waiting.
+UiHooks::Answer MessageBox(QWidget* parent, const QString& title, const QString& text, UiHooks::Icon icon,
+                           UiHooks::Buttons buttons);
+
 // Modal dialogs worked by the test: the handler gets the dialog, built and ready, in place of the user, and
 // returns the result exec() would have returned.
 void QueueDialogHandler(const QString& dialogName, std::function<int(QDialog&)> handler);

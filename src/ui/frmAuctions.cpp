@@ -1,6 +1,7 @@
 #include "frmAuctions.h"
 
 #include "AlertCenter.h"
+#include "BidCommands.h"
 #include "AuctionGridView.h"
 #include "Colors.h"
 #include "InstanceChannel.h"
@@ -75,6 +76,8 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
     connect(m_tray, &TrayIcon::RestoringFromClick, this, [this] { m_skipResize = true; });
     connect(m_tray, &TrayIcon::RefreshRequested, this, &frmAuctions::mnuSysTrayPopRefresh_Click);
     connect(m_tray, &TrayIcon::ExitRequested, this, &frmAuctions::mnuSysTrayPopExit_Click);
+
+    m_bidCommands = new BidCommands(*this);
 
     BuildMenus();
     BuildToolbar();

@@ -18,6 +18,7 @@
 #include <memory>
 
 class AlertCenter;
+class BidCommands;
 class AuctionGridView;
 class InstanceChannel;
 class ShutdownSignals;
@@ -121,6 +122,11 @@ public:
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // The pending-bid commands (BidCommands.h).
+    void mnuActionBid_Click();
+    void mnuActionBidCancel_Click();
+    void mnuActionViewBid_Click();
+    BidCommands& Bidding() { return *m_bidCommands; }
     // The update check of the refresh cycle; the check itself comes with the update feature.
     void PerformScheduledUpdatesCheck() override {}
 
@@ -309,6 +315,7 @@ private:
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
     TrayIcon* m_tray = nullptr;
+    BidCommands* m_bidCommands = nullptr;
     QPointer<frmSplash> m_splash;
     RefreshCycle m_cycle;
     GridColors m_colors;

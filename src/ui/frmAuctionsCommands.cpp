@@ -4,6 +4,7 @@
 #include "frmAuctions.h"
 
 #include "AlertCenter.h"
+#include "BidCommands.h"
 #include "DialogSeam.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -106,17 +106,17 @@ const std::array<frmAuctions::CommandSpec, size_t(Command::Count)>& frmAuctions:
          MenuGroupEnd | ToolbarGroupEnd, u"frmAuctions.mnuActionRowUpdate_Click",
          &frmAuctions::mnuActionRowUpdate_Click, R::RowUpdate},
         {Command::Bid, Menu::Action, u"mnuActionBid", u"&Bid on This Auction!", nullptr, u"Bid",
-         u"Bid on this auction", S::SP_ArrowUp, Plain, u"frmAuctions.mnuActionBid_Click", nullptr,
-         R::OpenListingRow},
+         u"Bid on this auction", S::SP_ArrowUp, Plain, u"frmAuctions.mnuActionBid_Click",
+         &frmAuctions::mnuActionBid_Click, R::OpenListingRow},
         {Command::BidCancel, Menu::Action, u"mnuActionBidCancel", u"&Cancel Pending Bid", nullptr, nullptr,
-         nullptr, S::SP_DialogCancelButton, Plain, u"frmAuctions.mnuActionBidCancel_Click", nullptr,
-         R::CancelOrClear},
+         nullptr, S::SP_DialogCancelButton, Plain, u"frmAuctions.mnuActionBidCancel_Click",
+         &frmAuctions::mnuActionBidCancel_Click, R::CancelOrClear},
         {Command::CancelBidButton, Menu::ToolbarOnly, u"CancelBid", u"Cancel pending bid", nullptr,
          u"CancelBid", u"Cancel pending bid", S::SP_DialogCancelButton, Plain,
-         u"frmAuctions.Toolbar1_ButtonClick", nullptr, R::PendingRow},
+         u"frmAuctions.Toolbar1_ButtonClick", &frmAuctions::mnuActionBidCancel_Click, R::PendingRow},
         {Command::ViewBid, Menu::Action, u"mnuActionViewBid", u"&View Bid Status", nullptr, u"BidStatus",
          u"View selected auction's pending bid status...", S::SP_FileDialogInfoView, ToolbarGroupEnd,
-         u"frmAuctions.mnuActionViewBid_Click", nullptr, R::PendingRow},
+         u"frmAuctions.mnuActionViewBid_Click", &frmAuctions::mnuActionViewBid_Click, R::PendingRow},
         {Command::BidHistory, Menu::Action, u"mnuActionBidHistory", u"View Auction's Bid &History Page",
          nullptr, nullptr, nullptr, S::SP_FileDialogListView, MenuGroupEnd,
          u"frmAuctions.mnuActionBidHistory_Click", nullptr, nullptr},
@@ -268,6 +268,23 @@ void frmAuctions::mnuToolsSynch_Click()
     SetWaitCursor(false);
 }
 
+// --- Pending bids: their own class, one place for every call into the snipe engine -----------------------
+
+void frmAuctions::mnuActionBid_Click()
+{
+    m_bidCommands->mnuActionBid_Click();
+}
+
+void frmAuctions::mnuActionBidCancel_Click()
+{
+    m_bidCommands->mnuActionBidCancel_Click();
+}
+
+void frmAuctions::mnuActionViewBid_Click()
+{
+    m_bidCommands->mnuActionViewBid_Click();
+}
+
 // --- Adding a listing -----------------------------------------------------------------------------------
 
 void frmAuctions::cmdAddAuction_Click()
@@ -400,50 +417,7 @@ void frmAuctions::RaiseAlert(const QString& message)
 
 UiHooks::Answer frmAuctions::MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons)
 {
-    if (const std::optional<Answer> answer = DialogSeam::TakeAnswer({title, text, icon, buttons}))
-        return *answer;
-    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
-    switch (icon) {
-    case Icon::Information:
-        boxIcon = QMessageBox::Information;
-        break;
-    case Icon::Warning:
-        boxIcon = QMessageBox::Warning;
-        break;
-    case Icon::Critical:
-        boxIcon = QMessageBox::Critical;
-        break;
-    case Icon::Question:
-        boxIcon = QMessageBox::Question;
-        break;
-    case Icon::None:
-        break;
-    }
-    QMessageBox::StandardButtons standard = QMessageBox::Ok;
-    switch (buttons) {
-    case Buttons::Ok:
-        break;
-    case Buttons::OkCancel:
-        standard = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
-    case Buttons::YesNo:
-        standard = QMessageBox::Yes | QMessageBox::No;
-        break;
-    case Buttons::YesNoCancel:
-        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    }
-    QMessageBox box(boxIcon, title, text, standard, isVisible() ? this : nullptr);
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    default:
-        return Answer::Ok;
-    }
+    return DialogSeam::MessageBox(isVisible() ? this : nullptr, title, text, icon, buttons);
 }
 
 void frmAuctions::SetCaption(const QString& caption)

@@ -654,11 +654,7 @@ QString GeneralDateText(const DateTime& value)
     QString text = locale.toString(value.Date(), QLocale::ShortFormat);
     if (value.Time() == QTime(0, 0))
         return text;
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    const qsizetype mm = format.indexOf(QStringLiteral("mm"));
-    if (mm >= 0 && !format.contains(u's'))
-        format.insert(mm + 2, QStringLiteral(":ss"));
-    return text + u' ' + locale.toString(value.Time(), format);
+    return text + u' ' + locale.toString(value.Time(), Formats::TimeFormatWithSeconds(locale));
 }
 
 bool GetEbayAuctionData(Auction& auction)

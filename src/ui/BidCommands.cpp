@@ -1,0 +1,111 @@
+#include "BidCommands.h"
+
+#include "AuctionGridView.h"
+#include "DialogSeam.h"
+#include "MainCommands.h"
+#include "bidding/PendingBid.h"
+#include "core/Auctions.h"
+#include "core/Log.h"
+#include "core/MorvaskError.h"
+#include "core/Settings.h"
+#include "core/Text.h"
+#include "frmAuctions.h"
+
+#include <QAction>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace PendingBid;
+
+BidCommands::BidCommands(frmAuctions& window) : QObject(&window), m_window(window)
+{
+    setObjectName(u"BidCommands"_s);
+}
+
+QString BidCommands::SelectedNumber() const
+{
+    const AuctionGridView* grid = m_window.Grid();
+    return grid ? grid->ItemNumberAt(grid->SelectedCurrentRow()) : QString();
+}
+
+Auctions* BidCommands::BidList()
+{
+    return m_window.AuctionsList();
+}
+
+void BidCommands::RefreshGridRow(const QString& number)
+{
+    m_window.Cycle().UpdateRows({number}, CurrentSettings());
+}
+
+void BidCommands::PendingBidStored(const QString& number)
+{
+    Q_UNUSED(number);
+    m_window.Scheduler().Rearm();
+}
+
+void BidCommands::ShowClockSettings()
+{
+    emit ClockSettingsRequested();
+}
+
+void BidCommands::mnuActionBid_Click()
+{
+    // While the dialog is open the list is not refreshed under it; the snipe timer runs on.
+    const bool refreshWasOn = m_window.RefreshTimerEnabled();
+    m_window.SetRefreshTimerEnabled(false);
+    try {
+        const QString number = SelectedNumber();
+        Auctions* list = BidList();
+        const Auction* a = list ? list->Item(number) : nullptr;
+        if (a && a->EBayNonAuctionItem()) {
+            DialogSeam::MessageBox(&m_window, Str(Text::kFixedPriceTitle), Str(Text::kFixedPrice),
+                                   UiHooks::Icon::Information, UiHooks::Buttons::Ok);
+        } else if (a) {
+            frmBidEntry::ShowFor(*this, number, &m_window);
+            // The status the dialog left shows at once.
+            m_window.PopulateGrid();
+        }
+    } catch (const std::exception& e) {
+        LogError(Str(Text::kBidContext), e);
+    }
+    if (refreshWasOn)
+        m_window.SetRefreshTimerEnabled(true);
+}
+
+void BidCommands::mnuActionBidCancel_Click()
+{
+    const QString ctx = Str(Text::kCancelContext);
+    try {
+        const QString number = SelectedNumber();
+        Auctions* list = BidList();
+        Auction* a = list ? list->Item(number) : nullptr;
+        if (!a)
+            return;
+        QAction* item = m_window.Action(Command::BidCancel);
+        const bool clearing = item && item->text() == QStringView(CommandText::kClearOutbidColor);
+        LogIt(ctx, Str(clearing ? Text::kClearing : Text::kRemoving) + a->Number() + u"..."_s);
+        ClearBid(*a);
+        m_window.PopulateGrid();
+        LogIt(ctx, Str(clearing ? Text::kInfoRemoved : Text::kRemoved) + number);
+        if (item)
+            item->setText(Str(Text::kCancelCaption));
+        m_window.Scheduler().Rearm();
+    } catch (const std::exception& e) {
+        LogError(ctx, e);
+    }
+}
+
+void BidCommands::mnuActionViewBid_Click()
+{
+    try {
+        const QString number = SelectedNumber();
+        Auctions* list = BidList();
+        const Auction* a = list ? list->Item(number) : nullptr;
+        if (!a)
+            return;
+        DialogSeam::MessageBox(&m_window, StatusTitle(*a), StatusText(*a, TimeDifferential()),
+                               UiHooks::Icon::Information, UiHooks::Buttons::Ok);
+    } catch (const std::exception& e) {
+        LogError(Str(Text::kViewContext), e);
+    }
+}
