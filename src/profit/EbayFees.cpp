@@ -68,7 +68,9 @@ struct Band
 };
 
 // Each band runs up to the next one's lower bound, so an amount with more than two decimals (9.995) stays in
-// the band below instead of falling through to the top fee.
+// the band below instead of falling through to the top fee. The top row starts at 500.00 for the new
+// insertion fee, 200.00 for the old one, 100.00 for the reserve fee and 200.00 for the reserve fee of a
+// vehicle.
 constexpr std::array kNewInsertion{
     Band{Cents(100), Cents(30)},   Band{Cents(1000), Cents(35)},   Band{Cents(2500), Cents(60)},
     Band{Cents(5000), Cents(120)}, Band{Cents(20000), Cents(240)}, Band{Cents(50000), Cents(360)},
@@ -128,7 +130,8 @@ Money InsertionFee(Money base, FeeSchedule schedule)
 
 Money ReserveFee(Money reservePrice, bool vehicle)
 {
-    if (reservePrice > Money() && reservePrice < Cents(2500))
+    // The first band starts at one cent: a smaller reserve takes the last row.
+    if (reservePrice >= Cents(1) && reservePrice < Cents(2500))
         return Cents(50);
     if (vehicle)
         return reservePrice >= Cents(2500) && reservePrice < Cents(20000) ? Cents(100) : Cents(200);
@@ -240,12 +243,12 @@ ProfitBreakdown Compute(const ProfitInputs& in, const QString& configuredEbayId)
     if (!out.ReserveMet)
         out.ReserveFee = Times(ReserveFee(in.ReservePrice, vehicleFlag), doubling);
 
-    // What the buyers pay.
+    // What the buyers pay. A negative count of units sold (a file or page gone wrong) sells nothing.
+    const int32_t unitsSold = std::max<int32_t>(in.UnitsSold, 0);
     if (out.ReserveMet) {
         if (multiQuantity) {
-            const int32_t units = in.UnitsSold > in.Quantity && in.UnitsSold > in.InitialQuantity
-                                      ? largerQuantity
-                                      : int32_t(in.UnitsSold);
+            const int32_t units =
+                unitsSold > in.Quantity && unitsSold > in.InitialQuantity ? largerQuantity : unitsSold;
             out.SaleAmount = Times(price, units);
         } else {
             out.SaleAmount = price;
@@ -254,7 +257,7 @@ ProfitBreakdown Compute(const ProfitInputs& in, const QString& configuredEbayId)
 
     if (in.Bids > 0 || in.UnitsSold > 0) {
         if (multiQuantity)
-            out.FinalValueFee = Times(FinalValueFee(price), std::max<int32_t>(in.UnitsSold, 0));
+            out.FinalValueFee = Times(FinalValueFee(price), unitsSold);
         else
             out.FinalValueFee = FinalValueFee(out.SaleAmount);
     }

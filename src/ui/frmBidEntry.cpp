@@ -392,8 +392,7 @@ bool frmBidEntry::Form_Load()
         m_lblMinimumBid->setText(MinimumBidText(a->MinimumBid(), a->AuctionCurrency()));
         m_txtAmount->setText(AmountProposal(a->MyBidAmount(), a->MinimumBid()));
 
-        m_ebayNowAtLoad = EbayNowFor(m_host.TimeDifferential());
-        const PickerRange range = PickersFor(m_ebayNowAtLoad, m_end);
+        const PickerRange range = PickersFor(EbayNowFor(m_host.TimeDifferential()), m_end);
         SetPickerRange(range.Earliest, range.Latest, range.Value);
 
         m_optUseDelay->setChecked(true);
@@ -406,6 +405,13 @@ bool frmBidEntry::Form_Load()
         EnableDisableOK();
     } catch (const std::exception& e) {
         LogError(ctx, e);
+        // A listing that went meanwhile leaves nothing to show; otherwise the dialog shows what it loaded
+        // and OK stays off.
+        if (!Listing()) {
+            SetWaitCursor(false);
+            done(QDialog::Rejected);
+            return false;
+        }
     }
     SetWaitCursor(false);
     return true;
@@ -655,7 +661,7 @@ void frmBidEntry::cmdOK_Click()
         }
         StoreBid(*a, ReadAmount(e.Amount).value_or(Money()), e.UserId, e.Password1, qint16(quantity));
         if (e.BidNow)
-            PlaceImmediateBid(e);
+            PlaceImmediateBid();
         else
             PlaceDelayedBid(e);
     } catch (const std::exception& e) {
@@ -674,9 +680,8 @@ void frmBidEntry::RefreshRowWithAlertsHeld()
     m_host.RefreshGridRow(m_number);
 }
 
-void frmBidEntry::PlaceImmediateBid(const Entry& entry)
+void frmBidEntry::PlaceImmediateBid()
 {
-    Q_UNUSED(entry);
     const QString ctx = Str(Text::kOkContext);
     SetWaitCursor(true);
     SetAllControlsEnabled(false);

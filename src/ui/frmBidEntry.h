@@ -85,7 +85,7 @@ private:
     void SetPickerRange(const DateTime& ebayNow, const DateTime& end, const DateTime& value);
     BidEntry::Entry CurrentEntry() const;
     DateTime EndOf(const Auction& a) const;
-    void PlaceImmediateBid(const BidEntry::Entry& entry);
+    void PlaceImmediateBid();
     void PlaceDelayedBid(const BidEntry::Entry& entry);
     void RefreshRowWithAlertsHeld();
     void SetWaitCursor(bool on);
@@ -102,7 +102,6 @@ private:
     bool m_closed = false;
     int m_waitDepth = 0;
     DateTime m_end;
-    DateTime m_ebayNowAtLoad;
 
     QLabel* m_lblHeading = nullptr;
     QLabel* m_lblAuction = nullptr;

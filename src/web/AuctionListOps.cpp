@@ -126,7 +126,12 @@ void Add(Auctions& list, const QString& itemNumber, qint32 auctionSite)
             return;
         }
         Auction& a = list.AddLoaded(std::move(fresh));
+        // Without profit tracking the options hold no category of their own: the "M" or "X" the page has
+        // just shown stays.
+        const QString category = a.EBayAuctionCategory();
         options.CopyInto(a);
+        if (!options.TrackingProfit())
+            a.SetEBayAuctionCategory(category);
         if (a.SellerCost() > Money() && options.TrackingProfit())
             options.CalcProfit(a);
         else

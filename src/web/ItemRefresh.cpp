@@ -146,21 +146,9 @@ float SettingsTimeDifferential()
     return TimeDifferential(options);
 }
 
-[[noreturn]] void BadPosition()
-{
-    throw MorvaskError(5, Str(kContext), QStringLiteral("Invalid procedure call or argument"));
-}
-
 [[noreturn]] void TypeMismatch()
 {
     throw MorvaskError(13, Str(kContext), QStringLiteral("Type mismatch"));
-}
-
-QString Required(const std::optional<QString>& value)
-{
-    if (!value)
-        BadPosition();
-    return *value;
 }
 
 QString Numeric(QString text)
@@ -206,12 +194,13 @@ qsizetype DescriptionStart(const PageText& page)
 }
 
 // The bid count text before a marker: the text after the first ">" at or after `lookBack` characters
-// before it. A count without that ">" cannot be cut out of the page.
-QString BidCountBefore(const QString& head, qsizetype p, qsizetype lookBack, const char16_t* open, qsizetype skip)
+// before it; nullopt when no such ">" stands before the marker.
+std::optional<QString> BidCountBefore(const QString& head, qsizetype p, qsizetype lookBack,
+                                      const char16_t* open, qsizetype skip)
 {
     const qsizetype g = Find(head, open, p - lookBack);
     if (g < 0 || g + skip > p)
-        BadPosition();
+        return std::nullopt;
     return Numeric(head.mid(g + skip, p - g - skip));
 }
 
@@ -317,10 +306,13 @@ void Refresh(Auction& a, Reading& r)
     const qsizetype descriptionAt = DescriptionStart(page);
     PageText head;
     if (descriptionAt >= 0) {
+        // The head keeps the marker's first character: a title that runs straight into the description
+        // anchor still finds its closing "<".
+        const qsizetype headSize = descriptionAt + 1;
         // Views of the page's own buffers, which stay unchanged for the rest of the refresh: a 60 KB page
         // is not copied twice more. A reader that changes the head makes its own copy.
-        head.text = QString::fromRawData(page.text.constData(), descriptionAt);
-        head.upper = QString::fromRawData(page.upper.constData(), descriptionAt);
+        head.text = QString::fromRawData(page.text.constData(), headSize);
+        head.upper = QString::fromRawData(page.upper.constData(), headSize);
     } else {
         head = page;
     }
@@ -373,11 +365,11 @@ void Refresh(Auction& a, Reading& r)
         a.SetEBayAuctionCategory(QStringLiteral("M"));
 
     // End time, from the page title: "(Ends Feb-09-04 17:30:00 PST) - Title".
+    // A marker that is missing fails the refresh, and reading goes on: what was read is stored.
     std::optional<DateTime> endTime;
-    if (const qsizetype p = Find(head.text, M::Ends); p >= 0) {
-        const qsizetype close = Find(head.text, M::EndsClose, p + 6);
-        if (close < 0 || close - p - 10 < 0)
-            BadPosition();
+    const qsizetype endsAt = Find(head.text, M::Ends);
+    const qsizetype endsClose = endsAt < 0 ? -1 : Find(head.text, M::EndsClose, endsAt + 6);
+    if (const qsizetype p = endsAt, close = endsClose; close >= 0 && close - p - 10 >= 0) {
         const QString text = head.text.mid(p + 6, close - p - 10).trimmed();
         endTime = EbayDateToDateTime(text);
         if (!endTime)
@@ -389,8 +381,11 @@ void Refresh(Auction& a, Reading& r)
     }
 
     QString title;
-    if (const qsizetype p = Find(head.text, M::TitleDash); p >= 0) {
-        title = Required(UpTo(head.text, p + 3, M::TagStart)).trimmed();
+    const qsizetype titleAt = Find(head.text, M::TitleDash);
+    const std::optional<QString> titleText =
+        titleAt < 0 ? std::nullopt : UpTo(head.text, titleAt + 3, M::TagStart);
+    if (titleText) {
+        title = titleText->trimmed();
     } else {
         LogIt(context, Str(kNoDescription) + trimmedNumber);
         r.success = false;
@@ -403,18 +398,22 @@ void Refresh(Auction& a, Reading& r)
     if (currency != QStringView(ItemReaderText::kUSD))
         priceInUSD = GetEbayPriceInUSD(number, head);
 
-    QString bidCount;
+    std::optional<QString> bidCountRead;
     if (nonAuction) {
-        bidCount = QStringLiteral("-1");
+        bidCountRead = QStringLiteral("-1");
     } else if (const qsizetype p = Find(head.text, M::BidsLink); p >= 0) {
-        bidCount = BidCountBefore(head.text, p, 10, M::TagEnd, 1);
+        bidCountRead = BidCountBefore(head.text, p, 10, M::TagEnd, 1);
     } else if (const qsizetype p2 = Find(head.text, M::BidsFont); p2 >= 0) {
-        bidCount = BidCountBefore(head.text, p2, 25, M::TagEnd, 1);
+        bidCountRead = BidCountBefore(head.text, p2, 25, M::TagEnd, 1);
     } else if (const qsizetype p3 = Find(head.text, M::BidLink); p3 >= 0) {
-        bidCount = BidCountBefore(head.text, p3, 10, M::QuoteTagEnd, 1);
+        bidCountRead = BidCountBefore(head.text, p3, 10, M::QuoteTagEnd, 1);
     } else {
-        bidCount = QStringLiteral("0");
+        bidCountRead = QStringLiteral("0");
     }
+    // A count that cannot be cut out keeps the stored one, so the failed read flags no change of bids.
+    if (!bidCountRead)
+        r.success = false;
+    QString bidCount = bidCountRead.value_or(QString::number(a.Bids()));
 
     QString price = GetEbayPrice(number, head, currency, separator, bidCount);
     if (price.isEmpty()) {
@@ -440,15 +439,20 @@ void Refresh(Auction& a, Reading& r)
         timeLeft = itemEnded;
     } else if (const qsizetype p = Find(head.text, M::TimeLeft); p >= 0) {
         const qsizetype b = Find(head.upper, M::BoldUpper, p);
+        bool read = false;
         if (b >= 0) {
             const QString near = Mid(head.text, b + 3, 100);
             if (near.contains(QStringView(M::AuctionEnded)) || near.contains(QStringView(M::ItemHasEnded)) ||
-                near.contains(QStringView(M::AuctionHasEnded)) || Contains(head.text, M::ThisAuctionHasEnded) ||
-                Contains(head.text, M::BiddingIsClosed))
+                near.contains(QStringView(M::AuctionHasEnded)) ||
+                Contains(head.text, M::ThisAuctionHasEnded) || Contains(head.text, M::BiddingIsClosed)) {
                 timeLeft = itemEnded;
-            else
-                timeLeft = Required(UpTo(head.text, b + 3, M::TagStart)).trimmed();
-        } else {
+                read = true;
+            } else if (const std::optional<QString> text = UpTo(head.text, b + 3, M::TagStart)) {
+                timeLeft = text->trimmed();
+                read = true;
+            }
+        }
+        if (!read) {
             LogIt(context, Str(kNoTimeLeft) + trimmedNumber);
             r.success = false;
         }
@@ -472,10 +476,15 @@ void Refresh(Auction& a, Reading& r)
         f = Find(head.text, M::QuantityLabel3);
     if (f >= 0) {
         const qsizetype s = Find(head.text, M::SizeTwo, f);
-        if (s < 0)
-            BadPosition();
-        quantityValueAt = s + 9;
-        quantity = PageNumbers::ToInt32(Numeric(Required(UpTo(head.text, quantityValueAt, M::FontEnd))));
+        const std::optional<QString> text = s < 0 ? std::nullopt : UpTo(head.text, s + 9, M::FontEnd);
+        if (text) {
+            quantityValueAt = s + 9;
+            quantity = PageNumbers::ToInt32(Numeric(*text));
+        } else {
+            // The label without its value: the stored quantity stands.
+            quantity = a.Quantity();
+            r.success = false;
+        }
     } else {
         quantity = a.EBayNonAuctionItem() ? a.Quantity() : 1;
     }

@@ -319,6 +319,9 @@ void TestProfit::reserveFeeBands_data()
         {false, "99.995", "1"},
         {true, "24.995", "0.5"},
         {true, "199.995", "1"},
+        // Under one cent is below the first band: the last row.
+        {false, "0.005", "0.0001"},
+        {true, "0.005", "2"},
     };
     for (const auto& r : rows)
         QTest::addRow("%s %s", r.vehicle ? "vehicle" : "other", r.reserve)
@@ -543,6 +546,13 @@ void TestProfit::listingFees_data()
         << "new PriceInUSD=10 Quantity=2 InitialQuantity=4 UnitsSold=6"
         << "SaleAmount"
         << "40";
+    QTest::newRow("multi negative units sold: no sale") << "new PriceInUSD=30 Quantity=5 UnitsSold=-2 Bids=1"
+                                                        << "SaleAmount"
+                                                        << "0";
+    QTest::newRow("multi negative units sold: no final value fee")
+        << "new PriceInUSD=30 Quantity=5 UnitsSold=-2 Bids=1"
+        << "FinalValueFee"
+        << "0";
     QTest::newRow("multi final value per unit") << "new PriceInUSD=30 Quantity=5 UnitsSold=3"
                                                 << "FinalValueFee"
                                                 << "4.3425";
@@ -615,6 +625,10 @@ void TestProfit::workedExamples_data()
            "UnitsSold=3 SellerCost=20"
         << "5.5425"
         << "64.4575";
+    QTest::newRow("negative units sold: fees and cost only")
+        << "new MinimumOpeningBid=5 PriceInUSD=30 Quantity=5 UnitsSold=-2 Bids=2 SellerCost=3"
+        << "1.2"
+        << "-4.2";
     QTest::newRow("loss") << "new MinimumOpeningBid=9.99 PriceInUSD=10 Bids=1 SellerCost=20"
                           << "0.875"
                           << "-10.875";

@@ -15,6 +15,7 @@
 #include "core/Scrambler.h"
 #include "core/Settings.h"
 #include "core/TextFile.h"
+#include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/BidCommands.h"
@@ -177,6 +178,9 @@ private slots:
 private:
     SimListing SimItem(const QString& item, const char* price, int bids) const;
     Auction StoredItem(const QString& item, const char* price, int bids) const;
+    // The same with a pending bid of the user at the moment.
+    Auction PendingItem(const QString& item, const char* price, int bids, const char* amount,
+                        const DateTime& moment) const;
     QString SaveFile(const QList<Auction>& listings);
     frmAuctions* Start();
     void SelectRow(const QString& item);
@@ -188,6 +192,7 @@ private:
     QTemporaryDir m_dir;
     EbaySim m_sim;
     TestClock m_clock;
+    UiHooks m_ui;
     QuietSounds m_sounds;
     HttpTransport* m_transport = nullptr;
     std::unique_ptr<frmAuctions> m_window;
@@ -201,12 +206,8 @@ void tst_BidEntryDialog::initTestCase()
     SetProgramFolder(m_dir.filePath(u"home"_s));
     InstanceChannel::SetNameOverride(m_dir.filePath(u"channel"_s));
     QVERIFY(m_sim.Start());
-    SetHostsOverride(m_sim.BaseUrl());
-    SetCurrentClock(&m_clock);
-    SetTimeDifferentialSource([] { return 0.0f; });
-    m_transport = new HttpTransport(this);
-    m_transport->SetTimeouts({3000, 3000, 10});
-    SetTransport(m_transport);
+    // The window puts itself in the place of these hooks when it loads.
+    m_transport = WireToSim(m_sim, m_clock, m_ui, this);
     SetSounds(&m_sounds);
     frmAuctions::SetTimersManual(true);
     InstallAdultSignIn();
@@ -216,9 +217,8 @@ void tst_BidEntryDialog::initTestCase()
 void tst_BidEntryDialog::cleanupTestCase()
 {
     m_window.reset();
-    SetTransport(nullptr);
+    UnwireFromSim();
     SetSounds(nullptr);
-    SetCurrentClock(nullptr);
     TrayIcon::SetAvailableOverride(std::nullopt);
 }
 
@@ -227,9 +227,7 @@ void tst_BidEntryDialog::init()
     QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
     store.clear();
     store.sync();
-    const QDir home(m_dir.filePath(u"home"_s));
-    for (const QString& f : home.entryList(QDir::Files))
-        QFile::remove(home.filePath(f));
+    ResetProgramFolder(m_dir.filePath(u"home"_s));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ResetSettings();
     DialogSeam::Clear();
@@ -290,6 +288,19 @@ Auction tst_BidEntryDialog::StoredItem(const QString& item, const char* price, i
     a.SetSeller(u"sam_seller"_s);
     a.SetTimeRemaining(u"2 days 0 hours +"_s);
     a.SetEndTime(kEnd.ToText());
+    return a;
+}
+
+Auction tst_BidEntryDialog::PendingItem(const QString& item, const char* price, int bids, const char* amount,
+                                        const DateTime& moment) const
+{
+    Auction a = StoredItem(item, price, bids);
+    a.SetMyBidStatus(u"PENDING"_s);
+    a.SetMyBidAmount(M(amount));
+    a.SetMyBidUserID(kUser);
+    a.SetMyBidPassword(kPassword);
+    a.SetMyBidQuantity(1);
+    a.SetMyBidWhenToPlace(moment);
     return a;
 }
 
@@ -587,6 +598,7 @@ void tst_BidEntryDialog::immediateBid()
     if (kind == Setup::Blocked)
         l.blockedBidders << kUser;
     m_sim.SetListing(l);
+    const Money firstMinimum = SimPages::MinimumBid(l);
     const QString path = SaveFile({StoredItem(kItem, "12.50", 3)});
     frmAuctions* w = Start();
     QVERIFY(w);
@@ -651,8 +663,14 @@ void tst_BidEntryDialog::immediateBid()
     QCOMPARE(a->MyBidStatus(), status);
     QCOMPARE(a->MyBidUserID(), kUser);
     QCOMPARE(a->MyBidQuantity(), qint16(1));
+    QCOMPARE(a->MyBidAmount(), kind == Setup::MinimumRose ? firstMinimum : M("30.00"));
+    QCOMPARE(a->MyBidPassword(), kind == Setup::WrongPassword ? u"wrong"_s : kPassword);
+    {
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains(a->MyBidPassword().toLatin1()));
+    }
     if (kind == Setup::Beats) {
-        QCOMPARE(a->MyBidAmount(), M("30.00"));
         QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
         // The row was refreshed with alerts held back: no alert about the user's own bid.
         QVERIFY(w->Alerts().Alerts().isEmpty());
@@ -783,14 +801,7 @@ void tst_BidEntryDialog::activationMessagesOnce()
     SimListing l = SimItem(kItem, "12.50", 3);
     l.kind = u"private"_s;
     m_sim.SetListing(l);
-    Auction stored = StoredItem(kItem, "12.50", 3);
-    stored.SetMyBidStatus(u"PENDING"_s);
-    stored.SetMyBidAmount(M("20.00"));
-    stored.SetMyBidUserID(kUser);
-    stored.SetMyBidPassword(kPassword);
-    stored.SetMyBidQuantity(1);
-    stored.SetMyBidWhenToPlace(kEnd.AddSecs(-10));
-    SaveFile({stored});
+    SaveFile({PendingItem(kItem, "12.50", 3, "20.00", kEnd.AddSecs(-10))});
     frmAuctions* w = Start();
     QVERIFY(w);
     SelectRow(kItem);
@@ -863,13 +874,7 @@ void tst_BidEntryDialog::refusals()
 
 void tst_BidEntryDialog::cancelAndClearColour()
 {
-    Auction pending = StoredItem(kItem, "12.50", 3);
-    pending.SetMyBidStatus(u"PENDING"_s);
-    pending.SetMyBidAmount(M("20.00"));
-    pending.SetMyBidUserID(kUser);
-    pending.SetMyBidPassword(kPassword);
-    pending.SetMyBidQuantity(1);
-    pending.SetMyBidWhenToPlace(kEnd.AddSecs(-10));
+    const Auction pending = PendingItem(kItem, "12.50", 3, "20.00", kEnd.AddSecs(-10));
     Auction outbid = StoredItem(kOther, "40.00", 7);
     outbid.SetMyBidStatus(u"OUTBID"_s);
     outbid.SetMyBidAmount(M("30.00"));
@@ -1014,15 +1019,9 @@ void tst_BidEntryDialog::otherSnipeFiresWhileDialogOpen()
     sniped.highBidderMax = M("45.00");
     m_sim.SetListing(sniped);
     m_sim.SetListing(SimItem(kItem, "12.50", 3));
-    Auction pending = StoredItem(kOther, "40.00", 7);
-    pending.SetMyBidStatus(u"PENDING"_s);
-    pending.SetMyBidAmount(M("60.00"));
-    pending.SetMyBidUserID(kUser);
-    pending.SetMyBidPassword(kPassword);
-    pending.SetMyBidQuantity(1);
     // The auctions file keeps whole seconds.
     const DateTime moment = kNow.AddSecs(3);
-    pending.SetMyBidWhenToPlace(moment);
+    const Auction pending = PendingItem(kOther, "40.00", 7, "60.00", moment);
     SaveFile({StoredItem(kItem, "12.50", 3), pending});
     frmAuctions* w = Start();
     QVERIFY(w);

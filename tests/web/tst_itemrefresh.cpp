@@ -102,6 +102,53 @@ SimListing RunningAuction()
     return l;
 }
 
+// One field of the record as text, by its property name.
+QString FieldText(const Auction& a, const QString& name)
+{
+    if (name == u"Number")
+        return a.Number();
+    if (name == u"Description")
+        return a.Description();
+    if (name == u"CurrentPrice")
+        return a.CurrentPrice().ToPlainText(u"."_s);
+    if (name == u"PriceInUSD")
+        return a.PriceInUSD().ToPlainText(u"."_s);
+    if (name == u"MinimumBid")
+        return a.MinimumBid().ToPlainText(u"."_s);
+    if (name == u"Bids")
+        return QString::number(a.Bids());
+    if (name == u"Quantity")
+        return QString::number(a.Quantity());
+    if (name == u"HighBidder")
+        return a.HighBidder();
+    if (name == u"Seller")
+        return a.Seller();
+    if (name == u"ReserveStatus")
+        return a.ReserveStatus();
+    if (name == u"TimeRemaining")
+        return a.TimeRemaining();
+    if (name == u"EndTime")
+        return a.EndTime();
+    if (name == u"BuyItNowPrice")
+        return a.BuyItNowPrice();
+    if (name == u"EBayNonAuctionItem")
+        return a.EBayNonAuctionItem() ? u"true"_s : u"false"_s;
+    if (name == u"UnitsSold")
+        return QString::number(a.UnitsSold());
+    qFatal("unknown field %s", qPrintable(name));
+}
+
+// Checks "name=value" fields of the record; the first that differs fails the test.
+void CompareFields(const Auction& a, const QStringList& fields)
+{
+    for (const QString& field : fields) {
+        const QString name = field.section(u'=', 0, 0);
+        const QString value = field.section(u'=', 1);
+        const QString actual = FieldText(a, name);
+        QVERIFY2(actual == value, qPrintable(name + u": "_s + actual + u" instead of "_s + value));
+    }
+}
+
 struct Expected
 {
     QString description = u"Brass telescope"_s;
@@ -159,6 +206,9 @@ private slots:
     void refreshProblemDumps();
     void lastRefreshSeconds();
     void noEndTimeKeepsStoredEndTime();
+    void titleRunningIntoTheDescription();
+    void missingMarkerFailsButReadingGoesOn_data();
+    void missingMarkerFailsButReadingGoesOn();
     void savedPages_data();
     void savedPages();
     void hostilePagesFailCleanly_data();
@@ -874,7 +924,9 @@ void TestItemRefresh::refreshProblemDumps()
     odd.SetNumber(u"../x/1"_s);
     QVERIFY(!Refresh(odd));
     QVERIFY2(Dumps().contains(u"RefreshProblem___x_1_20040209080505.htm"_s), qPrintable(Dumps().join(u' ')));
-    QVERIFY(!QFile::exists(m_home.filePath(u"../x"_s)));
+    // Nothing else was written, and no folder of the number's making.
+    QCOMPARE(Dumps().size(), 2);
+    QCOMPARE(QDir(m_home.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestItemRefresh::lastRefreshSeconds()
@@ -910,6 +962,88 @@ void TestItemRefresh::noEndTimeKeepsStoredEndTime()
     QCOMPARE(a.CurrentPrice(), M("12.50"));
     QVERIFY(m_ui.alerts.isEmpty());
     QVERIFY(LogText().contains(u"Unable to find close time for eBay auction #3012345678"_s));
+}
+
+// The page title moved to the end of the head, straight before the description anchor; `cut` leaves the
+// description out, so nothing follows the title.
+QString TitleAtEndOfHead(QString page, bool cut)
+{
+    const qsizetype from = page.indexOf(u"eBay item "_s);
+    const qsizetype to = page.indexOf(u"</title>"_s);
+    const QString title = page.mid(from, to - from);
+    page.remove(from, to - from);
+    const qsizetype anchor = page.indexOf(u"<a name=\"description\">"_s);
+    return cut ? page.left(anchor) + title : page.insert(anchor, title);
+}
+
+void TestItemRefresh::titleRunningIntoTheDescription()
+{
+    CannedFetcher fetcher;
+    fetcher.pages = {TitleAtEndOfHead(SimPages::ItemPage(RunningAuction(), {m_sim.BaseUrl(), kNow}), false)};
+    SetPageFetcher(&fetcher);
+    Auction a = Fresh();
+    QVERIFY2(Refresh(a), qPrintable(LogText()));
+    CompareFields(a, {u"Description=Brass telescope"_s, u"EndTime="_s + kEnds.ToText(),
+                      u"CurrentPrice=12.5"_s, u"Bids=3"_s, u"Seller=sam_seller"_s});
+}
+
+void TestItemRefresh::missingMarkerFailsButReadingGoesOn_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QStringList>("fields"); // name=value after the refresh
+
+    const QString page = SimPages::ItemPage(RunningAuction(), {m_sim.BaseUrl(), kNow});
+    const QString read = u"CurrentPrice=12.5"_s;
+    const QString seller = u"Seller=sam_seller"_s;
+    const QString ends = u"EndTime="_s + kEnds.ToText();
+    // Stored before: end time a day later, 2 bids, quantity 0, "old" as description, "3 days" left.
+    QTest::newRow("end time without its close")
+        << QString(page).replace(u") - "_s, u")  - "_s) << u"Unable to find close time for eBay auction #"_s
+        << QStringList{u"Description=Brass telescope"_s, read, seller, u"Bids=3"_s,
+                       u"EndTime="_s + kEnds.AddDays(1).ToText()};
+    QTest::newRow("title without its close")
+        << TitleAtEndOfHead(page, true) << u"Unable to find description for eBay auction #"_s
+        << QStringList{u"Description="_s, read, seller, u"Bids=3"_s, ends};
+    QTest::newRow("bid count without its opening")
+        << QString(page).replace(u"\">3 bids</a>"_s, u"\" x=12345678 3 bids</a>"_s) << QString()
+        << QStringList{u"Description=Brass telescope"_s, read, seller, u"Bids=2"_s, ends};
+    const qsizetype label = page.indexOf(u"Quantity:</"_s);
+    QTest::newRow("quantity without its value")
+        << page.left(label) + page.mid(label).replace(u"size=\"2\">"_s, u"size=\"2\" >"_s) << QString()
+        << QStringList{u"Description=Brass telescope"_s, read, u"Bids=3"_s, u"Quantity=0"_s, ends};
+    const QString head = page.left(page.indexOf(u"<a name=\"description\">"_s));
+    QTest::newRow("time left without its close")
+        << QString(head).replace(u"Time left"_s, u"Time gone"_s) + u" Time left: <b>2 days"_s
+        << u"Unable to find time left for eBay auction #"_s
+        << QStringList{
+               u"Description=Brass telescope"_s, read, seller, u"Bids=3"_s, u"TimeRemaining="_s, ends};
+}
+
+void TestItemRefresh::missingMarkerFailsButReadingGoesOn()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, logLine);
+    QFETCH(QStringList, fields);
+    CurrentSettings().EbayID = u"zanqivorpelut"_s; // leaves the page of a failed refresh behind
+    for (const QString& dump : Dumps())
+        QVERIFY(QFile::remove(m_home.filePath(dump)));
+    CannedFetcher fetcher;
+    fetcher.pages = {page};
+    SetPageFetcher(&fetcher);
+    Auction a = Fresh();
+    a.SetDescription(u"old"_s);
+    a.SetEndTime(kEnds.AddDays(1).ToText());
+    a.SetBids(2);
+    a.SetTimeRemaining(u"3 days"_s);
+
+    QVERIFY(!Refresh(a));
+    CompareFields(a, fields);
+    if (!logLine.isEmpty())
+        QVERIFY(LogText().contains(logLine + kItem));
+    QVERIFY(!LogText().contains(u"Problem getting auction data"_s));
+    QVERIFY(LogText().contains(u"Successfully retrieved auction data from "_s));
+    QCOMPARE(Dumps().size(), 1);
 }
 
 void TestItemRefresh::savedPages_data()
@@ -965,28 +1099,7 @@ void TestItemRefresh::savedPages()
     a.SetEBayNonAuctionItem(fixedPriceBefore);
     a.SetInitialQuantity(5);
     QVERIFY2(UpdateAuctionData(a) == success, qPrintable(LogText().replace(u'\r', u' ')));
-    for (const QString& field : fields) {
-        const QString name = field.section(u'=', 0, 0);
-        const QString value = field.section(u'=', 1);
-        QString actual;
-        if (name == u"Number") actual = a.Number();
-        else if (name == u"Description") actual = a.Description();
-        else if (name == u"CurrentPrice") actual = a.CurrentPrice().ToPlainText(u"."_s);
-        else if (name == u"PriceInUSD") actual = a.PriceInUSD().ToPlainText(u"."_s);
-        else if (name == u"MinimumBid") actual = a.MinimumBid().ToPlainText(u"."_s);
-        else if (name == u"Bids") actual = QString::number(a.Bids());
-        else if (name == u"Quantity") actual = QString::number(a.Quantity());
-        else if (name == u"HighBidder") actual = a.HighBidder();
-        else if (name == u"Seller") actual = a.Seller();
-        else if (name == u"ReserveStatus") actual = a.ReserveStatus();
-        else if (name == u"TimeRemaining") actual = a.TimeRemaining();
-        else if (name == u"EndTime") actual = a.EndTime();
-        else if (name == u"BuyItNowPrice") actual = a.BuyItNowPrice();
-        else if (name == u"EBayNonAuctionItem") actual = a.EBayNonAuctionItem() ? u"true"_s : u"false"_s;
-        else if (name == u"UnitsSold") actual = QString::number(a.UnitsSold());
-        else QFAIL(qPrintable(u"unknown field "_s + name));
-        QVERIFY2(actual == value, qPrintable(name + u": "_s + actual + u" instead of "_s + value));
-    }
+    CompareFields(a, fields);
 }
 
 void TestItemRefresh::hostilePagesFailCleanly_data()

@@ -10,6 +10,7 @@
 #include "web/AuctionListOps.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
+#include "web/SignIn.h"
 #include "web/Sites.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
@@ -138,6 +139,8 @@ private slots:
     void addOfListedNumberChangesNothing();
     void addCopiesSaleOptions_data();
     void addCopiesSaleOptions();
+    void addKeepsTheCategoryThePageShowed_data();
+    void addKeepsTheCategoryThePageShowed();
 
     void fullRefreshWithSecondFailing();
     void fullRefreshOfEmptyList();
@@ -212,6 +215,7 @@ void TestListRefresh::init()
 
 void TestListRefresh::cleanup()
 {
+    SetAdultSignIn(nullptr);
     SetPendingSaleOptions(nullptr);
     Auction::SetProfitCalculator(nullptr);
     ProgramFlags::StartingUp = false;
@@ -348,6 +352,52 @@ void TestListRefresh::addCopiesSaleOptions()
     QCOMPARE(a.Duration(), qint16(7));
     QCOMPARE(options.resets, 1);
     QVERIFY(!options.tracking);
+}
+
+void TestListRefresh::addKeepsTheCategoryThePageShowed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("tracking");
+    QTest::addColumn<QString>("category");
+    QTest::newRow("motors") << u"motors"_s << false << u"M"_s;
+    QTest::newRow("adult") << u"adult"_s << false << u"X"_s;
+    // With profit tracking the category chosen in the sale options is the listing's.
+    QTest::newRow("motors with profit tracking") << u"motors"_s << true << u" "_s;
+}
+
+void TestListRefresh::addKeepsTheCategoryThePageShowed()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, tracking);
+    QFETCH(QString, category);
+    m_sim.SetUser(u"adult_fan"_s, u"pw"_s, true);
+    CurrentSettings().EbayID = u"adult_fan"_s;
+    CurrentSettings().EbayPW = u"pw"_s;
+    InstallAdultSignIn();
+    SimListing l = SimAuction(u"1005"_s, u"Listing of its own category"_s);
+    l.kind = kind;
+    m_sim.SetListing(l);
+    FakeSaleOptions options;
+    options.tracking = tracking;
+    SetPendingSaleOptions(&options);
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    Fill(list, {});
+
+    Add(list, u"1005"_s, 1);
+
+    QVERIFY(list.Exists(u"1005"_s));
+    Auction& a = *list.Item(u"1005"_s);
+    QCOMPARE(a.EBayAuctionCategory(), category);
+    Auctions reread;
+    reread.SetSaveOnDiscard(false);
+    QVERIFY(reread.Load(FilePath()));
+    QCOMPARE(reread.Item(0).EBayAuctionCategory(), category.trimmed());
+
+    // The next refresh of the adult listing goes straight through the mature session: one page, no login.
+    m_sim.ClearRequests();
+    QVERIFY(UpdateAuctionData(a));
+    QCOMPARE(ItemRequests(), QStringList{u"1005"_s});
 }
 
 void TestListRefresh::fullRefreshWithSecondFailing()
