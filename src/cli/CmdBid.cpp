@@ -148,6 +148,8 @@ int RunBid(CliContext& ctx)
     auction->SetMyBidUserID(userId);
     auction->SetMyBidPassword(password);
     const int code = PlaceBid(*auction);
+    // The bid is done; only a pending snipe keeps a password in the file.
+    auction->SetMyBidPassword(QString());
     // The status a bid placed at once leaves, as the bid dialog sets it; other outcomes keep the bid's own.
     if (const BidEntry::ImmediateOutcome outcome = BidEntry::ImmediateOutcomeFor(code); outcome.ClosesDialog)
         auction->SetMyBidStatus(outcome.Status);

@@ -38,9 +38,15 @@ void Auction::SetNumber(const QString& value)
 
 void Auction::SetMyBidStatus(const QString& value)
 {
+    const bool wasPending = BidPending();
     m_MyBidStatus = value;
-    if (TrimBlanks(value) != u"PENDING")
+    if (wasPending && !BidPending())
         m_MyBidPassword.clear();
+}
+
+bool Auction::BidPending() const
+{
+    return TrimBlanks(m_MyBidStatus) == u"PENDING";
 }
 
 void Auction::SetMyBidUserID(const QString& value)

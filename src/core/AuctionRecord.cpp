@@ -484,12 +484,13 @@ Auction DecodeAuctionRecord(const QString& line, const QString& decimalSeparator
     a.SetEndTime(r.Text(Col::EndTime));
     a.SetFlagged(r.Word(Col::Flagged));
     a.SetReserveStatus(r.Text(Col::ReserveStatus));
-    // The password first: setting a status other than "PENDING" drops it, also one an earlier version left
-    // in the file after its bid.
-    a.SetMyBidPassword(UnScramble(r.Text(Col::MyBidPassword)));
     a.SetMyBidStatus(r.Text(Col::MyBidStatus));
     a.SetMyBidAmount(r.MoneyOf(Col::MyBidAmount, "MyBidAmount"));
     a.SetMyBidKey(r.Text(Col::MyBidKey));
+    // Only a pending snipe needs its password; one left by an earlier version or by a bid cut short is
+    // dropped.
+    if (a.BidPending())
+        a.SetMyBidPassword(UnScramble(r.Text(Col::MyBidPassword)));
     a.SetMyBidWhenToPlace(r.DateTimeOf(Col::MyBidWhenToPlace, "MyBidWhenToPlace"));
     a.SetTrackingProfit(r.Word(Col::TrackingProfit));
     a.SetEBayAuctionCategory(r.Text(Col::EBayAuctionCategory));

@@ -149,12 +149,19 @@ void TestAuction::passwordLivesWhileBidIsPending()
     QCOMPARE(a.MyBidPassword(), kept ? QStringLiteral("sesame") : QString());
     QCOMPARE(a.MyBidUserID(), QStringLiteral("buyer"));
 
-    // What the file keeps follows, also for a record an earlier version wrote with the password left in.
+    // What the file keeps follows, also for a record an earlier version or a bid cut short left with one.
     Auction stored = a;
     stored.SetMyBidPassword(QStringLiteral("sesame"));
     const QString record = EncodeAuctionRecord(stored, QStringLiteral("."));
     QCOMPARE(DecodeAuctionRecord(record, QStringLiteral(".")).MyBidPassword(),
              kept ? QStringLiteral("sesame") : QString());
+
+    // A bid placed at once was never pending: its status leaves the password to the caller, which needs it
+    // for the bid itself.
+    Auction now;
+    now.SetMyBidPassword(QStringLiteral("sesame"));
+    now.SetMyBidStatus(status);
+    QCOMPARE(now.MyBidPassword(), QStringLiteral("sesame"));
 }
 
 QTEST_GUILESS_MAIN(TestAuction)
