@@ -1,10 +1,10 @@
-// The main window with 1,000 listings: one grid rebuild (PopulateGrid: rows, table, file save), start-up
-// with fast start until the window is shown, and the resident memory afterwards.
+// The main window with 1,000 listings: one grid rebuild (PopulateGrid: rows, table, file save), one tick of
+// the live countdown, start-up with fast start until the window is shown, and the resident memory afterwards.
 //
 //   bench_grid [listings] [rebuilds]
 //
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Goals: a rebuild under 100 ms,
-// start-up under 1 s.
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Goals: a rebuild under 100 ms, a
+// countdown tick under 2 ms, start-up under 1 s.
 
 #include "core/Auction.h"
 #include "core/Auctions.h"
@@ -160,7 +160,32 @@ int main(int argc, char** argv)
                 save << t.nsecsElapsed() / 1e6;
                 Q_UNUSED(built);
             }
+            // The live countdown: every listing ends within the hour, so each tick changes the time left of
+            // every row on screen; the tick and the repaint it causes, one eBay second apart.
+            TestClock clock(LocalNow());
+            SetCurrentClock(&clock);
+            for (int i = 0; i < w->AuctionsList()->Count(); ++i) {
+                Auction& a = w->AuctionsList()->Item(i);
+                a.SetEndTime(clock.LocalNow().AddSecs(1800 + i).ToText());
+                a.SetTimeRemaining(u"30 mins 0 secs"_s);
+            }
+            w->PopulateGrid();
+            QCoreApplication::processEvents();
+            QList<double> ticks, painted;
+            for (int i = 0; i < 300; ++i) {
+                clock.AdvanceSecs(1);
+                t.restart();
+                w->tmrCountdown_Timer();
+                ticks << t.nsecsElapsed() / 1e6;
+                QCoreApplication::processEvents();
+                painted << t.nsecsElapsed() / 1e6;
+            }
+            SetCurrentClock(nullptr);
+
             out << "listings: " << listings << "\n";
+            out << "countdown tick, median of 300: " << Median(ticks) << " ms, slowest "
+                << *std::max_element(ticks.cbegin(), ticks.cend())
+                << " ms (goal < 2 ms); with the repaint of the changed cells " << Median(painted) << " ms\n";
             out << "PopulateGrid, median of " << rebuilds << ": " << Median(whole) << " ms (goal < 100 ms)\n";
             out << "  of which the rows (texts, colours, alerts): " << Median(rows) << " ms\n";
             out << "  of which the file save: " << Median(save) << " ms\n";

@@ -4,6 +4,7 @@
 //  2. Sort of 10,000 listings by each of the eight keys (goal: under 50 ms per key).
 //  3. ExportToExcel of the same 10,000 listings, for reference.
 // Usage: bench_listops [listings to refresh] (default 1000).
+#include "BenchClock.h"
 #include "EbaySim.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
@@ -20,7 +21,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -50,14 +50,6 @@ Auction RandomListing(QRandomGenerator& rng, int i)
     a.SetEndTime(kNow.AddSecs(static_cast<int64_t>(rng.bounded(30 * 86400))).ToText());
     a.SetCurrentProfit(Money::FromRaw(static_cast<int64_t>(rng.bounded(2000000)) - 1000000));
     return a;
-}
-
-// CPU time of this thread in milliseconds: on a loaded machine wall time also counts the waits for a core.
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 } // namespace

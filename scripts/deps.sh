@@ -10,6 +10,7 @@ PACKAGES=(
   libgl-dev
   xvfb xauth
   fonts-dejavu-core
+  poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

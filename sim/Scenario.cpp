@@ -218,6 +218,8 @@ std::optional<SimFaultKind> FaultKindFromName(const QString& name)
         return SimFaultKind::FalseEnded;
     if (n == QLatin1String("redirect"))
         return SimFaultKind::Redirect;
+    if (n == QLatin1String("wrongpassword"))
+        return SimFaultKind::WrongPassword;
     return std::nullopt;
 }
 
@@ -242,6 +244,8 @@ QString FaultKindName(SimFaultKind kind)
         return QStringLiteral("falseended");
     case SimFaultKind::Redirect:
         return QStringLiteral("redirect");
+    case SimFaultKind::WrongPassword:
+        return QStringLiteral("wrongpassword");
     }
     return QString();
 }
@@ -339,6 +343,8 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         }
         s.files.insert(it.key(), f);
     }
+    if (QString listsError; !ParseUserLists(root, s.lists, &listsError))
+        return done(r.Fail(QStringLiteral("lists"), listsError));
     out = s;
     return done(true);
 }

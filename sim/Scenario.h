@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimTypes.h"
+#include "UserListPages.h"
 
 #include <QHash>
 #include <optional>
@@ -26,6 +27,7 @@ struct SimFile
 //   "timePage": {"form": "tone"|"official", "zone": "auto"|"PDT"|"PST", "offsetSecs", "delaysMs": [...]}
 //   "signInAnswers": [...], "adultLoginAnswers": [...]
 //   "files": {"/Morvask.ini": "text" | {"content": "text", "type": "text/plain"}}
+//   "sellerLists", "bidderLists", "watchLists", "watchHeading": see UserListPages.h
 struct SimScenario
 {
     std::optional<DateTime> now;
@@ -37,6 +39,7 @@ struct SimScenario
     QStringList signInAnswers;
     QStringList adultLoginAnswers;
     QHash<QString, SimFile> files;
+    SimUserLists lists;
 };
 
 // Reads a scenario. Listing times given relative ("endsInSecs") are reckoned from "now", or from
@@ -44,7 +47,7 @@ struct SimScenario
 bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScenario& out, QString* error);
 
 // Fault kinds by name: "delay", "stall", "empty", "close", "notfound", "firewall", "servererror",
-// "falseended", "redirect".
+// "falseended", "redirect", "wrongpassword".
 std::optional<SimFaultKind> FaultKindFromName(const QString& name);
 QString FaultKindName(SimFaultKind kind);
 

@@ -117,6 +117,7 @@ bool SimCore::Load(const QByteArray& json, QString* error)
     m_signInAnswers = s.signInAnswers;
     m_adultAnswers = s.adultLoginAnswers;
     m_files = s.files;
+    m_userLists = s.lists;
     m_sessions.clear();
     m_keys.clear();
     return true;
@@ -409,6 +410,10 @@ SimResponse SimCore::Handle(SimRequest& request, bool record, bool faults)
     case SimFaultKind::ServerError:
         r = HtmlAnswer(SimPages::ServerErrorPage(), 500, "Internal Server Error");
         break;
+    case SimFaultKind::WrongPassword:
+        r = HtmlAnswer(
+            SimPages::SignInAnswerPage(QStringLiteral("wrongPassword"), QString(), ContextLocked()));
+        break;
     case SimFaultKind::Redirect:
         r = HtmlAnswer(SimPages::RedirectPage(fault->location), fault->statusCode, fault->reason);
         if (!fault->location.isEmpty())
@@ -495,6 +500,8 @@ SimResponse SimCore::Route(const SimRequest& request, bool claimEnded)
     }
     if (command == QLatin1String("myebaylogin"))
         return HtmlAnswer(SimPages::SignInPage(ctx));
+    if (const std::optional<QString> page = UserListPage(command, request, params))
+        return HtmlAnswer(*page);
     return HtmlAnswer(SimPages::NotFoundPage(), 404, "Not Found");
 }
 

@@ -105,6 +105,9 @@ private:
     SimResponse BidRequest(const SimRequest& request, const Params& params);
     SimResponse Confirmation(const SimRequest& request, const Params& params);
     QString ApplyBid(SimListing& listing, const QString& user, const Money& maxBid);
+    // The seller, bidder and My eBay pages (UserListPages.cpp); nullopt for other commands.
+    std::optional<QString> UserListPage(const QString& command, const SimRequest& request,
+                                        const Params& params);
 
     mutable QMutex m_mutex;
     QString m_base;
@@ -120,6 +123,7 @@ private:
     QStringList m_adultAnswers;
     SimTimePage m_timePage;
     QHash<QString, SimFile> m_files;
+    SimUserLists m_userLists;
     QList<SimRequest> m_requests;
     std::function<void(const SimRequest&)> m_logger;
     quint64 m_tokenCounter = 0;

@@ -88,6 +88,8 @@ enum class SimFaultKind {
     ServerError, // a 500 answer
     FalseEnded,  // an item page that claims the listing has ended although it runs
     Redirect,    // a redirect answer (statusCode, reason, location)
+    // eBay's final refusal of a sign-in, as for a wrong password (no retry wording)
+    WrongPassword,
 };
 
 struct SimFault

@@ -5,7 +5,12 @@
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
 
+#include <QScopeGuard>
+
+#include <cstdio>
 #include <map>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 std::map<QString, const CliCommand*>& Registry()
@@ -61,6 +66,37 @@ QString TakeOption(QStringList& args, const QString& name, bool* found)
 bool TakeFlag(QStringList& args, const QString& name)
 {
     return args.removeAll(name) > 0;
+}
+
+std::optional<QString> ReadPassword(QTextStream& err)
+{
+    if (qEnvironmentVariableIsSet("MORVASK_PASSWORD"))
+        return qEnvironmentVariable("MORVASK_PASSWORD");
+    FILE* tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return std::nullopt;
+    const auto close = qScopeGuard([tty] { std::fclose(tty); });
+    const int fd = fileno(tty);
+    termios old{};
+    if (tcgetattr(fd, &old) != 0)
+        return std::nullopt;
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+    const auto restore = qScopeGuard([&] { tcsetattr(fd, TCSAFLUSH, &old); });
+    std::fputs("eBay password: ", tty);
+    std::fflush(tty);
+    char buffer[256];
+    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+    std::fputs("\n", tty);
+    if (!read) {
+        err << "morvask-cli: no password read\n";
+        return std::nullopt;
+    }
+    QString password = QString::fromLocal8Bit(buffer);
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+        password.chop(1);
+    return password;
 }
 
 } // namespace CliArgs

@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Auctions;
 class TestClock;
@@ -36,6 +37,9 @@ namespace CliArgs {
 QString TakeOption(QStringList& args, const QString& name, bool* found = nullptr);
 // Removes "--name" from args and says whether it was there.
 bool TakeFlag(QStringList& args, const QString& name);
+// The eBay password from MORVASK_PASSWORD, else asked on the terminal without echo; nullopt when there is
+// neither. Never an argument: the command line is visible to every user of the machine.
+std::optional<QString> ReadPassword(QTextStream& err);
 } // namespace CliArgs
 
 // Tells the user, on err, when the last Load of list left records out: how many, and where the file as

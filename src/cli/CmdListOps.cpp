@@ -10,6 +10,9 @@
 #include "profit/ProfitSaleOptions.h"
 #include "web/AuctionListOps.h"
 #include "web/ItemRefresh.h"
+#include "web/MassAddEbay.h"
+#include "web/SignIn.h"
+#include "web/Sites.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -108,6 +111,8 @@ const QString kAddUsage = u"add FILE ITEM... "_s + CliRunOptions::Usage();
 const QString kRefreshUsage = u"refresh FILE [ITEM,ITEM,...] "_s + CliRunOptions::Usage();
 const QString kParseUsage = u"parse-item --item N PAGE [--json] "_s + CliRunOptions::Usage();
 const QString kExportUsage = u"export FILE OUT [--force]"_s;
+const QString kMassAddUsage =
+    u"mass-add FILE (--seller ID | --bidder ID | --watch-list ID) [--limit N] "_s + CliRunOptions::Usage();
 
 int RunAdd(CliContext& ctx)
 {
@@ -250,6 +255,89 @@ int RunExport(CliContext& ctx)
     return RunExportCommand(list, out, current) == ExportOutcome::Exported && !partial ? 0 : 1;
 }
 
+// The terminal's part of the bulk add: the list is saved where the window would rebuild its grid.
+class CliMassAddHost : public MassAddHost
+{
+public:
+    explicit CliMassAddHost(Auctions& list) : m_list(list) {}
+    void RebuildGrid() override { saved = m_list.Save(); }
+    bool saved = true;
+
+private:
+    Auctions& m_list;
+};
+
+int RunMassAdd(CliContext& ctx)
+{
+    QStringList args = ctx.args;
+    CliRunOptions options;
+    if (!options.Take(args, ctx.err))
+        return 2;
+    if (args.contains(u"--password"_s)) {
+        ctx.err << "morvask-cli: a password is never given as an argument; set MORVASK_PASSWORD or type it "
+                   "when asked\n";
+        return 2;
+    }
+    struct Choice
+    {
+        const char16_t* option;
+        MassAddSource source;
+    };
+    QString userId;
+    std::optional<MassAddSource> source;
+    for (const Choice& c :
+         {Choice{u"--seller", MassAddSource::Seller}, Choice{u"--bidder", MassAddSource::Bidder},
+          Choice{u"--watch-list", MassAddSource::WatchList}}) {
+        bool found = false;
+        const QString id = CliArgs::TakeOption(args, QString::fromUtf16(c.option), &found);
+        if (!found)
+            continue;
+        if (source || id.trimmed().isEmpty())
+            return Usage(ctx, kMassAddUsage);
+        source = c.source;
+        userId = id.trimmed();
+    }
+    bool hasLimit = false;
+    const QString limitText = CliArgs::TakeOption(args, u"--limit"_s, &hasLimit);
+    bool limitOk = !hasLimit;
+    const int limit = hasLimit ? limitText.toInt(&limitOk) : 10000;
+    if (!source || !limitOk || limit <= 0 || args.size() != 1 || args.first().startsWith(u"--"))
+        return Usage(ctx, kMassAddUsage);
+
+    QString password;
+    if (*source == MassAddSource::WatchList) {
+        const std::optional<QString> typed = CliArgs::ReadPassword(ctx.err);
+        if (!typed || typed->trimmed().isEmpty()) {
+            ctx.err << "morvask-cli: no password (set MORVASK_PASSWORD or run on a terminal)\n";
+            return 2;
+        }
+        password = *typed;
+    }
+
+    // Running the command is the user's yes to its question.
+    Run run(ctx.err, true);
+    SettingsWindow settingsWindow;
+    GetSettings(settingsWindow, SiteDefaultAddresses());
+    InstallAdultSignIn();
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    bool partial = false;
+    if (!LoadList(list, args.first(), true, ctx.err, &partial))
+        return 2;
+    CliMassAddHost host(list);
+    MassAddEbay command(list, host);
+    const MassAddOutcome outcome = command.Run(*source, userId, password, limit);
+    for (const QString& number : command.Added())
+        ctx.out << number << "\tadded\t" << list.Item(number)->Description() << '\n';
+    for (const QString& number : command.NotAdded())
+        ctx.out << number << "\tnot added\n";
+    if (!host.saved)
+        ctx.err << "morvask-cli: cannot save " << args.first() << " (see the log)\n";
+    const bool fine = outcome == MassAddOutcome::NothingFound ||
+                      (outcome == MassAddOutcome::Added && command.NotAdded().isEmpty() && host.saved);
+    return fine && !partial ? 0 : 1;
+}
+
 const CliCommand kAdd(u"add"_s, kAddUsage,
                       u"add listings by item number, read from eBay (exit 1: some not added)"_s, RunAdd);
 const CliCommand kRefresh(u"refresh"_s, kRefreshUsage,
@@ -260,5 +348,8 @@ const CliCommand kParseItem(u"parse-item"_s, kParseUsage,
                             RunParseItem);
 const CliCommand kExport(u"export"_s, kExportUsage,
                          u"write the tab-delimited export; --force replaces an existing OUT"_s, RunExport);
+const CliCommand kMassAdd(u"mass-add"_s, kMassAddUsage,
+                          u"add a seller's or a bidder's listings or a watch list (exit 1: some not added)"_s,
+                          RunMassAdd);
 
 } // namespace

@@ -12,9 +12,6 @@
 #include <QScopeGuard>
 
 #include <cmath>
-#include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,39 +45,6 @@ public:
 private:
     QTextStream& m_err;
 };
-
-// The password from MORVASK_PASSWORD, else asked on the terminal without echo. Never an argument: the
-// command line is visible to every user of the machine.
-std::optional<QString> ReadPassword(QTextStream& err)
-{
-    if (qEnvironmentVariableIsSet("MORVASK_PASSWORD"))
-        return qEnvironmentVariable("MORVASK_PASSWORD");
-    FILE* tty = std::fopen("/dev/tty", "r+");
-    if (!tty)
-        return std::nullopt;
-    const auto close = qScopeGuard([tty] { std::fclose(tty); });
-    const int fd = fileno(tty);
-    termios old{};
-    if (tcgetattr(fd, &old) != 0)
-        return std::nullopt;
-    termios quiet = old;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(fd, TCSAFLUSH, &quiet);
-    const auto restore = qScopeGuard([&] { tcsetattr(fd, TCSAFLUSH, &old); });
-    std::fputs("eBay password: ", tty);
-    std::fflush(tty);
-    char buffer[256];
-    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
-    std::fputs("\n", tty);
-    if (!read) {
-        err << "morvask-cli: no password read\n";
-        return std::nullopt;
-    }
-    QString password = QString::fromLocal8Bit(buffer);
-    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
-        password.chop(1);
-    return password;
-}
 
 int Usage(QTextStream& err)
 {
@@ -139,7 +103,7 @@ int Snipe(CliContext& ctx)
             return 2;
         }
     }
-    const std::optional<QString> password = ReadPassword(ctx.err);
+    const std::optional<QString> password = CliArgs::ReadPassword(ctx.err);
     if (!password || password->trimmed().isEmpty()) {
         ctx.err << "morvask-cli: no password (set MORVASK_PASSWORD or run on a terminal)\n";
         return 2;

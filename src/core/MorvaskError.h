@@ -33,6 +33,7 @@ inline constexpr long kTypeMismatch = 13;
 inline constexpr long kFileAccess = 75;
 inline constexpr long kObjectNotSet = 91;
 inline constexpr long kDuplicateKey = 457;
+inline constexpr long kPrinterError = 482;
 inline constexpr long kInvalidCategory = 4096;
 // A start-up step that failed with this number lets the load go on with the next step.
 inline constexpr long kContinueLoad = 50003;

@@ -311,7 +311,8 @@ QString SortFieldForColumn(int column)
 }
 
 std::array<int, GridColumn::Count> ResizedColumnWidths(int w,
-                                                       const std::array<int, GridColumn::Count>& current)
+                                                       const std::array<int, GridColumn::Count>& current,
+                                                       const std::array<int, GridColumn::Count>& minimums)
 {
     // Shares of the width beside the item-number column, in 8380ths. The item-number column was 1000 twips
     // in the design; it is wider where the font needs it, and the shares are of what it leaves.
@@ -322,6 +323,18 @@ std::array<int, GridColumn::Count> ResizedColumnWidths(int w,
     for (int i = 0; i < 6; ++i)
         widths[GridColumn::Description + i] =
             static_cast<int>(std::lround(double(w - beside) * kShares[i] / 8380.0));
+
+    // Headings the font makes wider than their share take the room from the description.
+    int deficit = 0;
+    for (int c = GridColumn::HighBid; c < GridColumn::TimeRemaining; ++c) {
+        if (widths[c] < minimums[c]) {
+            deficit += minimums[c] - widths[c];
+            widths[c] = minimums[c];
+        }
+    }
+    deficit += std::max(0, minimums[GridColumn::TimeRemaining] - LastColumnWidth(w, widths, true));
+    const int description = widths[GridColumn::Description];
+    widths[GridColumn::Description] = std::max(description - deficit, description / 2);
     return widths;
 }
 

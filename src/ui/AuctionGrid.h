@@ -146,9 +146,12 @@ QList<GridRow> BuildGridRows(Auctions& list, const Settings& settings, DisplayFi
 QString SortFieldForColumn(int column);
 
 // Column widths in twips for a grid W twips wide: columns 2 to 7 take their shares of the width beside the
-// item-number column (at least 1000 twips), the others are left alone.
-std::array<int, GridColumn::Count> ResizedColumnWidths(int gridWidthTwips,
-                                                       const std::array<int, GridColumn::Count>& current);
+// item-number column (at least 1000 twips), the others are left alone. With the widths the headings need
+// (minimums), a narrower column is widened to its heading and the description gives the room (down to half
+// its share); the last column's need is met the same way, reckoned with a scroll bar.
+std::array<int, GridColumn::Count>
+ResizedColumnWidths(int gridWidthTwips, const std::array<int, GridColumn::Count>& current,
+                    const std::array<int, GridColumn::Count>& minimums = {});
 // The width of column 8: W - S - 355 with a vertical scroll bar, W - S - 100 without; never below 0.
 int LastColumnWidth(int gridWidthTwips, const std::array<int, GridColumn::Count>& widths, bool scrollBar);
 // Whether the grid shows a vertical scroll bar: its height is below row 0's height times the rows plus 75.

@@ -19,14 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The shares of columns 2 to 7 in the width beside the item-number column, in 8380ths; column 8 takes the
-// rest (1492).
-constexpr std::array<int, 6> kShares = {3768, 828, 444, 444, 684, 720};
-constexpr int kShareTotal = 8380;
-constexpr int kRestShare = kShareTotal - 3768 - 828 - 444 - 444 - 684 - 720;
-// Twips the grid keeps free beside its columns when it shows a vertical scroll bar.
-constexpr int kScrollBarAllowance = 355;
-
 // The fixed first column is drawn like the headings, in the light grey of a classic grid's fixed cells.
 const QColor kFixedCell(0xF0, 0xF0, 0xF0);
 
@@ -189,6 +181,20 @@ void AuctionGridView::FillRows()
     setUpdatesEnabled(true);
 }
 
+void AuctionGridView::RemoveListingRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows.removeAt(row);
+    removeRow(row);
+}
+
+void AuctionGridView::ClearCurrentRow()
+{
+    selectionModel()->clearSelection();
+    selectionModel()->clearCurrentIndex();
+}
+
 void AuctionGridView::SetRowBold(int row, bool bold)
 {
     if (row < 0 || row >= m_rows.size())
@@ -292,41 +298,53 @@ void AuctionGridView::CheckScrollBar()
 void AuctionGridView::ResizeColumns()
 {
     const std::array<int, GridColumn::Count> widths =
-        ResizedColumnWidths(Twips::FromPixels(width()), ColumnWidthsTwips());
+        ResizedColumnWidths(Twips::FromPixels(width()), ColumnWidthsTwips(), HeadingWidthsTwips());
     for (int c = GridColumn::Hidden; c < GridColumn::TimeRemaining; ++c)
         setColumnWidth(c, Twips::ToPixels(widths[c]));
     CheckScrollBar();
 }
 
-int AuctionGridView::HeadingWidthPixels(int column) const
+std::array<int, GridColumn::Count> AuctionGridView::HeadingWidthsTwips() const
 {
-    return horizontalHeader()->sectionSizeHint(column);
+    std::array<int, GridColumn::Count> widths{};
+    for (int c = GridColumn::Description; c < GridColumn::Count; ++c)
+        widths[c] = Twips::FromPixels(horizontalHeader()->sectionSizeHint(c));
+    return widths;
 }
 
 int AuctionGridView::WidthForHeadingsTwips() const
 {
-    // Each shared column gets share/8380 of the width beside the item-number column, and the last column the
-    // rest less the scroll bar's allowance; the widest demand decides.
-    const int beside = Twips::FromPixels(columnWidth(GridColumn::Number)) + 5;
-    double needed = 0;
-    for (int i = 0; i < int(kShares.size()); ++i) {
-        const int need = Twips::FromPixels(HeadingWidthPixels(GridColumn::Description + i));
-        needed = std::max(needed, beside + double(need) * kShareTotal / kShares[i]);
+    const std::array<int, GridColumn::Count> needed = HeadingWidthsTwips();
+    const std::array<int, GridColumn::Count> current = ColumnWidthsTwips();
+    // The widths grow with the grid, so the first width where everything fits is the answer; a pixel at a
+    // time is fine enough.
+    const int step = std::max(1, Twips::FromPixels(1));
+    for (int w = 0; w < 60000; w += step) {
+        std::array<int, GridColumn::Count> widths = ResizedColumnWidths(w, current, needed);
+        widths[GridColumn::TimeRemaining] = LastColumnWidth(w, widths, true);
+        bool fits = true;
+        for (int c = GridColumn::Description; c < GridColumn::Count && fits; ++c)
+            fits = widths[c] >= needed[c];
+        if (fits)
+            return w;
     }
-    const int last = Twips::FromPixels(HeadingWidthPixels(GridColumn::TimeRemaining));
-    needed = std::max(needed, beside + double(last + kScrollBarAllowance - 5) * kShareTotal / kRestShare);
-    return int(std::ceil(needed));
+    return 60000;
 }
 
 void AuctionGridView::UpdateCountdown()
 {
-    if (m_rows.isEmpty() || !m_ebayNow)
+    if (!m_rows.isEmpty() && m_ebayNow)
+        UpdateCountdownAt(m_ebayNow());
+}
+
+void AuctionGridView::UpdateCountdownAt(const DateTime& now)
+{
+    if (m_rows.isEmpty())
         return;
     const int first = std::max(0, rowAt(0));
     int last = rowAt(viewport()->height() - 1);
     if (last < 0)
         last = int(m_rows.size()) - 1;
-    const DateTime now = m_ebayNow();
     for (int r = first; r <= last && r < m_rows.size(); ++r) {
         const std::optional<QString> left = CountdownText(m_rows[r], now);
         if (!left)

@@ -28,6 +28,10 @@ public:
     // Shows the rows, keeping the selected listings, the current one and the scroll position.
     void SetRows(QList<GridRow> rows);
     const QList<GridRow>& Rows() const { return m_rows; }
+    // Takes one row out without a rebuild (a deleted listing).
+    void RemoveListingRow(int row);
+    // No current row and no selection: the heading row is current.
+    void ClearCurrentRow();
     // Makes columns 2 to 8 of a row bold or not (the row mark), without a rebuild.
     void SetRowBold(int row, bool bold);
 
@@ -45,14 +49,18 @@ public:
     void CheckScrollBar();
     // Columns 2 to 7 by their shares of the width beside the item-number column, then the last column.
     void ResizeColumns();
+    // The widths (twips) the headings need to be shown whole.
+    std::array<int, GridColumn::Count> HeadingWidthsTwips() const;
     // The smallest grid width (twips) at which no heading is cut when the columns share it as ResizeColumns
     // does.
     int WidthForHeadingsTwips() const;
 
     // eBay time now, for the countdown and the snipe tooltip (the window passes its clock).
     void SetEbayClock(std::function<DateTime()> ebayNow) { m_ebayNow = std::move(ebayNow); }
-    // Moves the "Time Remaining" cells of the rows on screen to the time left now. Nothing else changes.
+    // Moves the "Time Remaining" cells of the rows on screen to the time left at eBay time now (from the
+    // clock when not given). Nothing else changes.
     void UpdateCountdown();
+    void UpdateCountdownAt(const DateTime& ebayNow);
 
     // The tooltip at a point of the viewport: the listing's notes, the whole text of a cut cell, and for a
     // pending snipe's "My Proxy" cell when it fires.
@@ -88,7 +96,6 @@ private:
     void RestoreSelection(const KeptSelection& kept);
     void FillRows();
     bool CellTextCut(int row, int column) const;
-    int HeadingWidthPixels(int column) const;
 
     QList<GridRow> m_rows;
     std::function<DateTime()> m_ebayNow;

@@ -14,6 +14,7 @@ enum class Command {
     FileSaveAs,
     FileExport,
     FilePrint,
+    FilePrintPdf,
     FileExit,
     OpenAuctionPage,
     RowDelete,
@@ -54,6 +55,14 @@ struct RowState
 
 // The state of a row: current is the listing of the selected current row, or nullptr for none.
 RowState RowStateOf(const Auctions* list, const Auction* current, const QString& ebayId);
+
+// Whether a text reads as a number (blanks around it allowed), in the C form or the user's own.
+bool IsNumericText(const QString& text);
+
+// What the add box keeps of a text typed or pasted into it: an item page's address becomes its item number
+// ("item=<digits>", ".../itm/<digits>", ".../itm/<title>/<digits>", over http or https), and a number stays;
+// anything else empties the box.
+QString AddBoxText(const QString& text);
 
 // The enable rules of the table.
 namespace EnableRule {

@@ -1,9 +1,10 @@
 #include "frmAuctions.h"
 
 #include "AlertCenter.h"
-#include "BidCommands.h"
 #include "AuctionGridView.h"
+#include "BidCommands.h"
 #include "Colors.h"
+#include "DesktopBrowser.h"
 #include "InstanceChannel.h"
 #include "TrayIcon.h"
 #include "Twips.h"
@@ -13,6 +14,7 @@
 #include "core/ShutdownSignals.h"
 #include "core/Text.h"
 #include "core/TextHelpers.h"
+#include "core/WebPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +64,12 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
     m_tmrRefresh->setObjectName(u"tmrRefresh"_s);
     m_tmrRefresh->setInterval(1000);
     connect(m_tmrRefresh, &QTimer::timeout, this, &frmAuctions::tmrRefresh_Timer);
+    // The countdown of the grid and the clock panel run on their own, also while tmrRefresh waits for a
+    // dialog.
+    m_tmrCountdown = new QTimer(this);
+    m_tmrCountdown->setObjectName(u"tmrCountdown"_s);
+    m_tmrCountdown->setInterval(1000);
+    connect(m_tmrCountdown, &QTimer::timeout, this, &frmAuctions::tmrCountdown_Timer);
 
     m_scheduler = new SnipeScheduler(*this, nullptr, this);
     m_scheduler->setObjectName(u"tmrCheckSnipe"_s);
@@ -91,6 +99,8 @@ frmAuctions::~frmAuctions()
 {
     m_scheduler->Stop();
     m_scheduler->SetAuctions(nullptr);
+    if (m_browser && Browser() == m_browser.get())
+        SetBrowserLauncher(nullptr);
     if (&Ui() == static_cast<UiHooks*>(this))
         SetUi(nullptr);
     if (m_auctionsHost && &AuctionsHost() == m_auctionsHost.get())
@@ -118,6 +128,11 @@ void frmAuctions::BuildMenus()
     m_mnuToolsURLs->setObjectName(u"mnuToolsURLs"_s);
     m_mnuToolsURLs->menuAction()->setObjectName(u"mnuToolsURLs"_s);
     m_mnuToolsURLs->setEnabled(false);
+    // The first shortcut's item always exists; LoadURLMenuItems adds the others.
+    QAction* firstShortcut = m_mnuToolsURLs->addAction(u"(none)"_s);
+    firstShortcut->setObjectName(u"mnuToolsURL0"_s);
+    connect(firstShortcut, &QAction::triggered, this, [this] { mnuToolsURL_Click(0); });
+    m_mnuToolsURL << firstShortcut;
 
     for (size_t i = 0; i < CommandTable().size(); ++i) {
         const CommandSpec& spec = CommandTable()[i];
@@ -164,6 +179,7 @@ void frmAuctions::BuildMenus()
                 auto* item = menu->addAction(QString());
                 item->setObjectName(u"mnuRecentFiles"_s + QString::number(i));
                 item->setVisible(false);
+                connect(item, &QAction::triggered, this, [this, i] { mnuRecentFiles_Click(i); });
                 m_mnuRecentFiles << item;
             }
         }
@@ -210,9 +226,12 @@ void frmAuctions::BuildControls()
     m_line2->setFrameShadow(QFrame::Plain);
 
     m_grid = new AuctionGridView(central);
+    m_grid->setAccessibleName(u"Auctions"_s);
 
     m_txtItemNumber = new QLineEdit(central);
     m_txtItemNumber->setObjectName(u"txtItemNumber"_s);
+    // The box has no label of its own; its button says what it is for.
+    m_txtItemNumber->setAccessibleName(u"eBay item number"_s);
     m_txtItemNumber->installEventFilter(this);
     connect(m_txtItemNumber, &QLineEdit::textChanged, this, &frmAuctions::txtItemNumber_Change);
     connect(m_txtItemNumber, &QLineEdit::returnPressed, this, [this] {
@@ -292,8 +311,20 @@ void frmAuctions::BuildControls()
     m_panel2->setObjectName(u"StatusBar1Panel2"_s);
     m_panel2->setFrameShape(QFrame::StyledPanel);
     m_panel2->setFrameShadow(QFrame::Sunken);
-    m_panel2->setFixedWidth(Twips::ToPixels(2060));
-    status->addWidget(m_panel1);
+    // 2060 twips, or what the countdown needs in the desktop's font.
+    m_panel2->setFixedWidth(std::max(
+        Twips::ToPixels(2060), m_panel2->fontMetrics().horizontalAdvance(u"Refresh Countdown: 00:00"_s) +
+                                   3 * m_panel2->fontMetrics().averageCharWidth()));
+    // eBay time and the program clock's offset, in sight.
+    m_panel3 = new QLabel(status);
+    m_panel3->setObjectName(u"StatusBar1Panel3"_s);
+    m_panel3->setFrameShape(QFrame::StyledPanel);
+    m_panel3->setFrameShadow(QFrame::Sunken);
+    m_panel3->setFixedWidth(m_panel3->fontMetrics().horizontalAdvance(
+                                u"eBay 00:00:00 PDT \u00b7 clock +000.0 s (not synchronised)"_s) +
+                            4 * m_panel3->fontMetrics().averageCharWidth());
+    status->addWidget(m_panel1, 1);
+    status->addPermanentWidget(m_panel3);
     status->addPermanentWidget(m_panel2);
 }
 
@@ -304,6 +335,7 @@ void frmAuctions::SetUpGridColumns()
 
 void frmAuctions::ConnectGrid()
 {
+    m_grid->SetEbayClock([this] { return EbayNow(); });
     connect(m_grid, &AuctionGridView::HeadingClicked, this, [this](int column) {
         RunLogged(u"frmAuctions.mfgAuctions_Click"_s, [&] { SortByColumn(column); });
     });
@@ -452,8 +484,11 @@ void frmAuctions::ResizeControls()
         m_cmdRefresh->setGeometry(Twips::ToPixels(refreshLeft), Twips::ToPixels(below),
                                   Twips::ToPixels(refreshWidth), Twips::ToPixels(addHeight));
 
-        m_panel1->setFixedWidth(Twips::ToPixels(isMaximized() ? w - 2250 : w - 2625));
-        m_panel2->setFixedWidth(Twips::ToPixels(2060));
+        // The clock panel sits between the two panels of the design and takes its width from the first, and
+        // so does the countdown's panel where the font makes it wider than 2060 twips.
+        const int beside = Twips::FromPixels(m_panel3->width()) + Twips::FromPixels(m_panel2->width()) - 2060;
+        m_panel1->setFixedWidth(
+            Twips::ToPixels(std::max(600, (isMaximized() ? w - 2250 : w - 2625) - beside)));
 
         m_grid->ResizeColumns();
     } catch (const std::exception& e) {
@@ -575,7 +610,8 @@ bool frmAuctions::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool typed = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
                            key->key() != Qt::Key_Tab && key->key() != Qt::Key_Escape;
-        if (typed && !key->text().isEmpty()) {
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (typed && !shortcut && !key->text().isEmpty()) {
             // Only a number may be typed; Ctrl+V pastes as it is and the change rule cleans it up.
             int code = key->text().at(0).unicode();
             if (code != 22) {

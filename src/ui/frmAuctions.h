@@ -16,10 +16,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AlertCenter;
 class BidCommands;
 class AuctionGridView;
+class DesktopBrowser;
 class InstanceChannel;
 class ShutdownSignals;
 class TrayIcon;
@@ -98,6 +100,20 @@ public:
     QList<int> SelectedRows() const;
     QStringList SelectedItemNumbers() const;
 
+    // Holds tmrRefresh while a modal dialog is open or a long command runs, and starts it again however the
+    // command ends.
+    class RefreshPause
+    {
+    public:
+        explicit RefreshPause(frmAuctions& w) : m_w(w) { m_w.SetRefreshTimerEnabled(false); }
+        ~RefreshPause() { m_w.SetRefreshTimerEnabled(true); }
+        RefreshPause(const RefreshPause&) = delete;
+        RefreshPause& operator=(const RefreshPause&) = delete;
+
+    private:
+        frmAuctions& m_w;
+    };
+
     // --- Refresh cycle ---
     RefreshCycle& Cycle() { return m_cycle; }
     void tmrRefresh_Timer();
@@ -118,10 +134,19 @@ public:
     QAction* Action(Command command) const { return m_actions[size_t(command)]; }
     // Runs a command as its menu item does (nothing when it is disabled).
     void Run(Command command);
+    // The state the enable rules look at: the list and the grid's current row.
+    RowState CurrentRowState() const;
     void cmdAddAuction_Click();
+    // Opens a listing's item page on the preferred eBay site; without oneBrowser, UseOneBrowserInstance
+    // decides.
+    void OpenAuction(const Auction& auction, std::optional<bool> oneBrowser = std::nullopt);
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // File > Print, File > Print to PDF and Action > Mass Add eBay Auctions (frmAuctionsBulk.cpp).
+    void mnuFilePrint_Click();
+    void mnuFilePrintPdf_Click();
+    void mnuActionMassAddEbay_Click();
     // The pending-bid commands (BidCommands.h).
     void mnuActionBid_Click();
     void mnuActionBidCancel_Click();
@@ -151,10 +176,22 @@ public:
     void SynchronizeTimeToEbay() override;
     void SetCurrentAuctionsFile(const QString& path) override { m_currentAuctionsFile = path; }
     void SetWebShortcuts(const MyDictionary& shortcuts) override;
-    void LoadURLMenuItems() override {}
+    // Rebuilds Tools > "&Open URL" from gdicURLS().
+    void LoadURLMenuItems() override;
     void SetRecentFiles(const QStringList& paths) override { m_recentFiles = paths; }
+    // Oldest first.
     const QStringList& RecentFiles() const { return m_recentFiles; }
+    void AddRecentlyUsedFile(const QString& path);
+    void RemoveRecentlyUsedFile(const QString& path);
     void PopulateRecentlyUsedFiles();
+
+    // --- The live grid and the clock ---
+    // Once a second: the countdown of the rows on screen and the clock panel. Nothing else changes.
+    void tmrCountdown_Timer();
+    // The third panel of the status bar: eBay time, the program clock's offset, the last synchronisation.
+    QString Panel3Text() const;
+    // eBay now, as the snipe scheduler reckons it.
+    DateTime EbayNow();
 
     AlertCenter& Alerts() { return *m_alertCenter; }
     TrayIcon& Tray() { return *m_tray; }
@@ -200,14 +237,38 @@ private:
     static const std::array<CommandSpec, size_t(Command::Count)>& CommandTable();
     static const CommandSpec& Spec(Command command) { return CommandTable()[size_t(command)]; }
 
+    // The commands' handlers.
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSaveAs_Click();
+    void mnuFileExport_Click();
+    void mnuRecentFiles_Click(int index);
+    void mnuActionOpenAuctionPage_Click();
+    void mnuActionRowDelete_Click();
+    void mnuActionBidHistory_Click();
+    void mnuToolsURL_Click(int index);
+    void mnuHelpContents_Click();
+    void mnuHelpIndex_Click();
+    void mnuHelpWeb_Click();
+    void mnuHelpAbout_Click();
+    // Runs a file command; an error is logged under context and its description shown in a message box.
+    void RunReported(const QString& context, const std::function<void()>& handler);
+    // Replaces the list by the listings of the file and shows them.
+    void OpenAuctionsFile(const QString& path);
+    void StoreRecentFiles();
+    // An operation that lets window events run is using the list (a refresh, a rebuild, a snipe): the
+    // commands that remove or replace listings wait for it to end.
+    bool ListInUse() const;
+    bool RefuseWhileInUse();
+    void ShowHelpPage(const QString& page);
+    void UpdateClockPanel(const DateTime& ebayNow);
+
     // Building the window.
     void BuildMenus();
     void BuildToolbar();
     void BuildControls();
     void SetUpGridColumns();
     void ConnectGrid();
-    // The state the enable rules look at.
-    RowState CurrentRowState() const;
 
     // Start-up and shut-down.
     bool RunStartupStep(const std::function<void()>& step);
@@ -290,6 +351,7 @@ private:
     QRadioButton* m_optShowClosed = nullptr;
     QLabel* m_panel1 = nullptr;
     QLabel* m_panel2 = nullptr;
+    QLabel* m_panel3 = nullptr;
     QFrame* m_line1 = nullptr;
     QFrame* m_line2 = nullptr;
     QToolBar* m_toolbar = nullptr;
@@ -299,6 +361,7 @@ private:
     QMenu* m_mnuToolsURLs = nullptr;
     QMenu* m_mnuHelp = nullptr;
     QList<QAction*> m_mnuRecentFiles;
+    QList<QAction*> m_mnuToolsURL;
     QAction* m_mnuRecentFilesSep = nullptr;
     QLabel* m_lblPendingColor = nullptr;
     QLabel* m_lblOutBidColor = nullptr;
@@ -306,6 +369,7 @@ private:
     QLabel* m_lblHighBidderColor = nullptr;
     QLabel* m_imgNotes = nullptr;
     QTimer* m_tmrRefresh = nullptr;
+    QTimer* m_tmrCountdown = nullptr;
 
     // State
     std::unique_ptr<Auctions> m_auctions;
@@ -320,9 +384,11 @@ private:
     RefreshCycle m_cycle;
     GridColors m_colors;
     QStringList m_recentFiles;
-    MyDictionary m_webShortcuts;
+    std::unique_ptr<DesktopBrowser> m_browser;
+    // Local time of the last clock synchronisation and whether it worked; none before the first.
+    std::optional<DateTime> m_lastSynch;
+    bool m_lastSynchOk = false;
     QString m_currentAuctionsFile;
-    QString m_helpFile;
     QString m_helpUrl;
     DisplayFilter m_filter = DisplayFilter::All;
     int m_sortColumn = 0;

@@ -8,11 +8,13 @@
 #include "DialogSeam.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/PendingSaleOptions.h"
 #include "core/ProgramFlags.h"
 #include "core/Text.h"
+#include "core/WebPages.h"
 #include "frmCloseWarning.h"
 #include "frmSplash.h"
 #include "web/AuctionListOps.h"
@@ -24,6 +26,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -45,26 +48,12 @@ inline constexpr char16_t kSynchronizing[] = u"Synchronizing PC clock with eBay.
 inline constexpr char16_t kFinishedSynch[] = u" Finished synchronizing PC clock with eBay";
 inline constexpr char16_t kTrayRefreshContext[] = u"frmAuctions.mnuSysTrayPopRefresh_Click";
 inline constexpr char16_t kChangeContext[] = u"frmAuctions.txtItemNumber_Change";
-inline constexpr char16_t kRecentContext[] = u"frmAuctions.PopulateRecentlyUsedFiles";
 inline constexpr char16_t kAlertContext[] = u"frmAuctions.RaiseAlert";
 } // namespace CommandText
 
 using namespace CommandText;
 
 namespace {
-
-// Whether a text reads as a number (blanks around it allowed), in the C form or the user's own.
-bool IsNumeric(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    t.toDouble(&ok);
-    if (!ok)
-        QLocale().toDouble(t, &ok);
-    return ok;
-}
 
 } // namespace
 
@@ -76,81 +65,92 @@ const std::array<frmAuctions::CommandSpec, size_t(Command::Count)>& frmAuctions:
 {
     using S = QStyle;
     namespace R = EnableRule;
+    // clang-format off
     static const std::array<CommandSpec, size_t(Command::Count)> table = {{
-        {Command::FileNew, Menu::File, u"mnuFileNew", u"&New", u"Ctrl+N", u"New",
-         u"Create new empty auctions file", S::SP_FileIcon, Plain, u"frmAuctions.mnuFileNew_Click", nullptr,
-         nullptr},
-        {Command::FileOpen, Menu::File, u"mnuFileOpen", u"&Open...", u"Ctrl+O", u"Open",
-         u"Open auctions file...", S::SP_DialogOpenButton, Plain, u"frmAuctions.mnuFileOpen_Click", nullptr,
-         nullptr},
-        {Command::FileSaveAs, Menu::File, u"mnuFileSaveAs", u"Save &As...", nullptr, u"Save", u"Save as...",
-         S::SP_DialogSaveButton, MenuGroupEnd | ToolbarGroupEnd, u"frmAuctions.mnuFileSaveAs_Click", nullptr,
-         nullptr},
-        {Command::FileExport, Menu::File, u"mnuFileExport", u"&Export for Excel...", nullptr, nullptr,
-         nullptr, S::SP_FileIcon, Plain, u"frmAuctions.mnuFileExport_Click", nullptr, nullptr},
-        {Command::FilePrint, Menu::File, u"mnuFilePrint", u"&Print", nullptr, nullptr, nullptr,
-         S::SP_FileIcon, RecentFilesAfter | MenuGroupEnd, u"frmAuctions.mnuFilePrint_Click", nullptr,
-         nullptr},
-        {Command::FileExit, Menu::File, u"mnuFileExit", u"E&xit", nullptr, nullptr, nullptr,
-         S::SP_DialogCloseButton, Plain, u"frmAuctions.mnuFileExit_Click", &frmAuctions::mnuFileExit_Click,
-         nullptr},
+        // Command, menu, objectName, caption, shortcut, toolbar key, toolbar tooltip, icon, placing,
+        // error context, handler, enable rule
+        {Command::FileNew, Menu::File, u"mnuFileNew", u"&New", u"Ctrl+N",
+         u"New", u"Create new empty auctions file", S::SP_FileIcon, Plain,
+         u"frmAuctions.mnuFileNew_Click", &frmAuctions::mnuFileNew_Click, nullptr},
+        {Command::FileOpen, Menu::File, u"mnuFileOpen", u"&Open...", u"Ctrl+O",
+         u"Open", u"Open auctions file...", S::SP_DialogOpenButton, Plain,
+         u"frmAuctions.mnuFileOpen_Click", &frmAuctions::mnuFileOpen_Click, nullptr},
+        {Command::FileSaveAs, Menu::File, u"mnuFileSaveAs", u"Save &As...", nullptr,
+         u"Save", u"Save as...", S::SP_DialogSaveButton, MenuGroupEnd | ToolbarGroupEnd,
+         u"frmAuctions.mnuFileSaveAs_Click", &frmAuctions::mnuFileSaveAs_Click, nullptr},
+        {Command::FileExport, Menu::File, u"mnuFileExport", u"&Export for Excel...", nullptr,
+         nullptr, nullptr, S::SP_FileIcon, Plain,
+         u"frmAuctions.mnuFileExport_Click", &frmAuctions::mnuFileExport_Click, nullptr},
+        {Command::FilePrint, Menu::File, u"mnuFilePrint", u"&Print", nullptr,
+         nullptr, nullptr, S::SP_FileIcon, Plain,
+         u"frmAuctions.mnuFilePrint_Click", &frmAuctions::mnuFilePrint_Click, nullptr},
+        {Command::FilePrintPdf, Menu::File, u"mnuFilePrintPdf", u"Print to &PDF...", nullptr,
+         nullptr, nullptr, S::SP_FileIcon, RecentFilesAfter | MenuGroupEnd,
+         u"frmAuctions.mnuFilePrintPdf_Click", &frmAuctions::mnuFilePrintPdf_Click, nullptr},
+        {Command::FileExit, Menu::File, u"mnuFileExit", u"E&xit", nullptr,
+         nullptr, nullptr, S::SP_DialogCloseButton, Plain,
+         u"frmAuctions.mnuFileExit_Click", &frmAuctions::mnuFileExit_Click, nullptr},
 
-        {Command::OpenAuctionPage, Menu::Action, u"mnuActionOpenAuctionPage", u"&Open Auction Page(s)",
-         nullptr, u"OpenAuction", u"Open auction page(s)", S::SP_DirLinkIcon, Plain,
-         u"frmAuctions.mnuActionOpenAuctionPage_Click", nullptr, R::AnyListing},
-        {Command::RowDelete, Menu::Action, u"mnuActionRowDelete", u"&Delete Row(s)", nullptr, u"Delete",
-         u"Delete selected row(s)", S::SP_TrashIcon, Plain, u"frmAuctions.mnuActionRowDelete_Click", nullptr,
+        {Command::OpenAuctionPage, Menu::Action, u"mnuActionOpenAuctionPage", u"&Open Auction Page(s)", nullptr,
+         u"OpenAuction", u"Open auction page(s)", S::SP_DirLinkIcon, Plain,
+         u"frmAuctions.mnuActionOpenAuctionPage_Click", &frmAuctions::mnuActionOpenAuctionPage_Click,
          R::AnyListing},
-        {Command::RowUpdate, Menu::Action, u"mnuActionRowUpdate", u"&Update Selected Row(s) Only",
-         u"Shift+F5", u"UpdateRow", u"Update selected row(s) only", S::SP_BrowserReload,
-         MenuGroupEnd | ToolbarGroupEnd, u"frmAuctions.mnuActionRowUpdate_Click",
-         &frmAuctions::mnuActionRowUpdate_Click, R::RowUpdate},
-        {Command::Bid, Menu::Action, u"mnuActionBid", u"&Bid on This Auction!", nullptr, u"Bid",
-         u"Bid on this auction", S::SP_ArrowUp, Plain, u"frmAuctions.mnuActionBid_Click",
-         &frmAuctions::mnuActionBid_Click, R::OpenListingRow},
-        {Command::BidCancel, Menu::Action, u"mnuActionBidCancel", u"&Cancel Pending Bid", nullptr, nullptr,
-         nullptr, S::SP_DialogCancelButton, Plain, u"frmAuctions.mnuActionBidCancel_Click",
-         &frmAuctions::mnuActionBidCancel_Click, R::CancelOrClear},
+        {Command::RowDelete, Menu::Action, u"mnuActionRowDelete", u"&Delete Row(s)", nullptr,
+         u"Delete", u"Delete selected row(s)", S::SP_TrashIcon, Plain,
+         u"frmAuctions.mnuActionRowDelete_Click", &frmAuctions::mnuActionRowDelete_Click, R::AnyListing},
+        {Command::RowUpdate, Menu::Action, u"mnuActionRowUpdate", u"&Update Selected Row(s) Only", u"Shift+F5",
+         u"UpdateRow", u"Update selected row(s) only", S::SP_BrowserReload, MenuGroupEnd | ToolbarGroupEnd,
+         u"frmAuctions.mnuActionRowUpdate_Click", &frmAuctions::mnuActionRowUpdate_Click, R::RowUpdate},
+        {Command::Bid, Menu::Action, u"mnuActionBid", u"&Bid on This Auction!", nullptr,
+         u"Bid", u"Bid on this auction", S::SP_ArrowUp, Plain,
+         u"frmAuctions.mnuActionBid_Click", &frmAuctions::mnuActionBid_Click, R::OpenListingRow},
+        {Command::BidCancel, Menu::Action, u"mnuActionBidCancel", u"&Cancel Pending Bid", nullptr,
+         nullptr, nullptr, S::SP_DialogCancelButton, Plain,
+         u"frmAuctions.mnuActionBidCancel_Click", &frmAuctions::mnuActionBidCancel_Click, R::CancelOrClear},
         {Command::CancelBidButton, Menu::ToolbarOnly, u"CancelBid", u"Cancel pending bid", nullptr,
          u"CancelBid", u"Cancel pending bid", S::SP_DialogCancelButton, Plain,
          u"frmAuctions.Toolbar1_ButtonClick", &frmAuctions::mnuActionBidCancel_Click, R::PendingRow},
-        {Command::ViewBid, Menu::Action, u"mnuActionViewBid", u"&View Bid Status", nullptr, u"BidStatus",
-         u"View selected auction's pending bid status...", S::SP_FileDialogInfoView, ToolbarGroupEnd,
+        {Command::ViewBid, Menu::Action, u"mnuActionViewBid", u"&View Bid Status", nullptr,
+         u"BidStatus", u"View selected auction's pending bid status...", S::SP_FileDialogInfoView, ToolbarGroupEnd,
          u"frmAuctions.mnuActionViewBid_Click", &frmAuctions::mnuActionViewBid_Click, R::PendingRow},
-        {Command::BidHistory, Menu::Action, u"mnuActionBidHistory", u"View Auction's Bid &History Page",
-         nullptr, nullptr, nullptr, S::SP_FileDialogListView, MenuGroupEnd,
-         u"frmAuctions.mnuActionBidHistory_Click", nullptr, nullptr},
+        {Command::BidHistory, Menu::Action, u"mnuActionBidHistory", u"View Auction's Bid &History Page", nullptr,
+         nullptr, nullptr, S::SP_FileDialogListView, MenuGroupEnd,
+         u"frmAuctions.mnuActionBidHistory_Click", &frmAuctions::mnuActionBidHistory_Click, R::ListingRow},
         {Command::ProfitTracking, Menu::Action, u"mnuActionProfitTracking",
-         u"Update &Profit Tracking on Selected Row...", nullptr, u"ProfitTracking",
-         u"Update profit tracking on selected row...", S::SP_FileDialogDetailedView, Plain,
+         u"Update &Profit Tracking on Selected Row...", nullptr,
+         u"ProfitTracking", u"Update profit tracking on selected row...", S::SP_FileDialogDetailedView, Plain,
          u"frmAuctions.mnuActionProfitTracking_Click", nullptr, R::ListingRow},
-        {Command::Notes, Menu::Action, u"mnuActionNotes", u"&Item Notes...", nullptr, u"Notes",
-         u"Create/Edit Item Notes...", S::SP_FileDialogContentsView, MenuGroupEnd,
+        {Command::Notes, Menu::Action, u"mnuActionNotes", u"&Item Notes...", nullptr,
+         u"Notes", u"Create/Edit Item Notes...", S::SP_FileDialogContentsView, MenuGroupEnd,
          u"frmAuctions.mnuActionNotes_Click", nullptr, R::AnyListing},
         {Command::MassAddEbay, Menu::Action, u"mnuActionMassAddEbay", u"Mass Add &eBay Auctions...", nullptr,
          u"MassAddEbay", u"Mass add eBay auctions...", S::SP_FileDialogNewFolder, ToolbarGroupEnd,
-         u"frmAuctions.mnuActionMassAddEbay_Click", nullptr, nullptr},
+         u"frmAuctions.mnuActionMassAddEbay_Click", &frmAuctions::mnuActionMassAddEbay_Click, nullptr},
 
         {Command::ToolsSynch, Menu::Tools, u"mnuToolsSynch", u"&Synchronize Clock with eBay", nullptr,
          u"Synch", u"Synchronize PC's clock with eBay's", S::SP_MediaSeekForward, Plain,
          u"frmAuctions.mnuToolsSynch_Click", &frmAuctions::mnuToolsSynch_Click, nullptr},
-        {Command::ToolsCheckUpdates, Menu::Tools, u"mnuToolsCheckUpdates", u"Check For Program &Updates",
-         nullptr, u"Update", u"Check for program updates", S::SP_ArrowDown, MenuGroupEnd,
+        {Command::ToolsCheckUpdates, Menu::Tools, u"mnuToolsCheckUpdates", u"Check For Program &Updates", nullptr,
+         u"Update", u"Check for program updates", S::SP_ArrowDown, MenuGroupEnd,
          u"frmAuctions.mnuToolsCheckUpdates_Click", nullptr, nullptr},
-        {Command::ToolsOptions, Menu::Tools, u"mnuToolsOptions", u"&Options...", nullptr, u"Options",
-         u"Change program option settings...", S::SP_ComputerIcon, ToolbarGroupEnd,
+        {Command::ToolsOptions, Menu::Tools, u"mnuToolsOptions", u"&Options...", nullptr,
+         u"Options", u"Change program option settings...", S::SP_ComputerIcon, ToolbarGroupEnd,
          u"frmAuctions.mnuToolsOptions_Click", nullptr, nullptr},
 
-        {Command::HelpContents, Menu::Help, u"mnuHelpContents", u"&Contents...", nullptr, u"Help",
-         u"View help file", S::SP_DialogHelpButton, Plain, u"frmAuctions.mnuHelpContents_Click", nullptr,
-         nullptr},
-        {Command::HelpIndex, Menu::Help, u"mnuHelpIndex", u"&Index...", nullptr, nullptr, nullptr,
-         S::SP_DialogHelpButton, Plain, u"frmAuctions.mnuHelpIndex_Click", nullptr, nullptr},
-        {Command::HelpWeb, Menu::Help, u"mnuHelpWeb", u"Morvask Help on the &Web...", nullptr, nullptr,
-         nullptr, S::SP_DialogHelpButton, MenuGroupEnd, u"frmAuctions.mnuHelpWeb", nullptr, nullptr},
-        {Command::HelpAbout, Menu::Help, u"mnuHelpAbout", u"&About Morvask...", nullptr, nullptr, nullptr,
-         S::SP_MessageBoxInformation, Plain, u"frmAuctions.mnuHelpAbout_Click", nullptr, nullptr},
+        {Command::HelpContents, Menu::Help, u"mnuHelpContents", u"&Contents...", nullptr,
+         u"Help", u"View help file", S::SP_DialogHelpButton, Plain,
+         u"frmAuctions.mnuHelpContents_Click", &frmAuctions::mnuHelpContents_Click, nullptr},
+        {Command::HelpIndex, Menu::Help, u"mnuHelpIndex", u"&Index...", nullptr,
+         nullptr, nullptr, S::SP_DialogHelpButton, Plain,
+         u"frmAuctions.mnuHelpIndex_Click", &frmAuctions::mnuHelpIndex_Click, nullptr},
+        {Command::HelpWeb, Menu::Help, u"mnuHelpWeb", u"Morvask Help on the &Web...", nullptr,
+         nullptr, nullptr, S::SP_DialogHelpButton, MenuGroupEnd,
+         u"frmAuctions.mnuHelpWeb", &frmAuctions::mnuHelpWeb_Click, nullptr},
+        {Command::HelpAbout, Menu::Help, u"mnuHelpAbout", u"&About Morvask...", nullptr,
+         nullptr, nullptr, S::SP_MessageBoxInformation, Plain,
+         u"frmAuctions.mnuHelpAbout_Click", &frmAuctions::mnuHelpAbout_Click, nullptr},
     }};
+    // clang-format on
     return table;
 }
 
@@ -249,7 +249,9 @@ void frmAuctions::tmrCheckSnipe_Timer()
 
 void frmAuctions::SynchronizeTimeToEbay()
 {
-    ::SynchronizeTimeToEbay();
+    m_lastSynchOk = ::SynchronizeTimeToEbay();
+    m_lastSynch = LocalNow();
+    UpdateClockPanel(EbayNow());
     // The clock's offset may have moved the moment a pending bid is due.
     m_scheduler->Rearm();
 }
@@ -262,6 +264,8 @@ void frmAuctions::mnuToolsSynch_Click()
         LogIt(ctx, Str(kSynchronizing));
         SynchronizeTimeToEbay();
         LogIt(ctx, Str(kFinishedSynch));
+        // The result as the status bar shows it: eBay time and the clock's offset now.
+        LogIt(ctx, Panel3Text());
     } catch (const std::exception& e) {
         LogError(ctx, e);
     }
@@ -330,29 +334,15 @@ void frmAuctions::cmdAddAuction_Click()
 
 void frmAuctions::txtItemNumber_Change()
 {
-    try {
+    RunLogged(Str(kChangeContext), [this] {
         const QString text = m_txtItemNumber->text();
-        QString cleaned = text;
-        const QString upper = text.toUpper();
-        if (upper.startsWith(u"HTTP://"_s)) {
-            // A pasted item page address becomes its item number.
-            cleaned.clear();
-            const qsizetype at = upper.indexOf(u"ITEM="_s);
-            if (at >= 0) {
-                for (qsizetype i = at + 5; i < text.size() && text[i].isDigit(); ++i)
-                    cleaned += text[i];
-            }
-        } else if (!IsNumeric(text)) {
-            cleaned.clear();
-        }
+        const QString cleaned = AddBoxText(text);
         if (cleaned != text) {
             const QSignalBlocker blocker(m_txtItemNumber);
             m_txtItemNumber->setText(cleaned);
         }
         UpdateDefaultButton();
-    } catch (const std::exception& e) {
-        LogError(Str(kChangeContext), e);
-    }
+    });
 }
 
 void frmAuctions::UpdateDefaultButton()
@@ -367,7 +357,7 @@ void frmAuctions::PasteAndAdd()
 {
     m_txtItemNumber->setText(QApplication::clipboard()->text());
     ProcessEvents();
-    if (IsNumeric(m_txtItemNumber->text()))
+    if (IsNumericText(m_txtItemNumber->text()))
         cmdAddAuction_Click();
 }
 
@@ -375,27 +365,7 @@ void frmAuctions::PasteAndAdd()
 
 void frmAuctions::SetWebShortcuts(const MyDictionary& shortcuts)
 {
-    m_webShortcuts = shortcuts;
-}
-
-void frmAuctions::PopulateRecentlyUsedFiles()
-{
-    try {
-        for (int i = 0; i < m_mnuRecentFiles.size(); ++i) {
-            QAction* item = m_mnuRecentFiles[i];
-            const qsizetype newest = m_recentFiles.size() - 1 - i;
-            if (newest >= 0) {
-                item->setText(u'&' + QString::number(i + 1) + u' ' + m_recentFiles[newest]);
-                item->setVisible(true);
-            } else {
-                item->setText(QString());
-                item->setVisible(false);
-            }
-        }
-        m_mnuRecentFilesSep->setVisible(!m_recentFiles.isEmpty());
-    } catch (const std::exception& e) {
-        LogError(Str(kRecentContext), e);
-    }
+    gdicURLS() = shortcuts;
 }
 
 // --- UiHooks ----------------------------------------------------------------------------------------------

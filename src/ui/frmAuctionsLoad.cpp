@@ -3,6 +3,7 @@
 #include "frmAuctions.h"
 
 #include "AuctionGridView.h"
+#include "DesktopBrowser.h"
 #include "InstanceChannel.h"
 #include "Twips.h"
 #include "core/Log.h"
@@ -12,6 +13,7 @@
 #include "core/ShutdownSignals.h"
 #include "core/Text.h"
 #include "core/Version.h"
+#include "core/WebPages.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
 
@@ -46,7 +48,6 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
                                               u"currently running instance of Morvask.";
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
-inline constexpr char16_t kHelpFile[] = u"Morvask.chm";
 inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request (signal {n})";
 inline constexpr char16_t kPendingNotPlaced[] =
     u"  The pending bid on auction {N} at {when} eBay time will not be placed";
@@ -86,7 +87,16 @@ void frmAuctions::CentreWindow()
 void frmAuctions::ApplyStoredGeometry()
 {
     const double h = SettingsConvert::ToSingle(GetSetting(u"Window"_s, u"Height"_s, u"6585"_s));
-    const double w = SettingsConvert::ToSingle(GetSetting(u"Window"_s, u"Width"_s, u"11715"_s));
+    const QString storedWidth = GetSetting(u"Window"_s, u"Width"_s);
+    double w = SettingsConvert::ToSingle(storedWidth.isEmpty() ? u"11715"_s : storedWidth);
+    if (storedWidth.isEmpty()) {
+        // The first size is wide enough for every column heading in the desktop's font, within the screen
+        // (and never below the design's).
+        w = std::max(w, double(m_grid->WidthForHeadingsTwips() + 250));
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            w = std::min(w,
+                         std::max(11715.0, double(Twips::FromPixels(screen->availableGeometry().width()))));
+    }
     resize(Twips::ToPixels(w), Twips::ToPixels(h));
     CentreWindow();
     m_startState = SettingsConvert::ToInt16(GetSetting(u"Window"_s, u"State"_s, u"0"_s));
@@ -118,6 +128,11 @@ bool frmAuctions::FormLoad()
     SetAuctionsHost(m_auctionsHost.get());
     SetLogFailureAlert([this](const QString& message) { RaiseAlert(message); });
     InstallKeyPreview();
+    // Pages open in the desktop's browser unless something else (a test) shows them.
+    if (!Browser()) {
+        m_browser = std::make_unique<DesktopBrowser>();
+        SetBrowserLauncher(m_browser.get());
+    }
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
     m_shutdownSignals = std::make_unique<ShutdownSignals>();
     connect(m_shutdownSignals.get(), &ShutdownSignals::Requested, this, &frmAuctions::CloseOnSignal);
@@ -134,8 +149,8 @@ bool frmAuctions::FormLoad()
             m_snipeTimerEnabled = false;
             m_scheduler->Stop();
         },
-        // 4.
-        [&] { m_helpFile = ProgramFile(Str(kHelpFile)); },
+        // 4. The help pages are looked up where they were installed when one is opened.
+        [] {},
         // 5.
         [&] { MigrateOldLog(); },
         // 6.
@@ -253,6 +268,9 @@ bool frmAuctions::FormLoad()
             CloseSplash();
             ProgramFlags::StartingUp = false;
             SetRefreshTimerEnabled(true);
+            tmrCountdown_Timer();
+            if (!TimersManual())
+                m_tmrCountdown->start();
         },
         // 24.
         [&] {
@@ -415,6 +433,7 @@ void frmAuctions::EndProgram()
         return;
     m_ended = true;
     SetRefreshTimerEnabled(false);
+    m_tmrCountdown->stop();
     m_scheduler->Stop();
     CloseOtherWindows();
     if (m_endAction) {

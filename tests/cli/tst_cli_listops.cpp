@@ -84,6 +84,7 @@ private slots:
     void partlyReadFileIsReported_data();
     void partlyReadFileIsReported();
     void exportWithItsChecks();
+    void massAdd();
     void badArguments_data();
     void badArguments();
 
@@ -96,6 +97,7 @@ private:
 
     EbaySim m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_password; // MORVASK_PASSWORD of the next runs, when not empty
 };
 
 void TestCliListOps::initTestCase()
@@ -112,6 +114,7 @@ void TestCliListOps::init()
     m_sim.SetListing(SimAuction(u"1001"_s, u"Brass telescope"_s));
     m_sim.SetListing(SimAuction(u"1003"_s, u"Pocket watch"_s));
     m_sim.ClearRequests();
+    m_password.clear();
 }
 
 void TestCliListOps::cleanupTestCase()
@@ -127,6 +130,9 @@ Result TestCliListOps::Cli(const QStringList& args, const QString& locale)
     env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
     env.insert(u"LC_ALL"_s, locale);
     env.remove(u"MORVASK_HOSTS"_s);
+    env.remove(u"MORVASK_PASSWORD"_s);
+    if (!m_password.isEmpty())
+        env.insert(u"MORVASK_PASSWORD"_s, m_password);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(MORVASK_CLI), args);
     Result r;
@@ -340,6 +346,8 @@ void TestCliListOps::partlyReadFileIsReported_data()
     QTest::newRow("refresh") << QStringList{u"refresh"_s} << u"1001\tok\t"_s;
     QTest::newRow("add") << QStringList{u"add"_s, u"@"_s, u"1003"_s} << u"1003\tadded\tPocket watch\n"_s;
     QTest::newRow("export") << QStringList{u"export"_s, u"@"_s, u"out.prn"_s} << QString();
+    QTest::newRow("mass-add") << QStringList{u"mass-add"_s, u"@"_s, u"--seller"_s, u"sam_seller"_s}
+                              << u"1003\tadded\tPocket watch\n"_s;
 }
 
 void TestCliListOps::partlyReadFileIsReported()
@@ -411,6 +419,46 @@ void TestCliListOps::exportWithItsChecks()
     QCOMPARE(ReadAll(path), file);
 }
 
+void TestCliListOps::massAdd()
+{
+    // sam_seller sells both listings, one of them tracked already; demo_buyer watches the other and a
+    // number eBay no longer shows.
+    QVERIFY(m_sim.LoadScenario(
+        R"({"now": "2004-02-09 12:00:00", "users": [{"id": "demo_buyer", "password": "pw"}],
+                                   "watchLists": {"demo_buyer": ["1003", "9999"]}})"));
+    m_sim.SetListing(SimAuction(u"1001"_s, u"Brass telescope"_s));
+    m_sim.SetListing(SimAuction(u"1003"_s, u"Pocket watch"_s));
+    const QString path = WriteList({Stored(u"1001"_s, u"telescope"_s)});
+
+    Result r = Cli(QStringList{u"mass-add"_s, path, u"--seller"_s, u"sam_seller"_s} + Fixed());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, u"1003\tadded\tPocket watch\n"_s);
+    QVERIFY2(r.err.contains(u"One auction found (eBay Item 1003). Do you wish to add this auction?"_s),
+             qPrintable(r.err));
+    QVERIFY(r.err.contains(u"Finished loading auctions!"_s));
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(path));
+    QCOMPARE(list.Count(), 2);
+
+    // The watch list: what is left is a number that cannot be added.
+    m_password = u"pw"_s;
+    r = Cli(QStringList{u"mass-add"_s, path, u"--watch-list"_s, u"demo_buyer"_s, u"--limit"_s, u"5"_s} +
+            Fixed());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, u"9999\tnot added\n"_s);
+    QVERIFY(r.err.contains(u"Unable to add 1 item(s)."_s));
+
+    m_password = u"not it"_s;
+    m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind::WrongPassword, -1);
+    r = Cli(QStringList{u"mass-add"_s, path, u"--watch-list"_s, u"demo_buyer"_s} + Fixed());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(u"Incorrect user ID and/or password"_s), qPrintable(r.err));
+    QVERIFY(!r.err.contains(u"not it"_s));
+    m_sim.ClearFaults();
+}
+
 void TestCliListOps::badArguments_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -420,6 +468,13 @@ void TestCliListOps::badArguments_data()
     QTest::newRow("--hosts without value") << QStringList{u"add"_s, u"x.dat"_s, u"1"_s, u"--hosts"_s};
     QTest::newRow("parse-item without --item") << QStringList{u"parse-item"_s, u"page.htm"_s};
     QTest::newRow("export with one file") << QStringList{u"export"_s, u"x.dat"_s};
+    QTest::newRow("mass-add without a source") << QStringList{u"mass-add"_s, u"x.dat"_s};
+    QTest::newRow("mass-add with two sources")
+        << QStringList{u"mass-add"_s, u"x.dat"_s, u"--seller"_s, u"a"_s, u"--bidder"_s, u"b"_s};
+    QTest::newRow("mass-add with limit 0")
+        << QStringList{u"mass-add"_s, u"x.dat"_s, u"--seller"_s, u"a"_s, u"--limit"_s, u"0"_s};
+    QTest::newRow("mass-add with a password argument")
+        << QStringList{u"mass-add"_s, u"x.dat"_s, u"--watch-list"_s, u"a"_s, u"--password"_s, u"pw"_s};
 }
 
 void TestCliListOps::badArguments()

@@ -127,6 +127,7 @@ private slots:
     void proxyBidding();
     void forcedBidAnswers_data();
     void forcedBidAnswers();
+    void userListPages();
     void scenarioErrors_data();
     void scenarioErrors();
     void program();
@@ -1029,6 +1030,50 @@ void TestSim::forcedBidAnswers()
     QVERIFY(!m_sim.QueueConfirmAnswer(item, u"noSuchAnswer"_s));
 }
 
+// The list pages without lists in the scenario: a seller's listings and the listings a bidder leads; My eBay
+// only for a signed-in session, whose own pages it shows whatever the address names.
+void TestSim::userListPages()
+{
+    const auto items = [](const QString& page) {
+        QStringList out;
+        const QRegularExpression link(u"ViewItem&amp;item=(\\d+)\""_s);
+        for (auto it = link.globalMatch(page); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    };
+    const QString seller = QString::fromLatin1(
+        m_sim.Page(u"/ws/eBayISAPI.dll?MfcISAPICommand=ViewListedItems&userid=DESKSELLER"_s));
+    const qsizetype tableEnd = seller.lastIndexOf(u"</tr>"_s);
+    QCOMPARE(items(seller.left(tableEnd)), (QStringList{u"1000000003"_s, u"1000000004"_s}));
+    // The featured listing of another seller follows the table.
+    QCOMPARE(items(seller.mid(tableEnd)), QStringList{u"1000000001"_s});
+    const QString bidder =
+        QString::fromLatin1(m_sim.Page(u"/ws1/eBayISAPI.dll?MfcISAPICommand=ViewBidItems&userid=deskfan"_s));
+    QCOMPARE(items(bidder.left(bidder.lastIndexOf(u"</tr>"_s))), QStringList{u"1000000003"_s});
+
+    const QString account = u"/ws/ebayISAPI.dll?MyEbayAccount&userid=buyer1"_s;
+    QVERIFY(QString::fromLatin1(m_sim.Page(account)).contains(u"eBay Sign In"_s));
+    const Reply signedIn =
+        Fetch(u"/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&userid=buyer2&pass=pw2"_s);
+    const QByteArray cookie = signedIn.HeaderValues("Set-Cookie").value(0).split(';').first();
+    const QString page = QString::fromLatin1(m_sim.Page(account, cookie));
+    QVERIFY2(
+        page.contains(m_sim.BaseUrl() + u"/aw-cgi/ebayISAPI.dll?MyeBayItemsBiddingOn&amp;userid=buyer2"_s),
+        qPrintable(page));
+    const QString biddingOn = QString::fromLatin1(
+        m_sim.Page(u"/aw-cgi/ebayISAPI.dll?MyeBayItemsBiddingOn&userid=buyer1"_s, cookie));
+    QVERIFY(biddingOn.contains(u"for buyer2"_s));
+    // No watch list named for the user: no watch-list section.
+    QVERIFY(!biddingOn.contains(u"Items I'm Watching"_s));
+
+    // The wrong-password fault: the final refusal, without the words that make a sign-in try again.
+    m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind::WrongPassword);
+    const QString refused =
+        Fetch(u"/aw-cgi/eBayISAPI.dll?MfcISAPICommand=SignInWelcome&userid=buyer2&pass=pw2"_s).Text();
+    QVERIFY(refused.contains(u"does not match"_s));
+    QVERIFY(!refused.contains(u"Welcome to eBay,"_s) && !refused.contains(u">eBay Input Error<"_s));
+}
+
 void TestSim::scenarioErrors_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -1044,6 +1089,10 @@ void TestSim::scenarioErrors_data()
     QTest::newRow("bad fault") << QByteArray(R"({"faults": [{"kind": "gremlin"}]})") << u"unknown kind"_s;
     QTest::newRow("bad answer") << QByteArray(R"({"listings": [{"item": "1", "confirmAnswers": ["maybe"]}]})")
                                 << u"unknown confirmation answer"_s;
+    QTest::newRow("bad seller lists") << QByteArray(R"({"sellerLists": ["1"]})") << u"not an object"_s;
+    QTest::newRow("bad watch list") << QByteArray(R"({"watchLists": {"buyer1": "1"}})")
+                                    << u"not a list of item numbers"_s;
+    QTest::newRow("bad watch heading") << QByteArray(R"({"watchHeading": "div"})") << u"watchHeading"_s;
 }
 
 void TestSim::scenarioErrors()

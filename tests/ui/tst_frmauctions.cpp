@@ -10,6 +10,7 @@
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/WebPages.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
 #include "support/TestSupport.h"
@@ -21,6 +22,8 @@
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/Twips.h"
+#include "ui/frmAbout.h"
+#include "ui/frmAddURL.h"
 #include "ui/frmAlert.h"
 #include "ui/frmAuctions.h"
 #include "web/HttpTransport.h"
@@ -40,6 +43,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -48,6 +52,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +88,30 @@ public:
     QStringList played;
     int beeps = 0;
     bool plays = true;
+};
+
+// The browser as the tests see it: every page asked for, and whether it went to a new browser process.
+class RecordingBrowser : public BrowserLauncher
+{
+public:
+    struct Opened
+    {
+        QString Url;
+        bool NewWindow = false;
+        bool operator==(const Opened&) const = default;
+    };
+    bool OpenWithDesktop(const QString& url) override
+    {
+        opened << Opened{url, false};
+        return true;
+    }
+    QStringList DefaultBrowserCommand(const QString& url) override { return {u"fakebrowser"_s, url}; }
+    bool StartProgram(const QString&, const QStringList& arguments, QString*) override
+    {
+        opened << Opened{arguments.last(), true};
+        return true;
+    }
+    QList<Opened> opened;
 };
 
 // A copy of the program that is already running, on its own thread: it owns the channel and answers
@@ -178,6 +207,24 @@ private slots:
     void terminationSignalClosesAsUsual();
     void anotherUserCannotBlockStartup();
 
+    // The commands of the window.
+    void enableRules_data();
+    void enableRules();
+    void addBoxPaste_data();
+    void addBoxPaste();
+    void deleteRows_data();
+    void deleteRows();
+    void newOpenSaveAs();
+    void recentFilesAcrossRestart();
+    void exportForExcel();
+    void openPages();
+    void helpAndAbout();
+    void shortcutCaptions_data();
+    void shortcutCaptions();
+    void webShortcuts();
+    void liveCountdown();
+    void darkThemeRows();
+
 private:
     SimListing SimItem(const QString& item, const QString& title, const char* price, int bids,
                        const QString& high = u"joe_bidder"_s);
@@ -189,11 +236,13 @@ private:
     QStringList ItemRequests() const;
     QString LogText() const;
     QAction* Action(const QString& name) const { return m_window->findChild<QAction*>(name); }
+    void SelectRows(int first, int last);
 
     QTemporaryDir m_dir;
     EbaySim m_sim;
     TestClock m_clock;
     FakeSounds m_sounds;
+    RecordingBrowser m_browser;
     HttpTransport* m_transport = nullptr;
     std::unique_ptr<frmAuctions> m_window;
     bool m_ended = false;
@@ -214,6 +263,7 @@ void tst_frmAuctions::initTestCase()
     m_transport->SetTimeouts({3000, 3000, 10});
     SetTransport(m_transport);
     SetSounds(&m_sounds);
+    SetBrowserLauncher(&m_browser);
     frmAuctions::SetTimersManual(true);
     InstallProfitCalculator();
     InstallProfitSaleOptions();
@@ -225,6 +275,7 @@ void tst_frmAuctions::cleanupTestCase()
     m_window.reset();
     SetTransport(nullptr);
     SetSounds(nullptr);
+    SetBrowserLauncher(nullptr);
     SetCurrentClock(nullptr);
     TrayIcon::SetAvailableOverride(std::nullopt);
 }
@@ -241,6 +292,7 @@ void tst_frmAuctions::init()
     ResetSettings();
     DialogSeam::Clear();
     m_sounds = FakeSounds();
+    m_browser = RecordingBrowser();
     m_clock.Set(kNow);
     m_clock.SetOffsetMSecs(0);
     QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
@@ -354,9 +406,17 @@ void tst_frmAuctions::startupWithEmptyStore()
     QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions1.dat"_s);
     QCOMPARE(w->CurrentAuctionsFile(), ProgramFile(u"Auctions1.dat"_s));
 
-    // 11715 by 6585 twips, centred, normal.
-    QVERIFY(qAbs(Twips::FromPixels(w->width()) - 11715) <= 15);
+    // 11715 by 6585 twips, or wider where the desktop's font needs it for the headings; centred, normal.
+    const int screenWidth = Twips::FromPixels(QGuiApplication::primaryScreen()->availableGeometry().width());
+    const int needed = w->Grid()->WidthForHeadingsTwips() + 250;
+    const int firstWidth = std::min(std::max(11715, needed), std::max(11715, screenWidth));
+    QVERIFY2(qAbs(Twips::FromPixels(w->width()) - firstWidth) <= 15, qPrintable(QString::number(w->width())));
     QVERIFY(qAbs(Twips::FromPixels(w->height()) - 6585) <= 15);
+    QVERIFY2(needed <= firstWidth, qPrintable(QString::number(needed)));
+    // At that size no heading is cut.
+    for (int c = 2; c <= 8; ++c)
+        QVERIFY2(Grid()->horizontalHeader()->sectionSizeHint(c) <= Grid()->columnWidth(c),
+                 qPrintable(Grid()->horizontalHeaderItem(c)->text()));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY(qAbs(w->x() - (screen.width() / 2 - w->width() / 2)) <= 1);
     QVERIFY(qAbs(w->y() - (screen.height() / 2 - w->height() / 2)) <= 1);
@@ -962,7 +1022,9 @@ void tst_frmAuctions::addBox()
     // Letters are refused key by key; a pasted item page address leaves its number.
     QTest::keyClicks(box, u"30a1"_s);
     QCOMPARE(box->text(), u"301"_s);
-    box->setText(u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=3011111111"_s);
+    box->setText(u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=301"_s);
+    QCOMPARE(box->text(), u"301"_s);
+    box->setText(u"telescope"_s);
     QCOMPARE(box->text(), QString());
     QVERIFY(!add->isEnabled());
     box->setText(u"HTTP://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&Item=3011111111&rd=1"_s);
@@ -1016,9 +1078,13 @@ void tst_frmAuctions::layoutInTwips()
     // font needs it).
     const int beside = std::max(1000, Twips::FromPixels(Grid()->columnWidth(0))) + 5;
     const int shares[] = {3768, 828, 444, 444, 684, 720};
-    for (int i = 0; i < 6; ++i)
-        QVERIFY(qAbs(Twips::FromPixels(Grid()->columnWidth(2 + i)) -
-                     (gridWidth - beside) * shares[i] / 8380) <= 15);
+    // Each column has its share, or what its heading needs when that is more; the description gives the room.
+    const auto needs = w->Grid()->HeadingWidthsTwips();
+    QVERIFY(Twips::FromPixels(Grid()->columnWidth(2)) <= (gridWidth - beside) * shares[0] / 8380 + 15);
+    for (int i = 1; i < 6; ++i) {
+        const int expected = std::max((gridWidth - beside) * shares[i] / 8380, needs[2 + i]);
+        QVERIFY(qAbs(Twips::FromPixels(Grid()->columnWidth(2 + i)) - expected) <= 15);
+    }
     int used = 0;
     for (int c = 0; c < 9; ++c)
         used += Grid()->columnWidth(c);
@@ -1186,20 +1252,26 @@ void tst_frmAuctions::closeWaitsForRunningRefresh()
 
 void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
 {
-    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
-    {
+    const auto spoil = [](const QString& path) {
         QFile file(path);
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("a line that is no record\r\n");
-    }
-    const QByteArray found = [&] {
+        if (file.open(QIODevice::Append))
+            file.write("a line that is no record\r\n");
+        file.close();
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    };
+    const auto expected = [](const QString& path) {
+        return u"Unreadable Listings|1 record of "_s + path +
+               u" could not be read and was left out (see the log). The file as it was found is kept as "_s +
+               path + u".unreadable."_s;
+    };
+    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    QByteArray found = spoil(path);
     SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
 
     // The box is a real one: while it waits for the user, the file is still as it was found.
     QString shown;
+    QString watched = path;
     QByteArray whileShown;
     QTimer watcher;
     watcher.setInterval(10);
@@ -1209,7 +1281,7 @@ void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
             return;
         watcher.stop();
         shown = box->windowTitle() + u'|' + box->text();
-        QFile f(path);
+        QFile f(watched);
         if (f.open(QIODevice::ReadOnly))
             whileShown = f.readAll();
         box->accept();
@@ -1217,11 +1289,25 @@ void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
     watcher.start();
     frmAuctions* w = Start(false);
     QVERIFY(w);
-    QCOMPARE(shown,
-             u"Unreadable Listings|1 record of "_s + path +
-                 u" could not be read and was left out (see the log). The file as it was found is kept "
-                 u"as "_s +
-                 path + u".unreadable."_s);
+    QCOMPARE(shown, expected(path));
+    QCOMPARE(whileShown, found);
+    QCOMPARE(w->AuctionsList()->Count(), 1);
+
+    // A file opened later is reported the same way.
+    const QString other = ProgramFile(u"Other.dat"_s);
+    {
+        Auctions list;
+        list.AddLoaded(StoredItem(u"3022222222"_s, u"Oak desk"_s, "40.00", 1));
+        QVERIFY(list.Save(other));
+    }
+    found = spoil(other);
+    watched = other;
+    shown.clear();
+    watcher.start();
+    DialogSeam::QueueFileName(other);
+    Action(u"mnuFileOpen"_s)->trigger();
+    QCOMPARE(w->CurrentAuctionsFile(), other);
+    QCOMPARE(shown, expected(other));
     QCOMPARE(whileShown, found);
     QCOMPARE(w->AuctionsList()->Count(), 1);
 }
@@ -1263,6 +1349,613 @@ void tst_frmAuctions::anotherUserCannotBlockStartup()
     QVERIFY(DialogSeam::AskedBoxes().isEmpty());
     QVERIFY(!w->AnotherInstanceFound());
     QVERIFY(!LogText().contains(u"Terminating this instance of Morvask"_s));
+}
+
+// --- The commands of the window -----------------------------------------------------------------------
+
+void tst_frmAuctions::SelectRows(int first, int last)
+{
+    QTableWidget* grid = Grid();
+    grid->setCurrentCell(first, 2, QItemSelectionModel::NoUpdate);
+    grid->selectionModel()->select(
+        QItemSelection(grid->model()->index(first, 0), grid->model()->index(last, 8)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+void tst_frmAuctions::enableRules_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("highBidder");
+    QTest::addColumn<QString>("timeLeft");
+    QTest::addColumn<bool>("selectRow");
+    QTest::addColumn<bool>("emptyList");
+    // The row commands enabled (menu items by name, the toolbar's own cancel button by its key), and
+    // whether a listing row is current (the rule of the profit command, whose dialog comes later).
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<bool>("listingRow");
+    QTest::addColumn<QString>("cancelCaption");
+
+    const QStringList rowWide = {u"mnuActionOpenAuctionPage"_s, u"mnuActionRowDelete"_s};
+    const QString design = u"&Cancel Pending Bid"_s;
+    const QString cancel = u"Cancel pending bid"_s;
+    const QString clear = u"&Clear out-bid color coding"_s;
+    const QString left = u"2 days 0 hours +"_s;
+    QTest::newRow("pending") << u"PENDING"_s << u"joe_bidder"_s << left << true << false
+                             << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBid"_s,
+                                                      u"mnuActionBidCancel"_s, u"CancelBid"_s,
+                                                      u"mnuActionViewBid"_s,   u"mnuActionBidHistory"_s}
+                             << true << cancel;
+    const QStringList outbid = rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBid"_s,
+                                                     u"mnuActionBidCancel"_s, u"mnuActionBidHistory"_s};
+    QTest::newRow("outbid") << u"OUTBID"_s << u"joe_bidder"_s << left << true << false << outbid << true
+                            << clear;
+    QTest::newRow("placed, another bidder high")
+        << u"PLACED"_s << u"joe_bidder"_s << left << true << false << outbid << true << clear;
+    QTest::newRow("placed, private auction")
+        << u"PLACED"_s << u"PRIVATE AUCTION"_s << left << true << false
+        << rowWide + QStringList{u"mnuActionRowUpdate"_s, u"mnuActionBid"_s, u"mnuActionBidHistory"_s} << true
+        << cancel;
+    QTest::newRow("ended") << QString() << u"joe_bidder"_s << u"Auction Ended"_s << true << false
+                           << rowWide + QStringList{u"mnuActionBidHistory"_s} << true << cancel;
+    QTest::newRow("header row") << QString() << u"joe_bidder"_s << left << false << false
+                                << rowWide + QStringList{u"mnuActionRowUpdate"_s} << false << design;
+    QTest::newRow("empty list") << QString() << QString() << left << false << true << QStringList() << false
+                                << design;
+}
+
+void tst_frmAuctions::enableRules()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, highBidder);
+    QFETCH(QString, timeLeft);
+    QFETCH(bool, selectRow);
+    QFETCH(bool, emptyList);
+    QFETCH(QStringList, enabled);
+    QFETCH(bool, listingRow);
+    QFETCH(QString, cancelCaption);
+
+    if (!emptyList) {
+        Auction a = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+        a.SetMyBidStatus(status);
+        a.SetMyBidUserID(u"me_buyer"_s);
+        a.SetHighBidder(highBidder);
+        a.SetTimeRemaining(timeLeft);
+        SaveFile({a, StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7)});
+    }
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    if (selectRow)
+        Grid()->selectRow(0);
+
+    const QStringList rowCommands = {u"mnuActionOpenAuctionPage"_s, u"mnuActionRowDelete"_s,
+                                     u"mnuActionRowUpdate"_s,       u"mnuActionBid"_s,
+                                     u"mnuActionBidCancel"_s,       u"CancelBid"_s,
+                                     u"mnuActionViewBid"_s,         u"mnuActionBidHistory"_s};
+    QStringList actual;
+    for (const QString& name : rowCommands) {
+        if (Action(name)->isEnabled())
+            actual << name;
+    }
+    QCOMPARE(actual, enabled);
+    // The toolbar's buttons are the same actions.
+    QCOMPARE(w->findChild<QToolButton*>(u"Delete"_s)->isEnabled(), enabled.contains(u"mnuActionRowDelete"_s));
+    QCOMPARE(w->findChild<QToolButton*>(u"Bid"_s)->isEnabled(), enabled.contains(u"mnuActionBid"_s));
+    QCOMPARE(Action(u"mnuActionBidCancel"_s)->text(), cancelCaption);
+    QCOMPARE(EnableRule::ListingRow(w->CurrentRowState()), listingRow);
+    // Commands whose dialogs come later stay disabled whatever the row.
+    for (const QString& later : {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuToolsOptions"_s})
+        QVERIFY2(!Action(later)->isEnabled(), qPrintable(later));
+}
+
+void tst_frmAuctions::addBoxPaste_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("http item=") << u"http://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=3011111111&rd=1"_s
+                                << u"3011111111"_s;
+    QTest::newRow("https item=") << u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&Item=3011111111"_s
+                                 << u"3011111111"_s;
+    QTest::newRow("/itm/number") << u"https://www.ebay.com/itm/3011111111"_s << u"3011111111"_s;
+    QTest::newRow("/itm/title/number")
+        << u"https://www.ebay.com/itm/Brass-telescope-1900s/3011111111?hash=item2a"_s << u"3011111111"_s;
+    QTest::newRow("/itm/ with a number for a title")
+        << u"HTTPS://WWW.EBAY.CO.UK/ITM/1984/3011111111#x"_s << u"3011111111"_s;
+    QTest::newRow("no item number") << u"https://www.ebay.com/sch/i.html?_nkw=telescope"_s << QString();
+    QTest::newRow("item= without digits")
+        << u"http://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=abc"_s << QString();
+    QTest::newRow("letters") << u"telescope"_s << QString();
+    QTest::newRow("another scheme") << u"ftp://www.ebay.com/itm/3011111111"_s << QString();
+    QTest::newRow("a number") << u"3011111111"_s << u"3011111111"_s;
+}
+
+void tst_frmAuctions::addBoxPaste()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    auto* box = w->findChild<QLineEdit*>(u"txtItemNumber"_s);
+    auto* add = w->findChild<QPushButton*>(u"cmdAddAuction"_s);
+    QApplication::clipboard()->setText(pasted);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), kept);
+    QCOMPARE(add->isEnabled(), !kept.isEmpty());
+    QCOMPARE(add->isDefault(), !kept.isEmpty());
+}
+
+void tst_frmAuctions::deleteRows_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("left");
+
+    const QString one = u"Are you sure you wish to delete item 3011111111 - Brass telescope?"_s;
+    const QString three =
+        u"Are you sure you wish to delete the following items: 3011111111, 3022222222, 3033333333?"_s;
+    QTest::newRow("one, confirmed") << 1 << true << true << false << one
+                                    << QStringList{u"3022222222"_s, u"3033333333"_s};
+    QTest::newRow("three, confirmed, Delete key") << 3 << true << true << true << three << QStringList();
+    QTest::newRow("three, declined") << 3 << true << false << false << three
+                                     << QStringList{u"3011111111"_s, u"3022222222"_s, u"3033333333"_s};
+    QTest::newRow("one, without confirmation")
+        << 1 << false << true << false << QString() << QStringList{u"3022222222"_s, u"3033333333"_s};
+    QTest::newRow("three, without confirmation") << 3 << false << true << false << QString() << QStringList();
+}
+
+void tst_frmAuctions::deleteRows()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, confirm);
+    QFETCH(bool, yes);
+    QFETCH(bool, byKey);
+    QFETCH(QString, question);
+    QFETCH(QStringList, left);
+
+    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3),
+                                   StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7),
+                                   StoredItem(u"3033333333"_s, u"Sextant"_s, "99.00", 1)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"Preference"_s, u"ConfirmDelete"_s, SettingText(confirm));
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SelectRows(0, rows - 1);
+    if (confirm)
+        DialogSeam::QueueAnswer(yes ? UiHooks::Answer::Yes : UiHooks::Answer::No);
+    if (byKey)
+        QTest::keyClick(Grid(), Qt::Key_Delete);
+    else
+        Action(u"mnuActionRowDelete"_s)->trigger();
+
+    if (confirm) {
+        QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
+        QCOMPARE(DialogSeam::AskedBoxes().first().Title, u"Delete Confirmation"_s);
+        QCOMPARE(DialogSeam::AskedBoxes().first().Text, question);
+        QCOMPARE(DialogSeam::AskedBoxes().first().Buttons, UiHooks::Buttons::YesNo);
+    } else {
+        QVERIFY(DialogSeam::AskedBoxes().isEmpty());
+    }
+    QCOMPARE(Column(0), left);
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    QCOMPARE(reread.Count(), qsizetype(left.size()));
+    if (left.size() < 3) {
+        // The file as it was stays beside it.
+        QVERIFY(QFile::exists(path + u".bak"_s));
+        VERIFY_LOG((
+            QStringList{u"Removing auction #3011111111..."_s, u"Successfully removed auction#3011111111"_s}));
+    }
+    QCOMPARE(Action(u"mnuActionRowDelete"_s)->isEnabled(), !left.isEmpty());
+    QCOMPARE(Action(u"mnuActionRowUpdate"_s)->isEnabled(), !left.isEmpty());
+    QVERIFY(w->SelectedItemNumbers().isEmpty() || left.size() == 3);
+}
+
+void tst_frmAuctions::newOpenSaveAs()
+{
+    const QString first = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions.dat"_s);
+    const QString filter = u"Auction Files (*.dat);;All Files (*.*)"_s;
+
+    // New: the next free default name, empty; the old file goes to the recent list.
+    Action(u"mnuFileNew"_s)->trigger();
+    const QString fresh = ProgramFile(u"Auctions1.dat"_s);
+    QCOMPARE(w->CurrentAuctionsFile(), fresh);
+    QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions1.dat"_s);
+    QCOMPARE(Grid()->rowCount(), 0);
+    QCOMPARE(w->RecentFiles(), QStringList{first});
+    QCOMPARE(GetSetting(u"Files"_s, u"LastFile"_s), fresh);
+    QCOMPARE(GetSetting(u"Files"_s, u"RecentFile1"_s), first);
+    QCOMPARE(Action(u"mnuRecentFiles0"_s)->text(), u"&1 "_s + first);
+    QVERIFY(Action(u"mnuRecentFiles0"_s)->isVisible());
+    QVERIFY(!Action(u"mnuRecentFiles1"_s)->isVisible());
+    VERIFY_LOG(QStringList{u"Creating new auctions file "_s + fresh});
+
+    // Open through the file dialog; cancelling changes nothing.
+    DialogSeam::QueueFileName(QString());
+    Action(u"mnuFileOpen"_s)->trigger();
+    QCOMPARE(w->CurrentAuctionsFile(), fresh);
+    DialogSeam::QueueFileName(first);
+    Action(u"mnuFileOpen"_s)->trigger();
+    QCOMPARE(w->CurrentAuctionsFile(), first);
+    QCOMPARE(Column(0), QStringList{u"3011111111"_s});
+    QCOMPARE(w->RecentFiles(), (QStringList{first, fresh}));
+    QCOMPARE(DialogSeam::AskedFiles().last().Filter, filter);
+    QVERIFY(!DialogSeam::AskedFiles().last().Save);
+    QVERIFY(w->RefreshTimerEnabled());
+
+    // Save As writes the list under the new name and goes on with it.
+    const QString copy = ProgramFile(u"Copy.dat"_s);
+    DialogSeam::QueueFileName(u"  "_s + copy + u" "_s);
+    Action(u"mnuFileSaveAs"_s)->trigger();
+    QVERIFY(DialogSeam::AskedFiles().last().Save);
+    QCOMPARE(w->CurrentAuctionsFile(), copy);
+    QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Copy.dat"_s);
+    Auctions reread;
+    QVERIFY(reread.Load(copy));
+    QCOMPARE(reread.Count(), 1);
+    QCOMPARE(w->RecentFiles(), (QStringList{fresh, first}));
+    VERIFY_LOG((QStringList{u"Opening auctions file "_s + first, u"Saving auctions file as "_s + copy}));
+
+    // A file that cannot be written is reported, and the list stays with its file.
+    DialogSeam::QueueFileName(m_dir.filePath(u"missing/folder/x.dat"_s));
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    Action(u"mnuFileSaveAs"_s)->trigger();
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
+    QCOMPARE(DialogSeam::AskedBoxes().first().Text, u"Path/File access error"_s);
+    QCOMPARE(w->CurrentAuctionsFile(), copy);
+    QVERIFY(w->RefreshTimerEnabled());
+}
+
+void tst_frmAuctions::recentFilesAcrossRestart()
+{
+    QStringList files;
+    for (int i = 0; i <= 6; ++i) {
+        files << ProgramFile(u"List"_s + QString::number(i) + u".dat"_s);
+        Auctions list;
+        list.AddLoaded(StoredItem(QString::number(3010000000LL + i), u"Listing"_s, "1.00", 0));
+        QVERIFY(list.Save(files.last()));
+        list.SetSaveOnDiscard(false);
+    }
+    SaveSetting(u"Files"_s, u"LastFile"_s, files[0]);
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    for (int i = 1; i <= 6; ++i) {
+        DialogSeam::QueueFileName(files[i]);
+        Action(u"mnuFileOpen"_s)->trigger();
+    }
+    // Six files went into a list of five: the oldest is gone, the newest shows first.
+    QCOMPARE(w->RecentFiles(), files.mid(0, 6).mid(1));
+    QCOMPARE(Action(u"mnuRecentFiles0"_s)->text(), u"&1 "_s + files[5]);
+    QCOMPARE(Action(u"mnuRecentFiles4"_s)->text(), u"&5 "_s + files[1]);
+
+    // Reopening one from the list: the file it replaces goes in, then the reopened one leaves the list.
+    Action(u"mnuRecentFiles2"_s)->trigger(); // files[3]
+    QCOMPARE(w->CurrentAuctionsFile(), files[3]);
+    QCOMPARE(w->RecentFiles(), (QStringList{files[2], files[4], files[5], files[6]}));
+    // A file that is in the list again moves to the newest end, without a copy.
+    DialogSeam::QueueFileName(files[2]);
+    Action(u"mnuFileOpen"_s)->trigger();
+    DialogSeam::QueueFileName(files[4]);
+    Action(u"mnuFileOpen"_s)->trigger();
+    QCOMPARE(w->RecentFiles(), (QStringList{files[4], files[5], files[6], files[3], files[2]}));
+    const QStringList before = w->RecentFiles();
+    QStringList captions;
+    for (int i = 0; i < 5; ++i)
+        captions << Action(u"mnuRecentFiles"_s + QString::number(i))->text();
+
+    // The order survives a restart.
+    m_window.reset();
+    w = Start();
+    QVERIFY(w);
+    QCOMPARE(w->RecentFiles(), before);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(Action(u"mnuRecentFiles"_s + QString::number(i))->text(), captions[i]);
+    QVERIFY(Action(u"mnuRecentFilesSep"_s)->isVisible());
+}
+
+void tst_frmAuctions::exportForExcel()
+{
+    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    const QString out = m_dir.filePath(u"export.prn"_s);
+    QFile::remove(out);
+
+    DialogSeam::QueueFileName(out);
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    Action(u"mnuFileExport"_s)->trigger();
+    QCOMPARE(DialogSeam::AskedFiles().last().Filter, u"Auction Files (*.prn);;All Files (*.*)"_s);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"File Exported"_s);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QVERIFY(lines.first().startsWith("Item Number\tDescription\t"));
+    QVERIFY(lines.at(1).startsWith("3011111111\tBrass telescope\t"));
+    file.close();
+
+    // An existing file is replaced only when the user says so.
+    const QDateTime written = QFileInfo(out).lastModified();
+    DialogSeam::QueueFileName(out);
+    DialogSeam::QueueAnswer(UiHooks::Answer::No);
+    Action(u"mnuFileExport"_s)->trigger();
+    QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Overwrite File?"_s);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Text,
+             u"The file "_s + out + u" already exists. Do you wish to replace it?"_s);
+    QCOMPARE(QFileInfo(out).lastModified(), written);
+
+    // The open auctions file is never an export target, however its path is spelled.
+    const QByteArray auctions = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString spelled = QFileInfo(path).absolutePath() + u"/./"_s + QFileInfo(path).fileName();
+    for (const QString& target : {path, spelled}) {
+        DialogSeam::QueueFileName(target);
+        DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+        Action(u"mnuFileExport"_s)->trigger();
+        QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"File Error"_s);
+        QCOMPARE(
+            DialogSeam::AskedBoxes().last().Text,
+            u"You can not save an export file to the save file name as the current open auctions file"_s);
+    }
+    QFile again(path);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), auctions);
+    QVERIFY(w->RefreshTimerEnabled());
+}
+
+void tst_frmAuctions::openPages()
+{
+    SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3),
+              StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7),
+              StoredItem(u"3033333333"_s, u"Sextant"_s, "99.00", 1)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"Preference"_s, u"UseOneBrowserInstance"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    const QString item = SiteItemPageUrl(u"US"_s, QString());
+
+    // One row: in the browser that is open, as the option says.
+    SelectRows(1, 1);
+    Action(u"mnuActionOpenAuctionPage"_s)->trigger();
+    QCOMPARE(m_browser.opened, (QList<RecordingBrowser::Opened>{{item + u"3022222222"_s, false}}));
+    VERIFY_LOG(QStringList{u"Opening auction page "_s + item + u"3022222222"_s});
+
+    // Three rows: three browser windows, whatever the option.
+    m_browser.opened.clear();
+    SelectRows(0, 2);
+    Action(u"mnuActionOpenAuctionPage"_s)->trigger();
+    QCOMPARE(m_browser.opened, (QList<RecordingBrowser::Opened>{{item + u"3011111111"_s, true},
+                                                                {item + u"3022222222"_s, true},
+                                                                {item + u"3033333333"_s, true}}));
+
+    // A double click opens the row's page; the bid history opens from the current row.
+    m_browser.opened.clear();
+    const QPoint cell = Grid()->visualRect(Grid()->model()->index(2, 3)).center();
+    // As the desktop sends it: a click, then the double click.
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(m_browser.opened.size(), 1);
+    QCOMPARE(m_browser.opened.first().Url, item + u"3033333333"_s);
+    Action(u"mnuActionBidHistory"_s)->trigger();
+    QCOMPARE(m_browser.opened.last().Url, BidHistoryUrl(u"US"_s, u"3033333333"_s));
+}
+
+void tst_frmAuctions::helpAndAbout()
+{
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"URLs"_s, u"HelpURL"_s, u"http://127.0.0.1:1/help"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+
+    // Without the pages the user is told; with them the browser shows them.
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    Action(u"mnuHelpContents"_s)->trigger();
+    QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"The help page index.html could not be found."_s);
+    QDir(ProgramFolder()).mkpath(u"help"_s);
+    for (const QString& page : {u"index.html"_s, u"keywords.html"_s}) {
+        QFile f(ProgramFile(u"help/"_s + page));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QTest::mouseClick(w->findChild<QToolButton*>(u"Help"_s), Qt::LeftButton);
+    Action(u"mnuHelpIndex"_s)->trigger();
+    Action(u"mnuHelpWeb"_s)->trigger();
+    QCOMPARE(
+        m_browser.opened,
+        (QList<RecordingBrowser::Opened>{
+            {QUrl::fromLocalFile(QDir::cleanPath(ProgramFile(u"help/index.html"_s))).toString(), false},
+            {QUrl::fromLocalFile(QDir::cleanPath(ProgramFile(u"help/keywords.html"_s))).toString(), false},
+            {u"http://127.0.0.1:1/help"_s, true}}));
+    VERIFY_LOG(QStringList{u"Opening Morvask Help page http://127.0.0.1:1/help"_s});
+
+    // The About box, and System Info from it.
+    QString version, info;
+    DialogSeam::QueueDialogHandler(u"frmSystemInfo"_s, [&](QDialog& d) {
+        info = d.findChild<QPlainTextEdit*>(u"txtInfo"_s)->toPlainText();
+        return 1;
+    });
+    DialogSeam::QueueDialogHandler(u"frmAbout"_s, [&](QDialog& d) {
+        version = d.findChild<QLabel*>(u"lblVersion"_s)->text();
+        QTest::mouseClick(d.findChild<QPushButton*>(u"cmdSysInfo"_s), Qt::LeftButton);
+        return 1;
+    });
+    Action(u"mnuHelpAbout"_s)->trigger();
+    QCOMPARE(version, u"Version 1.0.0"_s);
+    for (const QString& fact :
+         {u"Morvask 1.0.0"_s, u"Qt "_s + QString::fromLatin1(qVersion()),
+          u"Program folder: "_s + ProgramFolder(), u"Settings file: "_s + SettingsStore::FilePath(),
+          u"Log file: "_s + ProgramFile(u"MorvaskLog.txt"_s), QSysInfo::prettyProductName()})
+        QVERIFY2(info.contains(fact), qPrintable(fact));
+}
+
+void tst_frmAuctions::shortcutCaptions_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("99 characters") << 99 << false;
+    QTest::newRow("100 characters") << 100 << true;
+    QTest::newRow("101 characters") << 101 << true;
+}
+
+void tst_frmAuctions::shortcutCaptions()
+{
+    QFETCH(int, length);
+    QFETCH(bool, cut);
+    const QString lead = u"http://pages.example/a?x=1&y="_s;
+    const QString url = lead + QString(length - lead.size(), u'z');
+    const QString caption = UrlMenuCaption(u"Long one"_s, url);
+    QCOMPARE(caption, (cut ? url.left(100) + u"..."_s : url) + u"   (Long one)"_s);
+
+    // The menu shows it as it is; its ampersand is no key.
+    SaveSetting(u"URLs"_s, u"Count"_s, u"1"_s);
+    SaveSetting(u"URLs"_s, u"URL1Name"_s, u"Long one"_s);
+    SaveSetting(u"URLs"_s, u"URL1"_s, url);
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    QVERIFY(Start());
+    QAction* item = Action(u"mnuToolsURL0"_s);
+    QCOMPARE(item->text(), QString(caption).replace(u'&', u"&&"_s));
+    QVERIFY(Action(u"mnuToolsURLs"_s)->isEnabled());
+}
+
+void tst_frmAuctions::webShortcuts()
+{
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    // A first start has the three default shortcuts.
+    QCOMPARE(gdicURLS().Keys(), (QStringList{u"eBay Home"_s, u"eBay Search"_s, u"My eBay"_s}));
+    QCOMPARE(Action(u"mnuToolsURL0"_s)->text(), HomePageUrl() + u"   (eBay Home)"_s);
+    QCOMPARE(Action(u"mnuToolsURL2"_s)->text(), MyEbayLoginUrl() + u"   (My eBay)"_s);
+
+    // Choosing one opens it as the one-browser option says (off by default: a new browser window).
+    Action(u"mnuToolsURL1"_s)->trigger();
+    QCOMPARE(m_browser.opened, (QList<RecordingBrowser::Opened>{{SearchPageUrl(), true}}));
+
+    // Adding one: OK only with both boxes filled; the menu and the store follow at once.
+    QStringList added;
+    frmAddURL dialog([w] { w->LoadURLMenuItems(); });
+    connect(&dialog, &frmAddURL::UrlAdded, this, [&](const QString& name) { added << name; });
+    QCOMPARE(dialog.UrlBox()->text(), u"http://"_s);
+    QVERIFY(!dialog.OkButton()->isEnabled());
+    QTest::keyClicks(dialog.NameBox(), u"Telescopes"_s);
+    QVERIFY(dialog.OkButton()->isEnabled());
+    dialog.UrlBox()->setText(u"  "_s);
+    QVERIFY(!dialog.OkButton()->isEnabled());
+    dialog.UrlBox()->setText(u"http://pages.example/telescopes "_s);
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(added, QStringList{u"Telescopes"_s});
+    QCOMPARE(Action(u"mnuToolsURL3"_s)->text(), u"http://pages.example/telescopes   (Telescopes)"_s);
+    QCOMPARE(GetSetting(u"URLs"_s, u"Count"_s), u"4"_s);
+    QCOMPARE(GetSetting(u"URLs"_s, u"URL4"_s), u"http://pages.example/telescopes"_s);
+
+    // The same name again is refused with a message; one differing in letter case only is refused quietly.
+    frmAddURL again([w] { w->LoadURLMenuItems(); });
+    again.NameBox()->setText(u"eBay Home"_s);
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    again.cmdOK_Click();
+    QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Unable to Add URL"_s);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"You already have an URL identified as \"eBay Home\""_s);
+    again.NameBox()->setText(u"EBAY HOME"_s);
+    again.cmdOK_Click();
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
+    QCOMPARE(again.result(), 0);
+    QCOMPARE(gdicURLS().Count(), 4);
+
+    // Removing every shortcut greys the submenu.
+    for (const QString& name : gdicURLS().Keys())
+        gdicURLS().Remove(name);
+    w->LoadURLMenuItems();
+    QVERIFY(!Action(u"mnuToolsURLs"_s)->isEnabled());
+    QVERIFY(!Action(u"mnuToolsURL1"_s));
+}
+
+void tst_frmAuctions::liveCountdown()
+{
+    const DateTime end = kNow.AddDays(2);
+    Auction counting = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    counting.SetTimeRemaining(u"2 days 0 hours +"_s);
+    counting.SetEndTime(end.ToText());
+    Auction ended = StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7);
+    ended.SetTimeRemaining(u"Item Ended"_s);
+    Auction pending = StoredItem(u"3033333333"_s, u"Sextant"_s, "99.00", 1);
+    pending.SetMyBidStatus(u"PENDING"_s);
+    pending.SetMyBidAmount(M("120.00"));
+    pending.SetMyBidUserID(kUser);
+    pending.SetMyBidWhenToPlace(end.AddSecs(-8));
+    const QString path = SaveFile({counting, ended, pending});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(Column(8).at(0), u"2 days 0 hours +"_s);
+    QCOMPARE(w->Panel3Text(), u"eBay 12:00:00 PST \u00b7 clock +0.0 s (not synchronised)"_s);
+    const QDateTime saved = QFileInfo(path).lastModified();
+    const qsizetype rebuilds = LogText().count(u"Populating auctions grid entries"_s);
+
+    const auto tickAt = [&](const DateTime& now) {
+        m_clock.Set(now);
+        w->tmrCountdown_Timer();
+        return Column(8);
+    };
+    QCOMPARE(tickAt(kNow.AddSecs(61)).at(0), u"1 days 23 hours +"_s);
+    QCOMPARE(tickAt(end.AddSecs(-(3 * 3600 + 5 * 60))).at(0), u"3 hours 5 mins"_s);
+    QCOMPARE(tickAt(end.AddSecs(-239)).at(0), u"3 mins 59 secs"_s);
+    QCOMPARE(w->Panel3Text().left(13), u"eBay 11:56:01"_s);
+    // The pending snipe's moment, in eBay and local time (the same here), and the time left until it fires.
+    const QPoint proxy = Grid()->visualRect(Grid()->model()->index(2, 7)).center();
+    QCOMPARE(
+        w->Grid()->ToolTipAt(proxy),
+        u"Snipe fires at 2/11/2004 11:59:52 AM eBay time (2/11/2004 11:59:52 AM here), in 3 mins 51 secs"_s);
+    const QStringList after = tickAt(end.AddSecs(40));
+    QCOMPARE(after.at(0), u"Auction Ended"_s);
+    QCOMPARE(after.at(1), u"Item Ended"_s);
+
+    // What is stored stays the page's text; the ticks neither rebuilt nor saved.
+    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->TimeRemaining(), u"2 days 0 hours +"_s);
+    QCOMPARE(LogText().count(u"Populating auctions grid entries"_s), rebuilds);
+    QCOMPARE(QFileInfo(path).lastModified(), saved);
+    QVERIFY(w->Alerts().Alerts().isEmpty());
+}
+
+void tst_frmAuctions::darkThemeRows()
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+    QApplication::setPalette(dark);
+    Auction a =
+        StoredItem(u"3011111111"_s,
+                   u"A listing with no colour rule and a description long enough to be cut"_s, "12.50", 3);
+    SaveFile({a});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QApplication::setPalette(original);
+    QVERIFY(w);
+    // Black on white, the item number on light grey, whatever the desktop's theme.
+    QCOMPARE(Grid()->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(Grid()->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(Grid()->item(0, 3)->foreground().color(), QColor(Qt::black));
+    QVERIFY(Grid()->item(0, 0)->background().color().lightness() > 200);
+
+    // A cut cell shows its whole text as a tooltip.
+    Grid()->setColumnWidth(2, 60);
+    const QPoint cell = Grid()->visualRect(Grid()->model()->index(0, 2)).center();
+    QCOMPARE(w->Grid()->ToolTipAt(cell), a.Description());
+    Grid()->setColumnWidth(2, 2000);
+    QCOMPARE(w->Grid()->ToolTipAt(cell), QString());
 }
 
 QTEST_MAIN(tst_frmAuctions)
