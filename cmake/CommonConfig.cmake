@@ -31,14 +31,19 @@ function(morvask_add_library name)
   target_link_libraries(${name} PUBLIC morvask_common ${ARG_LIBS})
 endfunction()
 
-# One QtTest program per module, run by CTest on the offscreen platform with a pinned locale.
+# Tests reach no session bus of the desktop they run on (no notifications on the developer's screen, no
+# bus started on demand); a LAUNCHER such as dbus-run-session brings a private one.
+set(_no_session_bus "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/morvask-test-bus")
+
+# One QtTest program per module, run by CTest on the offscreen platform with a pinned locale. LAUNCHER runs
+# the program inside something (a private session bus).
 function(morvask_add_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE morvask_common Qt6::Test ${ARG_LIBS} morvask_testsupport)
   target_compile_definitions(${ARG_NAME} PRIVATE MORVASK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${ARG_NAME}>)
   set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;${_no_session_bus}"
     TIMEOUT 300)
 endfunction()

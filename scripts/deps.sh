@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth
   fonts-dejavu-core
   poppler-utils
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Morvask"_s);
     QApplication::setApplicationVersion(ProgramVersion());
+    // The menu entry and the icon installed with the program; the desktop ties the window to them by name.
+    QGuiApplication::setDesktopFileName(u"com.hollin.Morvask"_s);
+    QApplication::setWindowIcon(QIcon::fromTheme(u"com.hollin.Morvask"_s));
     // The window lives on in the notification area while the alert window is the only one open; the
     // program ends only through its own shut-down.
     QApplication::setQuitOnLastWindowClosed(false);

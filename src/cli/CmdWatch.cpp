@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Formats.h"
 #include "core/Log.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
 #include "web/EbayTimeSync.h"
@@ -198,14 +199,17 @@ int Watch(CliContext& ctx)
     const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
     const bool synch = CliArgs::TakeFlag(args, u"--synch"_s);
     const bool coarse = CliArgs::TakeFlag(args, u"--no-precise-timer"_s);
+    // The user service names a file of the program folder, wherever that is on this machine.
+    const bool inProgramFolder = CliArgs::TakeFlag(args, u"--in-program-folder"_s);
     if (args.size() != 1 || args.first().startsWith(u"--")) {
         ctx.err
-            << "usage: morvask-cli watch FILE [--synch] [--hosts URL]\n"
+            << "usage: morvask-cli watch FILE [--synch] [--hosts URL] [--in-program-folder]\n"
                "  Fires the file's pending bids at their moments until none is pending or it is stopped.\n"
-               "  --synch sets the program's clock from eBay's official time first.\n";
+               "  --synch sets the program's clock from eBay's official time first.\n"
+               "  --in-program-folder takes FILE as a file name in the program folder.\n";
         return 2;
     }
-    const QString path = args.first();
+    const QString path = inProgramFolder ? ProgramFile(args.first()) : args.first();
     if (hasHosts)
         SetHostsOverride(hosts);
 
@@ -291,7 +295,7 @@ int Watch(CliContext& ctx)
     return partial ? 1 : 0;
 }
 
-const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL]"_s,
+const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL] [--in-program-folder]"_s,
                         u"fire the file's pending bids at their moments, refreshing the listings meanwhile"_s,
                         Watch);
 

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "core/Version.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,6 +13,7 @@ void PrintHelp(QTextStream& out)
     for (const CliCommand* c : CliCommand::All())
         out << "  " << c->usage.leftJustified(44) << ' ' << c->summary << '\n';
     out << "  " << QStringLiteral("help").leftJustified(44) << " this text\n";
+    out << "  " << QStringLiteral("--version").leftJustified(44) << " the program's version\n";
 }
 } // namespace
 
@@ -24,6 +26,10 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == u"help" || args.first() == u"--help" || args.first() == u"-h") {
         PrintHelp(out);
+        return 0;
+    }
+    if (args.first() == u"--version") {
+        out << "morvask-cli " << ProgramVersion() << '\n';
         return 0;
     }
     const QString name = args.takeFirst();

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
 
 namespace {
 QString g_override;
@@ -13,18 +16,73 @@ QString WithSeparator(QString folder)
         folder += QDir::separator();
     return folder;
 }
+
+QString ExecutableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+// The per-user folder holds the user's eBay password and bids: only its owner may enter it.
+void EnsureOwnerOnlyFolder(const QString& folder)
+{
+    // The log may be written from the transport's worker thread as well.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    static QString made;
+    if (made == folder)
+        return;
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        const QFileInfo info(dir.absolutePath());
+        QDir().mkpath(info.absolutePath());
+        QDir().mkdir(dir.absolutePath(),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    if (dir.exists())
+        made = folder;
+}
 } // namespace
+
+namespace ProgramFolders {
+
+QString InstalledData(const QString& executableFolder)
+{
+    const QString data = QDir(executableFolder).absoluteFilePath(QStringLiteral("../share/morvask"));
+    return QFileInfo(data).isDir() ? QDir::cleanPath(data) : QString();
+}
+
+QString UserData()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .absoluteFilePath(QStringLiteral("Morvask"));
+}
+
+QString Choose(const QString& home, const QString& executableFolder, const QString& userData)
+{
+    if (!home.isEmpty())
+        return WithSeparator(home);
+    // An installed copy keeps the user's files apart from the program's, even where it could write (root,
+    // or a prefix in the user's home).
+    const bool portable =
+        QFileInfo(executableFolder).isWritable() && InstalledData(executableFolder).isEmpty();
+    return WithSeparator(portable ? executableFolder : userData);
+}
+
+} // namespace ProgramFolders
 
 QString ProgramFolder()
 {
     if (!g_override.isEmpty())
         return g_override;
-    const QString env = qEnvironmentVariable("MORVASK_HOME");
-    if (!env.isEmpty())
-        return WithSeparator(env);
-    if (QCoreApplication::instance())
-        return WithSeparator(QCoreApplication::applicationDirPath());
-    return WithSeparator(QDir::currentPath());
+    const QString home = qEnvironmentVariable("MORVASK_HOME");
+    const QString exe = ExecutableFolder();
+    const QString userData = home.isEmpty() ? ProgramFolders::UserData() : QString();
+    const QString folder = ProgramFolders::Choose(home, exe, userData);
+    if (home.isEmpty() && folder == WithSeparator(userData))
+        EnsureOwnerOnlyFolder(userData);
+    return folder;
 }
 
 QString ProgramFile(const QString& name)
@@ -35,4 +93,26 @@ QString ProgramFile(const QString& name)
 void SetProgramFolder(const QString& folder)
 {
     g_override = folder.isEmpty() ? QString() : WithSeparator(folder);
+}
+
+QString ShippedFile(const QString& name)
+{
+    const QString own = ProgramFile(name);
+    if (QFileInfo::exists(own))
+        return own;
+    // A copy whose program folder is elsewhere (MORVASK_HOME) still has its files beside it.
+    const QString beside = QDir(ExecutableFolder()).filePath(name);
+    if (QFileInfo::exists(beside))
+        return QDir::toNativeSeparators(beside);
+    const QString installed = ProgramFolders::InstalledData(ExecutableFolder());
+    if (!installed.isEmpty()) {
+        const QString path = QDir(installed).filePath(name);
+        if (QFileInfo::exists(path))
+            return QDir::toNativeSeparators(path);
+    }
+    const QString system =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("morvask/") + name);
+    if (!system.isEmpty())
+        return QDir::toNativeSeparators(system);
+    return own;
 }

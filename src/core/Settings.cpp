@@ -427,6 +427,8 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
     readBool(u"alert none", u"Alerts"_s, u"AlertNone"_s, false, s.AlertNone);
     readBool(u"warn of snipe on exit", u"Alerts"_s, u"WarnOfSnipesOnExit"_s, true, s.WarnOfSnipesOnExit);
     readBool(u"play sounds true or false", u"Alerts"_s, u"PlaySounds"_s, true, s.PlaySounds);
+    readBool(u"desktop notifications true or false", u"Alerts"_s, u"DesktopNotifications"_s, true,
+             s.DesktopNotifications);
     readText(u"bid change sound file", u"Alerts"_s, u"BidChangeSoundFile"_s, ProgramFile(u"alert.wav"_s),
              s.BidChangeSoundFile);
     readText(u"winner sound file", u"Alerts"_s, u"AuctionWinnerSoundFile"_s, ProgramFile(u"woohoo.wav"_s),
@@ -559,6 +561,7 @@ void SaveOptionSettings(const OptionsDialogValues& dialog)
         put(u"Alerts"_s, u"AlertOutBid"_s, BoolText(s.AlertOutBid));
         put(u"Alerts"_s, u"AlertNone"_s, BoolText(s.AlertNone));
         put(u"Alerts"_s, u"PlaySounds"_s, BoolText(s.PlaySounds));
+        put(u"Alerts"_s, u"DesktopNotifications"_s, BoolText(s.DesktopNotifications));
         put(u"Alerts"_s, u"BidChangeSoundFile"_s, s.BidChangeSoundFile);
         put(u"Alerts"_s, u"AuctionWinnerSoundFile"_s, s.AuctionWinnerSoundFile);
         put(u"Updates"_s, u"CheckUpdatesOnStartup"_s, BoolText(s.CheckUpdatesOnStartup));

@@ -88,6 +88,7 @@ struct Settings
     bool AlertNone = false;
     bool WarnOfSnipesOnExit = false;
     bool PlaySounds = false;
+    bool DesktopNotifications = false; // alerts also as desktop notifications
     QString BidChangeSoundFile;
     QString AuctionWinnerSoundFile;
     bool CheckUpdatesOnStartup = false;

@@ -1,5 +1,6 @@
 #include "AlertCenter.h"
 
+#include "DesktopNotifier.h"
 #include "SoundPlayer.h"
 #include "TrayIcon.h"
 #include "frmAlert.h"
@@ -45,6 +46,10 @@ void AlertCenter::RaiseAlert(const QString& message)
         LogIt(QString::fromUtf16(kContext), QString::fromUtf16(kDisplaying));
         const QString line = AlertLine(message);
         m_alerts.append(line);
+        const bool winner = line.toUpper().contains(QString::fromUtf16(kWinnerWord));
+        // A win has a notification of its own, from where it is found.
+        if (!winner)
+            Notifications().Notify(line);
 
         if (m_mainWindow && m_mainWindow->isMinimized()) {
             if (m_restore)
@@ -58,9 +63,7 @@ void AlertCenter::RaiseAlert(const QString& message)
 
         const Settings& settings = CurrentSettings();
         if (settings.PlaySounds) {
-            const QString file = line.toUpper().contains(QString::fromUtf16(kWinnerWord))
-                                     ? settings.AuctionWinnerSoundFile
-                                     : settings.BidChangeSoundFile;
+            const QString file = winner ? settings.AuctionWinnerSoundFile : settings.BidChangeSoundFile;
             if (!Player().PlayWave(file))
                 Player().Beep();
         } else {

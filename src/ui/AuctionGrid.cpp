@@ -1,6 +1,7 @@
 #include "AuctionGrid.h"
 
 #include "Colors.h"
+#include "DesktopNotifier.h"
 #include "core/Auctions.h"
 #include "core/Formats.h"
 #include "core/Settings.h"
@@ -230,17 +231,25 @@ void FormatGridRow(GridRow& row, Auction& a, const Settings& settings, const Gri
     }
 }
 
+void GridEvents::NotifyWin(const QString& message)
+{
+    Notifications().Notify(message, DesktopNotifier::Urgency::Critical);
+}
+
 void HandleGridChange(Auction& a, const Settings& settings, bool loadingAuctions, GridEvents& events)
 {
+    const bool won = ListingWon(a, settings.EbayID);
+    const QString congratulations = Str(kCongratulations) + a.Number() + u" - "_s +
+                                    a.Description().trimmed() + u" for "_s + WonPriceText(a);
+    if (won && !loadingAuctions && !settings.AlertNone)
+        events.NotifyWin(congratulations);
     if (settings.AlertNone || settings.AlertSnipeResultOnly || loadingAuctions) {
         if (settings.PlaySounds && !events.PlayWave(settings.BidChangeSoundFile))
             events.Beep();
         return;
     }
-    const QString message = ListingWon(a, settings.EbayID)
-                                ? Str(kCongratulations) + a.Number() + u" - "_s + a.Description().trimmed() +
-                                      u" for "_s + WonPriceText(a)
-                                : Str(kBidChange) + a.Number() + u" - "_s + a.Description().trimmed();
+    const QString message =
+        won ? congratulations : Str(kBidChange) + a.Number() + u" - "_s + a.Description().trimmed();
     if (settings.AlertAllChanges) {
         events.RaiseAlert(message);
         a.SetAlertRaised(true);

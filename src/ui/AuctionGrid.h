@@ -69,6 +69,8 @@ public:
     virtual bool PlayWave(const QString& path) = 0;
     virtual void Beep() = 0;
     virtual bool AlertWindowVisible() const = 0;
+    // A won listing, on the desktop at high urgency (whatever the alert level but None).
+    virtual void NotifyWin(const QString& message);
 };
 
 namespace GridText {

@@ -1,8 +1,10 @@
 #include "SoundPlayer.h"
 
 #include "core/MorvaskError.h"
+#include "core/ProgramFolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -39,13 +41,24 @@ ca_context* Context()
 }
 #endif
 
+// A sound named in the program folder that is not there is the one installed with the program.
+QString SoundFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || info.exists())
+        return file;
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(ProgramFolder()))
+        return file;
+    return ShippedFile(info.fileName());
+}
+
 } // namespace
 
 bool SoundPlayer::PlayWave(const QString& file)
 {
     try {
-        const QFileInfo info(file);
-        if (file.isEmpty() || !info.isFile() || !info.isReadable())
+        const QFileInfo info(SoundFile(file));
+        if (info.filePath().isEmpty() || !info.isFile() || !info.isReadable())
             return false;
         if (g_playing)
             return false;

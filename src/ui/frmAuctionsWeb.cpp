@@ -54,14 +54,8 @@ namespace {
 // The shipped help pages: in the program folder, beside the executable, or in the installed share folder.
 QString HelpPagePath(const QString& page)
 {
-    const QString relative = Str(kHelpFolder) + u'/' + page;
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {ProgramFile(relative), exeDir + u'/' + relative, exeDir + u"/../share/morvask/"_s + relative}) {
-        if (QFileInfo(candidate).isFile())
-            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
-    }
-    return QString();
+    const QFileInfo found(ShippedFile(Str(kHelpFolder) + u'/' + page));
+    return found.isFile() ? QDir::cleanPath(found.absoluteFilePath()) : QString();
 }
 
 // "PST" or "PDT" for a wall-clock time of the US Pacific coast; the label only, no time is converted.

@@ -220,6 +220,7 @@ void TestSettings::firstStartGivesDefaults()
     QCOMPARE(s.AlertNone, false);
     QCOMPARE(s.WarnOfSnipesOnExit, true);
     QCOMPARE(s.PlaySounds, true);
+    QCOMPARE(s.DesktopNotifications, true);
     QCOMPARE(s.BidChangeSoundFile, ProgramFile(u"alert.wav"_s));
     QCOMPARE(s.AuctionWinnerSoundFile, ProgramFile(u"woohoo.wav"_s));
     QCOMPARE(s.CheckUpdatesOnStartup, true);
@@ -491,6 +492,7 @@ void TestSettings::saveAndReadBack()
     s.AlertAllChanges = false;
     s.WarnOfSnipesOnExit = false;
     s.PlaySounds = false;
+    s.DesktopNotifications = false;
     s.BidChangeSoundFile = u"/snd/bid.wav"_s;
     s.AuctionWinnerSoundFile = u"/snd/won.wav"_s;
     s.CheckUpdatesOnStartup = false;
@@ -548,6 +550,8 @@ void TestSettings::saveAndReadBack()
     QCOMPARE(r.AlertAllChanges, false);
     QCOMPARE(r.WarnOfSnipesOnExit, false);
     QCOMPARE(r.PlaySounds, false);
+    QCOMPARE(r.DesktopNotifications, false);
+    QCOMPARE(Stored(u"Alerts"_s, u"DesktopNotifications"_s), u"False"_s);
     QCOMPARE(r.BidChangeSoundFile, u"/snd/bid.wav"_s);
     QCOMPARE(r.AuctionWinnerSoundFile, u"/snd/won.wav"_s);
     QCOMPARE(r.CheckUpdatesOnStartup, false);
