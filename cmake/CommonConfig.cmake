@@ -31,19 +31,29 @@ function(morvask_add_library name)
   target_link_libraries(${name} PUBLIC morvask_common ${ARG_LIBS})
 endfunction()
 
-# Tests reach no session bus of the desktop they run on (no notifications on the developer's screen, no
-# bus started on demand); a LAUNCHER such as dbus-run-session brings a private one.
-set(_no_session_bus "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/morvask-test-bus")
+# Every test runs on the offscreen platform with a pinned locale, and reaches no session bus of the desktop
+# it runs on (no notifications on the developer's screen, no bus started on demand); a LAUNCHER such as
+# dbus-run-session brings a private one.
+set(MORVASK_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/morvask-test-bus")
 
-# One QtTest program per module, run by CTest on the offscreen platform with a pinned locale. LAUNCHER runs
-# the program inside something (a private session bus).
+# One QtTest program per module, run by CTest. LAUNCHER runs the program inside something (a private session
+# bus).
 function(morvask_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE morvask_common Qt6::Test ${ARG_LIBS} morvask_testsupport)
   target_compile_definitions(${ARG_NAME} PRIVATE MORVASK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${ARG_NAME}>)
-  set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;${_no_session_bus}"
-    TIMEOUT 300)
+  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${MORVASK_TEST_ENVIRONMENT}" TIMEOUT 300)
+endfunction()
+
+# A test written as a bash script over the built programs, called with the source and the build folder.
+function(morvask_add_script_test)
+  cmake_parse_arguments(ARG "" "NAME;SCRIPT;TIMEOUT" "" ${ARGN})
+  add_test(NAME ${ARG_NAME} COMMAND bash ${ARG_SCRIPT} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${MORVASK_TEST_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()

@@ -1,8 +1,8 @@
 # Installing as a desktop program (programs in bin, shipped files in share/morvask, menu entry, icon,
 # AppStream data, the user service) and the Debian package built from the same rules (scripts/package).
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/ProgramIcon.cmake)
 
-set(MORVASK_APP_ID com.hollin.Morvask)
 set(_desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 
 foreach(_program Morvask Updater morvask-cli ebay-sim)
@@ -31,18 +31,13 @@ install(CODE "
 install(FILES ${CMAKE_BINARY_DIR}/morvask-watch@.service DESTINATION lib/systemd/user)
 
 # The icon: the drawing itself, and the sizes menus and panels ask for, rendered from it at build time.
-install(FILES ${_desktop}/${MORVASK_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-find_program(RSVG_CONVERT rsvg-convert)
-if(RSVG_CONVERT)
-  set(_pngs)
-  foreach(_size 16 24 32 48 64 128 256)
-    set(_png ${CMAKE_BINARY_DIR}/icons/${_size}x${_size}/${MORVASK_APP_ID}.png)
-    add_custom_command(OUTPUT ${_png}
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${_size}x${_size}
-                       COMMAND ${RSVG_CONVERT} -w ${_size} -h ${_size} -o ${_png} ${_desktop}/${MORVASK_APP_ID}.svg
-                       DEPENDS ${_desktop}/${MORVASK_APP_ID}.svg VERBATIM)
-    list(APPEND _pngs ${_png})
-    install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+install(FILES ${MORVASK_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+set(_sizes 16 24 32 48 64 128 256)
+morvask_icon_pngs(_pngs ${CMAKE_BINARY_DIR}/icons ${_sizes})
+if(_pngs)
+  foreach(_size ${_sizes})
+    install(FILES ${CMAKE_BINARY_DIR}/icons/${_size}x${_size}/${MORVASK_APP_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
   endforeach()
   add_custom_target(morvask_icons ALL DEPENDS ${_pngs})
 else()

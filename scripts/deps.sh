@@ -9,6 +9,7 @@ PACKAGES=(
   libcanberra-dev
   libgl-dev
   xvfb xauth
+  at-spi2-core python3-pyatspi
   fonts-dejavu-core
   poppler-utils
   librsvg2-bin desktop-file-utils appstream dpkg-dev file

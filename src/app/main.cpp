@@ -11,10 +11,27 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QIcon>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The installed icon theme's, else the same drawing carried inside the program.
+QIcon ProgramIcon()
+{
+    QIcon own;
+    for (const int size : {32, 256}) {
+        const QString file = u":/icons/%1x%1/com.hollin.Morvask.png"_s.arg(size);
+        if (QFile::exists(file))
+            own.addFile(file, QSize(size, size));
+    }
+    return QIcon::fromTheme(u"com.hollin.Morvask"_s, own);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,7 +40,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(ProgramVersion());
     // The menu entry and the icon installed with the program; the desktop ties the window to them by name.
     QGuiApplication::setDesktopFileName(u"com.hollin.Morvask"_s);
-    QApplication::setWindowIcon(QIcon::fromTheme(u"com.hollin.Morvask"_s));
+    QApplication::setWindowIcon(ProgramIcon());
     // The window lives on in the notification area while the alert window is the only one open; the
     // program ends only through its own shut-down.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -610,7 +610,11 @@ QString LastFileApplication(bool deluxe)
 
 void RecordLastUsedFile(const QString& path, bool deluxe)
 {
-    SaveSetting(u"Files"_s, u"LastFile"_s, path, LastFileApplication(deluxe));
+    // Every save of the list records its file; writing the store only when it changes keeps a save of the
+    // list from rewriting the settings file each time.
+    const QString application = LastFileApplication(deluxe);
+    if (GetSetting(u"Files"_s, u"LastFile"_s, QString(), application) != path)
+        SaveSetting(u"Files"_s, u"LastFile"_s, path, application);
 }
 
 void RecordLastUsedFile(const QString& path)

@@ -81,6 +81,8 @@ AuctionGridView::AuctionGridView(QWidget* parent) : QTableWidget(parent)
     });
     connect(this, &QTableWidget::currentCellChanged, this, &AuctionGridView::RowEntered);
     connect(this, &QTableWidget::itemSelectionChanged, this, &AuctionGridView::RowEntered);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &AuctionGridView::FollowSelection);
     // Rows scrolled into view show the time left at once rather than at the next tick.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &AuctionGridView::UpdateCountdown);
 }
@@ -269,6 +271,19 @@ QString AuctionGridView::ItemNumberAt(int row) const
 {
     const QTableWidgetItem* cell = item(row, GridColumn::Number);
     return cell ? cell->text().trimmed() : QString();
+}
+
+void AuctionGridView::FollowSelection(const QItemSelection& selected)
+{
+    // A click or a key moves the current row before it selects; a selection made from outside (the desktop's
+    // accessibility interface, a program) comes without one, and the row commands follow the current row.
+    if (selected.isEmpty() || SelectedCurrentRow() >= 0)
+        return;
+    int first = rowCount();
+    for (const QItemSelectionRange& range : selected)
+        first = std::min(first, range.top());
+    const int column = currentColumn() >= 0 ? currentColumn() : int(GridColumn::Number);
+    selectionModel()->setCurrentIndex(model()->index(first, column), QItemSelectionModel::NoUpdate);
 }
 
 int AuctionGridView::SelectedCurrentRow() const

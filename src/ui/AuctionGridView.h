@@ -94,6 +94,8 @@ private:
     };
     KeptSelection KeepSelection() const;
     void RestoreSelection(const KeptSelection& kept);
+    // Makes the first newly selected row current when the current row is not selected.
+    void FollowSelection(const QItemSelection& selected);
     void FillRows();
     bool CellTextCut(int row, int column) const;
 

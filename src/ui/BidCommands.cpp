@@ -51,8 +51,7 @@ void BidCommands::ShowClockSettings()
 void BidCommands::mnuActionBid_Click()
 {
     // While the dialog is open the list is not refreshed under it; the snipe timer runs on.
-    const bool refreshWasOn = m_window.RefreshTimerEnabled();
-    m_window.SetRefreshTimerEnabled(false);
+    frmAuctions::RefreshPause pause(m_window);
     try {
         const QString number = SelectedNumber();
         Auctions* list = BidList();
@@ -68,8 +67,6 @@ void BidCommands::mnuActionBid_Click()
     } catch (const std::exception& e) {
         LogError(Str(Text::kBidContext), e);
     }
-    if (refreshWasOn)
-        m_window.SetRefreshTimerEnabled(true);
 }
 
 void BidCommands::mnuActionBidCancel_Click()

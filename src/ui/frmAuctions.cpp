@@ -83,7 +83,9 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::RestoringFromClick, this, [this] { m_skipResize = true; });
     connect(m_tray, &TrayIcon::RefreshRequested, this, &frmAuctions::mnuSysTrayPopRefresh_Click);
-    connect(m_tray, &TrayIcon::ExitRequested, this, &frmAuctions::mnuSysTrayPopExit_Click);
+    // Exit may ask about pending snipes; the tray menu's click is answered first.
+    connect(m_tray, &TrayIcon::ExitRequested, this, &frmAuctions::mnuSysTrayPopExit_Click,
+            Qt::QueuedConnection);
 
     m_bidCommands = new BidCommands(*this);
 
@@ -148,7 +150,12 @@ void frmAuctions::BuildMenus()
         // Menus show captions only; the icons belong to the toolbar.
         action->setIconVisibleInMenu(false);
         action->setEnabled(spec.Handler != nullptr);
-        connect(action, &QAction::triggered, this, [this, id = spec.Id] { Run(id); });
+        // A command that opens a modal window runs from the event loop, so whoever chose it (a menu item
+        // clicked through the desktop's accessibility interface, a toolbar button) has its answer before the
+        // window waits for the user.
+        connect(
+            action, &QAction::triggered, this, [this, id = spec.Id] { Run(id); },
+            spec.Placing & Modal ? Qt::QueuedConnection : Qt::AutoConnection);
         m_actions[size_t(spec.Id)] = action;
 
         QMenu* menu = nullptr;
@@ -323,6 +330,10 @@ void frmAuctions::BuildControls()
     m_panel3->setFixedWidth(m_panel3->fontMetrics().horizontalAdvance(
                                 u"eBay 00:00:00 PDT \u00b7 clock +000.0 s (not synchronised)"_s) +
                             4 * m_panel3->fontMetrics().averageCharWidth());
+    // The panels are named by what they show; the descriptions say what that is.
+    m_panel1->setAccessibleDescription(u"Status"_s);
+    m_panel2->setAccessibleDescription(u"Refresh countdown"_s);
+    m_panel3->setAccessibleDescription(u"eBay time and the program clock"_s);
     status->addWidget(m_panel1, 1);
     status->addPermanentWidget(m_panel3);
     status->addPermanentWidget(m_panel2);

@@ -215,9 +215,10 @@ private:
     enum class Menu { File, Action, Tools, Help, ToolbarOnly };
     enum Place : unsigned {
         Plain = 0,
-        MenuGroupEnd = 1,    // a separator follows in the menu
-        ToolbarGroupEnd = 2, // a separator follows on the toolbar
-        RecentFilesAfter = 4 // the recent-files list follows in the menu
+        MenuGroupEnd = 1,     // a separator follows in the menu
+        ToolbarGroupEnd = 2,  // a separator follows on the toolbar
+        RecentFilesAfter = 4, // the recent-files list follows in the menu
+        Modal = 8             // opens a modal window: runs once the click that chose it has been answered
     };
     struct CommandSpec
     {

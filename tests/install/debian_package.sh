@@ -19,18 +19,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libqt6core6 libqt6widgets6 libqt6dbus6 libqt6network6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
-# Every dependency is a package this system knows (installed or available), so the package installs.
-IFS=',' read -r -a alternatives <<<"$depends"
-for alt in "${alternatives[@]}"; do
-  known=no
-  IFS='|' read -r -a choices <<<"$alt"
-  for choice in "${choices[@]}"; do
-    name=$(awk '{ print $1 }' <<<"$choice")
-    if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" ||
-      apt-cache show "$name" >/dev/null 2>&1; then known=yes; fi
-  done
-  [ "$known" = yes ] || fail "unknown dependency: $alt"
-done
+# The package installs here: apt resolves its dependencies as it would for a real install, and changes nothing.
+simulated=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1) ||
+  fail "apt would not install the package: $simulated"
+grep -Eq "^Inst morvask |morvask is already the newest version" <<<"$simulated" ||
+  fail "apt would not install the package: $simulated"
 
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/Morvask ./usr/bin/morvask-cli ./usr/bin/ebay-sim ./usr/share/morvask/alert.wav \

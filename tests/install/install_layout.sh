@@ -52,8 +52,11 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 # Every program tells its version, the one the About box and the update check use.
-for p in Morvask morvask-cli ebay-sim; do
-  shown=$("$prefix/bin/$p" --version)
+programs=(Morvask morvask-cli ebay-sim)
+[ -x "$prefix/bin/Updater" ] && programs+=(Updater)
+for p in "${programs[@]}"; do
+  # A program that opens its window instead would otherwise hold the test until its time-out.
+  shown=$(timeout 20 "$prefix/bin/$p" --version) || fail "$p --version ended with $?: \"$shown\""
   [ "$shown" = "$p $version" ] || fail "$p --version printed \"$shown\""
 done
 

@@ -1,17 +1,17 @@
 // Alerts, the alert window, the tray's minimise rule and the close warning.
 
-#include "ui/AlertCenter.h"
-#include "ui/SoundPlayer.h"
-#include "ui/TrayIcon.h"
-#include "ui/frmAlert.h"
-#include "ui/frmCloseWarning.h"
-#include "ui/Twips.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "ui/AlertCenter.h"
+#include "ui/SoundPlayer.h"
+#include "ui/TrayIcon.h"
+#include "ui/Twips.h"
+#include "ui/frmAlert.h"
+#include "ui/frmCloseWarning.h"
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -103,10 +103,10 @@ void tst_alerts::alertLineIsStamped_data()
 {
     QTest::addColumn<DateTime>("now");
     QTest::addColumn<QString>("line");
-    QTest::newRow("afternoon, no leading zeros") << DateTime::FromParts(2004, 2, 9, 15, 4, 5)
-                                                 << u"2/9 3:04:05 PM: Bid change"_s;
-    QTest::newRow("just after midnight") << DateTime::FromParts(2004, 12, 31, 0, 0, 9)
-                                         << u"12/31 12:00:09 AM: Bid change"_s;
+    QTest::newRow("afternoon, no leading zeros")
+        << DateTime::FromParts(2004, 2, 9, 15, 4, 5) << u"2/9 3:04:05 PM: Bid change"_s;
+    QTest::newRow("just after midnight")
+        << DateTime::FromParts(2004, 12, 31, 0, 0, 9) << u"12/31 12:00:09 AM: Bid change"_s;
     QTest::newRow("noon") << DateTime::FromParts(2004, 7, 4, 12, 30, 0) << u"7/4 12:30:00 PM: Bid change"_s;
 }
 
@@ -154,14 +154,14 @@ void tst_alerts::soundOrBeep_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("played");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("bid change plays alert") << true << true << u"Bid change in eBay auction 1"_s
-                                            << QStringList{u"/snd/alert.wav"_s} << 0;
-    QTest::newRow("win in any case plays woohoo") << true << true << u"*** Congratulations!!! You won"_s
-                                                  << QStringList{u"/snd/woohoo.wav"_s} << 0;
-    QTest::newRow("missing winner sound beeps") << true << false << u"*** CONGRATULATIONS!!! You won"_s
-                                                << QStringList{u"/snd/woohoo.wav"_s} << 1;
-    QTest::newRow("sounds off beeps once") << false << true << u"*** CONGRATULATIONS!!! You won"_s << QStringList{}
-                                           << 1;
+    QTest::newRow("bid change plays alert")
+        << true << true << u"Bid change in eBay auction 1"_s << QStringList{u"/snd/alert.wav"_s} << 0;
+    QTest::newRow("win in any case plays woohoo")
+        << true << true << u"*** Congratulations!!! You won"_s << QStringList{u"/snd/woohoo.wav"_s} << 0;
+    QTest::newRow("missing winner sound beeps")
+        << true << false << u"*** CONGRATULATIONS!!! You won"_s << QStringList{u"/snd/woohoo.wav"_s} << 1;
+    QTest::newRow("sounds off beeps once")
+        << false << true << u"*** CONGRATULATIONS!!! You won"_s << QStringList{} << 1;
 }
 
 void tst_alerts::soundOrBeep()

@@ -15,6 +15,7 @@
 #include "core/Scrambler.h"
 #include "core/Settings.h"
 #include "core/TextFile.h"
+#include "support/AccessibleNames.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
@@ -348,6 +349,8 @@ void tst_BidEntryDialog::Bid()
     QAction* bid = Action(u"mnuActionBid"_s);
     QVERIFY(bid->isEnabled());
     bid->trigger();
+    // The dialog opens from the event loop, as after a menu click.
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
 }
 
 void tst_BidEntryDialog::snipeByDelayEndToEnd()
@@ -439,6 +442,7 @@ void tst_BidEntryDialog::snipeByDelayEndToEnd()
     QVERIFY(Action(u"mnuActionViewBid"_s)->isEnabled());
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     Action(u"mnuActionViewBid"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Pending Bid Status: \"Brass telescope\""_s);
     QCOMPARE(
@@ -995,6 +999,9 @@ void tst_BidEntryDialog::accessibleNames()
             QVERIFY2(iface, qPrintable(control));
             QCOMPARE(iface->text(QAccessible::Name), name);
         }
+        // Nothing else a user works is left without a name.
+        const QStringList problems = AccessibleNames::Problems(d);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         // The keyboard goes through the fields in order, past the quantity of a single item.
         Child<QLineEdit>(d, u"txtAmount"_s)->setFocus();
         QTest::keyClick(d, Qt::Key_Tab);

@@ -176,7 +176,9 @@ void TestBulkCommands::massAddFromTheActionMenu()
     DialogSeam::QueueAnswer(UiHooks::Answer::Yes);
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     QVERIFY(Action(u"mnuActionMassAddEbay"_s)->isEnabled());
+    // The command runs from the event loop, as after a menu click.
     Action(u"mnuActionMassAddEbay"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
 
     QCOMPARE(DialogSeam::AnsweredDialogs(), QStringList{u"frmMassAddEbay"_s});
     const QList<DialogSeam::Asked> asked = DialogSeam::AskedBoxes();
@@ -225,6 +227,7 @@ void TestBulkCommands::reportOfTheGridAsShown()
     DialogSeam::QueueFileName(pdf);
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     Action(u"mnuFilePrintPdf"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QCOMPARE(DialogSeam::AskedFiles().size(), 1);
     QVERIFY(DialogSeam::AskedFiles()[0].Save);
     QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"Report saved as "_s + pdf + u".pdf"_s);
@@ -246,6 +249,7 @@ void TestBulkCommands::reportOfTheGridAsShown()
     });
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     Action(u"mnuFilePrint"_s)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Print Confirmation"_s);
     QCOMPARE(DialogSeam::AskedBoxes().last().Text, u"Report sent to printer"_s);
     QVERIFY(PdfText(printed).contains(u"Running dear"_s));

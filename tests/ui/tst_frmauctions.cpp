@@ -13,6 +13,7 @@
 #include "core/WebPages.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
+#include "support/AccessibleNames.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/AuctionGridView.h"
@@ -26,11 +27,14 @@
 #include "ui/frmAddURL.h"
 #include "ui/frmAlert.h"
 #include "ui/frmAuctions.h"
+#include "ui/frmCloseWarning.h"
+#include "ui/frmTimeSynchWarning.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -210,6 +214,10 @@ private slots:
     // The commands of the window.
     void enableRules_data();
     void enableRules();
+    void accessibleSelection_data();
+    void accessibleSelection();
+    void accessibleNames_data();
+    void accessibleNames();
     void addBoxPaste_data();
     void addBoxPaste();
     void deleteRows_data();
@@ -236,6 +244,8 @@ private:
     QStringList ItemRequests() const;
     QString LogText() const;
     QAction* Action(const QString& name) const { return m_window->findChild<QAction*>(name); }
+    // Chooses a command as a menu click does: a command that opens a modal window runs from the event loop.
+    void Choose(const QString& name) const;
     void SelectRows(int first, int last);
 
     QTemporaryDir m_dir;
@@ -1353,6 +1363,12 @@ void tst_frmAuctions::anotherUserCannotBlockStartup()
 
 // --- The commands of the window -----------------------------------------------------------------------
 
+void tst_frmAuctions::Choose(const QString& name) const
+{
+    Action(name)->trigger();
+    QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
+}
+
 void tst_frmAuctions::SelectRows(int first, int last)
 {
     QTableWidget* grid = Grid();
@@ -1448,6 +1464,115 @@ void tst_frmAuctions::enableRules()
         QVERIFY2(!Action(later)->isEnabled(), qPrintable(later));
 }
 
+void tst_frmAuctions::accessibleSelection_data()
+{
+    QTest::addColumn<bool>("byCell");
+    QTest::newRow("the table selects a row") << false;
+    QTest::newRow("a cell's toggle action") << true;
+}
+
+void tst_frmAuctions::accessibleSelection()
+{
+    // A screen reader or a test driver selects through the desktop's accessibility interface: no click, no
+    // current row of its own. The row commands must follow that selection as they follow a click.
+    QFETCH(bool, byCell);
+    Auction pending = StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7);
+    pending.SetMyBidStatus(u"PENDING"_s);
+    pending.SetMyBidAmount(M("45.00"));
+    SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3), pending,
+              StoredItem(u"3033333333"_s, u"Sextant"_s, "99.00", 1),
+              StoredItem(u"3044444444"_s, u"Barometer"_s, "5.00", 2)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(Grid());
+    QVERIFY(grid && grid->tableInterface());
+    QAccessibleTableInterface* table = grid->tableInterface();
+    const auto toggle = [&](int row, bool select) {
+        if (!byCell)
+            return select ? table->selectRow(row) : table->unselectRow(row);
+        QAccessibleInterface* cell = table->cellAt(row, 2);
+        if (!cell || !cell->actionInterface())
+            return false;
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        return true;
+    };
+    const QStringList rowCommands = {u"mnuActionOpenAuctionPage"_s, u"mnuActionRowDelete"_s,
+                                     u"mnuActionRowUpdate"_s,       u"mnuActionBid"_s,
+                                     u"mnuActionViewBid"_s,         u"mnuActionBidHistory"_s};
+    const auto enabledCommands = [&] {
+        QStringList enabled;
+        for (const QString& name : rowCommands) {
+            if (Action(name)->isEnabled())
+                enabled << name;
+        }
+        return enabled;
+    };
+    QVERIFY(!Action(u"mnuActionBid"_s)->isEnabled());
+
+    QVERIFY(toggle(1, true));
+    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3022222222"_s});
+    QCOMPARE(Grid()->currentRow(), 1);
+    QCOMPARE(enabledCommands(), rowCommands);
+    QVERIFY(w->CurrentRowState().Pending);
+    // The commands act on that row.
+    Action(u"mnuActionOpenAuctionPage"_s)->trigger();
+    QCOMPARE(m_browser.opened.size(), 1);
+    QCOMPARE(m_browser.opened.last().Url, SiteItemPageUrl(u"US"_s, u"3022222222"_s));
+
+    // A row apart from the selection replaces it, and becomes current.
+    QVERIFY(toggle(3, true));
+    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3044444444"_s});
+    QCOMPARE(Grid()->currentRow(), 3);
+    QVERIFY(!Action(u"mnuActionViewBid"_s)->isEnabled());
+    QVERIFY(Action(u"mnuActionBid"_s)->isEnabled());
+    Action(u"mnuActionBidHistory"_s)->trigger();
+    QCOMPARE(m_browser.opened.last().Url, BidHistoryUrl(u"US"_s, u"3044444444"_s));
+}
+
+void tst_frmAuctions::accessibleNames_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("named");
+    for (const char* window : {"frmAuctions", "frmAbout", "frmSystemInfo", "frmAddURL", "frmTimeSynchWarning",
+                               "frmCloseWarning", "frmAlert"})
+        QTest::newRow(window) << QString::fromLatin1(window) << true;
+    // The check itself finds a box nobody can name.
+    QTest::newRow("a box without a label") << u"unlabelled"_s << false;
+}
+
+void tst_frmAuctions::accessibleNames()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, named);
+    SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SelectRows(0, 0);
+    std::unique_ptr<QWidget> dialog;
+    if (window == u"frmAbout")
+        dialog = std::make_unique<frmAbout>(w);
+    else if (window == u"frmSystemInfo")
+        dialog = std::make_unique<frmSystemInfo>(u"Morvask 1.0.0"_s, w);
+    else if (window == u"frmAddURL")
+        dialog = std::make_unique<frmAddURL>([] {}, w);
+    else if (window == u"frmTimeSynchWarning")
+        dialog = std::make_unique<frmTimeSynchWarning>(w);
+    else if (window == u"frmCloseWarning")
+        dialog = std::make_unique<frmCloseWarning>(w);
+    else if (window == u"frmAlert")
+        dialog = std::make_unique<frmAlert>(w);
+    else if (window == u"unlabelled") {
+        dialog = std::make_unique<QDialog>(w);
+        new QLineEdit(dialog.get());
+    }
+    QWidget* shown = dialog ? dialog.get() : w;
+    shown->show();
+    const QStringList problems = AccessibleNames::Problems(shown);
+    QVERIFY2(problems.isEmpty() == named, qPrintable(problems.join(u'\n')));
+}
+
 void tst_frmAuctions::addBoxPaste_data()
 {
     QTest::addColumn<QString>("pasted");
@@ -1530,7 +1655,7 @@ void tst_frmAuctions::deleteRows()
     if (byKey)
         QTest::keyClick(Grid(), Qt::Key_Delete);
     else
-        Action(u"mnuActionRowDelete"_s)->trigger();
+        Choose(u"mnuActionRowDelete"_s);
 
     if (confirm) {
         QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
@@ -1580,11 +1705,14 @@ void tst_frmAuctions::newOpenSaveAs()
 
     // Open through the file dialog; cancelling changes nothing.
     DialogSeam::QueueFileName(QString());
-    Action(u"mnuFileOpen"_s)->trigger();
+    Choose(u"mnuFileOpen"_s);
     QCOMPARE(w->CurrentAuctionsFile(), fresh);
+    // Its shortcut chooses it as the menu does.
     DialogSeam::QueueFileName(first);
-    Action(u"mnuFileOpen"_s)->trigger();
-    QCOMPARE(w->CurrentAuctionsFile(), first);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(w->CurrentAuctionsFile(), first);
     QCOMPARE(Column(0), QStringList{u"3011111111"_s});
     QCOMPARE(w->RecentFiles(), (QStringList{first, fresh}));
     QCOMPARE(DialogSeam::AskedFiles().last().Filter, filter);
@@ -1594,7 +1722,7 @@ void tst_frmAuctions::newOpenSaveAs()
     // Save As writes the list under the new name and goes on with it.
     const QString copy = ProgramFile(u"Copy.dat"_s);
     DialogSeam::QueueFileName(u"  "_s + copy + u" "_s);
-    Action(u"mnuFileSaveAs"_s)->trigger();
+    Choose(u"mnuFileSaveAs"_s);
     QVERIFY(DialogSeam::AskedFiles().last().Save);
     QCOMPARE(w->CurrentAuctionsFile(), copy);
     QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Copy.dat"_s);
@@ -1607,7 +1735,7 @@ void tst_frmAuctions::newOpenSaveAs()
     // A file that cannot be written is reported, and the list stays with its file.
     DialogSeam::QueueFileName(m_dir.filePath(u"missing/folder/x.dat"_s));
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
-    Action(u"mnuFileSaveAs"_s)->trigger();
+    Choose(u"mnuFileSaveAs"_s);
     QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
     QCOMPARE(DialogSeam::AskedBoxes().first().Text, u"Path/File access error"_s);
     QCOMPARE(w->CurrentAuctionsFile(), copy);
@@ -1630,7 +1758,7 @@ void tst_frmAuctions::recentFilesAcrossRestart()
     QVERIFY(w);
     for (int i = 1; i <= 6; ++i) {
         DialogSeam::QueueFileName(files[i]);
-        Action(u"mnuFileOpen"_s)->trigger();
+        Choose(u"mnuFileOpen"_s);
     }
     // Six files went into a list of five: the oldest is gone, the newest shows first.
     QCOMPARE(w->RecentFiles(), files.mid(0, 6).mid(1));
@@ -1643,9 +1771,9 @@ void tst_frmAuctions::recentFilesAcrossRestart()
     QCOMPARE(w->RecentFiles(), (QStringList{files[2], files[4], files[5], files[6]}));
     // A file that is in the list again moves to the newest end, without a copy.
     DialogSeam::QueueFileName(files[2]);
-    Action(u"mnuFileOpen"_s)->trigger();
+    Choose(u"mnuFileOpen"_s);
     DialogSeam::QueueFileName(files[4]);
-    Action(u"mnuFileOpen"_s)->trigger();
+    Choose(u"mnuFileOpen"_s);
     QCOMPARE(w->RecentFiles(), (QStringList{files[4], files[5], files[6], files[3], files[2]}));
     const QStringList before = w->RecentFiles();
     QStringList captions;
@@ -1673,7 +1801,7 @@ void tst_frmAuctions::exportForExcel()
 
     DialogSeam::QueueFileName(out);
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
-    Action(u"mnuFileExport"_s)->trigger();
+    Choose(u"mnuFileExport"_s);
     QCOMPARE(DialogSeam::AskedFiles().last().Filter, u"Auction Files (*.prn);;All Files (*.*)"_s);
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"File Exported"_s);
     QFile file(out);
@@ -1687,7 +1815,7 @@ void tst_frmAuctions::exportForExcel()
     const QDateTime written = QFileInfo(out).lastModified();
     DialogSeam::QueueFileName(out);
     DialogSeam::QueueAnswer(UiHooks::Answer::No);
-    Action(u"mnuFileExport"_s)->trigger();
+    Choose(u"mnuFileExport"_s);
     QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"Overwrite File?"_s);
     QCOMPARE(DialogSeam::AskedBoxes().last().Text,
              u"The file "_s + out + u" already exists. Do you wish to replace it?"_s);
@@ -1702,7 +1830,7 @@ void tst_frmAuctions::exportForExcel()
     for (const QString& target : {path, spelled}) {
         DialogSeam::QueueFileName(target);
         DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
-        Action(u"mnuFileExport"_s)->trigger();
+        Choose(u"mnuFileExport"_s);
         QCOMPARE(DialogSeam::AskedBoxes().last().Title, u"File Error"_s);
         QCOMPARE(
             DialogSeam::AskedBoxes().last().Text,
@@ -1789,7 +1917,11 @@ void tst_frmAuctions::helpAndAbout()
         QTest::mouseClick(d.findChild<QPushButton*>(u"cmdSysInfo"_s), Qt::LeftButton);
         return 1;
     });
+    // The click has its answer before the box opens, from the event loop.
     Action(u"mnuHelpAbout"_s)->trigger();
+    QVERIFY(DialogSeam::AnsweredDialogs().isEmpty());
+    QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
+    QCOMPARE(DialogSeam::AnsweredDialogs(), (QStringList{u"frmAbout"_s, u"frmSystemInfo"_s}));
     QCOMPARE(version, u"Version 1.0.0"_s);
     for (const QString& fact :
          {u"Morvask 1.0.0"_s, u"Qt "_s + QString::fromLatin1(qVersion()),

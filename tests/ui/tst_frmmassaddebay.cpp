@@ -7,6 +7,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "support/AccessibleNames.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "ui/frmMassAddEbay.h"
@@ -177,6 +178,9 @@ void TestFrmMassAddEbay::passwordRowFollowsTheSource()
 
     Child<QRadioButton>(u"optWatchList"_s)->click();
     QVERIFY(password->isVisible() && Child<QLabel>(u"lblPassword"_s)->isVisible());
+    // With every row shown, each control is found by name from outside.
+    const QStringList unnamed = AccessibleNames::Problems(m_dialog.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
     QTRY_VERIFY(m_dialog->height() > height);
     QVERIFY(limit->y() > limitTop);
     QVERIFY(ok->y() > okTop);

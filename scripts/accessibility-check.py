@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Works the running Morvask window from outside, through the desktop's accessibility interface (AT-SPI), as
+a screen reader or an acceptance driver does. Started by scripts/accessibility-check; exits 1 on a fault."""
+import sys
+import time
+
+import pyatspi
+
+FAULTS = []
+CHECKED = {"windows": 0, "controls": 0}
+CONTROL_ROLES = {"push button", "check box", "radio button", "text", "password text", "spin button",
+                 "combo box", "table", "toggle button", "menu item", "slider"}
+
+
+def fault(text):
+    FAULTS.append(text)
+    print("FAULT:", text)
+
+
+def wait_for(pred, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = pred()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def tree(acc, depth=0):
+    """Every node under acc (a table's cells are left out: they are named by their texts)."""
+    yield depth, acc
+    if acc.getRoleName() == "table":
+        return
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            yield from tree(child, depth + 1)
+
+
+def showing(acc):
+    return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def enabled(acc):
+    return acc.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def labelled_by(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def find(acc, role, name):
+    for _, node in tree(acc):
+        # A drop-down list is named by its current text; its label is its "labelled by" relation.
+        if node.getRoleName() == role and (node.name == name or name in labelled_by(node)):
+            return node
+    fault(f"no {role} named {name!r} in {acc.name!r}")
+    return None
+
+
+def check_named(window, expected):
+    """Every control on screen has a name, and the expected ones are there under their names."""
+    CHECKED["windows"] += 1
+    for _, node in tree(window):
+        # Menu items stay in the tree while their menu is closed; they count when the menu bar shows them.
+        if node.getRoleName() in CONTROL_ROLES and (showing(node) or node.getRoleName() == "menu item"):
+            visible = node.getState().contains(pyatspi.STATE_VISIBLE)
+            if visible and not node.name.strip():
+                fault(f"a {node.getRoleName()} without a name in {window.name!r}")
+            CHECKED["controls"] += 1
+    for role, name in expected:
+        find(window, role, name)
+
+
+def press(acc, action=None):
+    actions = acc.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    actions.doAction(names.index(action) if action else 0)
+
+
+def timed_press(label, acc, action=None):
+    start = time.monotonic()
+    try:
+        press(acc, action)
+    except Exception as e:  # the call got no answer: the program waits inside the command
+        fault(f"{label}: {e}")
+        return
+    ms = (time.monotonic() - start) * 1000
+    print(f"{label}: answered in {ms:.0f} ms")
+    if ms > 1000:
+        fault(f"{label} answered only after {ms:.0f} ms")
+
+
+def window_named(app, pred, seconds=15):
+    def look():
+        for i in range(app.childCount):
+            child = app.getChildAtIndex(i)
+            if child is not None and showing(child) and pred(child):
+                return child
+        return None
+    return wait_for(look, seconds)
+
+
+def main():
+    app = wait_for(lambda: next((a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == "Morvask"),
+                                None), 60)
+    if not app:
+        sys.exit("Morvask did not appear on the accessibility bus")
+    frame = window_named(app, lambda w: w.getRoleName() == "frame" and w.name.startswith("Morvask v"), 60)
+    if not frame:
+        sys.exit("the main window did not appear")
+    print("main window:", frame.name)
+
+    menus = ["New", "Open...", "Save As...", "Export for Excel...", "Exit", "Open Auction Page(s)", "Delete Row(s)",
+             "Update Selected Row(s) Only", "Bid on This Auction!", "Cancel Pending Bid", "View Bid Status",
+             "View Auction's Bid History Page", "Synchronize Clock with eBay", "Contents...", "Index...",
+             "Morvask Help on the Web...", "About Morvask...", "Mass Add eBay Auctions...", "Print",
+             "Print to PDF..."]
+    keys = ["New", "Open", "Save", "OpenAuction", "Delete", "UpdateRow", "Bid", "CancelBid", "BidStatus",
+            "MassAddEbay", "Synch", "Help"]
+    check_named(frame, [("menu item", m) for m in ["File", "Action", "Tools", "Help", "Open URL"] + menus]
+                + [("push button", k) for k in keys]
+                + [("table", "Auctions"), ("text", "eBay item number"), ("push button", "Add eBay Auction"),
+                   ("push button", "Refresh Now"), ("radio button", "All Items"),
+                   ("radio button", "Only Open Items"), ("radio button", "Only Closed Items")])
+    bar = next((n for _, n in tree(frame) if n.getRoleName() == "status bar"), None)
+    panels = [c.name for c in bar] if bar else []
+    print("status bar:", panels)
+    if not any(p.startswith("Refresh Countdown:") for p in panels) or not any(p.startswith("eBay ") for p in panels):
+        fault("the status bar does not show the countdown and the clock")
+
+    # Selecting rows from outside: the row commands follow.
+    grid = find(frame, "table", "Auctions")
+    table = grid.queryTable()
+    numbers = [table.getAccessibleAt(r, 0).name for r in range(table.nRows)]
+    bid = find(frame, "menu item", "Bid on This Auction!")
+    view = find(frame, "menu item", "View Bid Status")
+    table.addRowSelection(numbers.index("4100000001"))
+    time.sleep(0.3)
+    if not (enabled(view) and enabled(bid)):
+        fault("a row selected through the table leaves its commands disabled")
+    cell = table.getAccessibleAt(numbers.index("4100000004"), 2)
+    press(cell, "Toggle")
+    time.sleep(0.3)
+    if list(table.getSelectedRows()) != [numbers.index("4100000004")] or not enabled(bid) or enabled(view):
+        fault("a row selected through its cell's action does not become the commands' row")
+    print("selection from outside: row commands follow")
+
+    # About and System Info.
+    timed_press("Help > About Morvask...", find(frame, "menu item", "About Morvask..."))
+    about = window_named(app, lambda w: w.name == "About Morvask")
+    if not about:
+        fault("the About box did not appear")
+    else:
+        check_named(about, [("push button", "OK"), ("push button", "System Info...")])
+        timed_press("About: System Info...", find(about, "push button", "System Info..."), "Press")
+        info = window_named(app, lambda w: w.name == "System Information")
+        if info:
+            check_named(info, [("text", "System Information"), ("push button", "Copy"), ("push button", "OK")])
+            press(find(info, "push button", "OK"), "Press")
+        else:
+            fault("System Info did not appear")
+        wait_for(lambda: not showing(info) if info else True, 5)
+        press(find(about, "push button", "OK"), "Press")
+        wait_for(lambda: not showing(about), 5)
+
+    # The bid dialog on the selected row, then the clock question after a snipe.
+    timed_press("Action > Bid on This Auction!", bid)
+    dialog = window_named(app, lambda w: w.name == "Place eBay Bid", 30)
+    if not dialog:
+        fault("the bid dialog did not appear")
+    else:
+        time.sleep(0.5)
+        check_named(dialog, [("radio button", "Place Bid Now"),
+                             ("radio button", "Place Time Delayed Bid (Snipe!) - Enter Time to place bid below:"),
+                             ("spin button", "Date:"), ("spin button", "Time:"), ("text", "Hours,"),
+                             ("text", "Minutes, "), ("text", "Seconds"),
+                             ("check box", "Keep this as my default snipe time."), ("text", "Max Bid:"),
+                             ("text", "Quantity:"), ("text", "User ID:"), ("password text", "Password:"),
+                             ("password text", "Re-enter Password:"), ("push button", "OK"),
+                             ("push button", "Cancel")])
+        for role, name, text in [("text", "Max Bid:", "25"), ("text", "User ID:", "demo_buyer"),
+                                 ("password text", "Password:", "demo"),
+                                 ("password text", "Re-enter Password:", "demo")]:
+            find(dialog, role, name).queryEditableText().setTextContents(text)
+        time.sleep(0.3)
+        timed_press("bid dialog: OK", find(dialog, "push button", "OK"), "Press")
+        warning = window_named(app, lambda w: w.name == "Time Synchronization")
+        if warning:
+            check_named(warning, [("check box", "Don't ask this question again"), ("push button", "Yes"),
+                                  ("push button", "No")])
+            press(find(warning, "push button", "No"), "Press")
+        else:
+            fault("the time synchronisation question did not appear after a snipe")
+        time.sleep(1)
+        if not enabled(view):
+            fault("the new snipe's row does not offer View Bid Status")
+
+    # The add box: an address pasted becomes its number; a listing already there is refused.
+    box = find(frame, "text", "eBay item number")
+    add = find(frame, "push button", "Add eBay Auction")
+    box.queryEditableText().setTextContents("https://www.ebay.com/itm/Teapot/4100000002")
+    time.sleep(0.3)
+    if box.queryText().getText(0, -1) != "4100000002" or not enabled(add):
+        fault("the add box does not keep the pasted address's item number")
+    timed_press("Add eBay Auction", add, "Press")
+    refused = window_named(app, lambda w: w.name == "Invalid")
+    if refused:
+        check_named(refused, [("push button", "OK")])
+        press(find(refused, "push button", "OK"), "Press")
+    else:
+        fault("no message for a listing already in the list")
+    time.sleep(0.5)
+
+    # Mass Add eBay Auctions: the dialog and its controls, then Cancel.
+    timed_press("Action > Mass Add eBay Auctions...", find(frame, "menu item", "Mass Add eBay Auctions..."))
+    mass = window_named(app, lambda w: w.name == "Mass Add eBay Auctions")
+    if mass:
+        check_named(mass, [("text", "eBay user ID"), ("combo box", "Maximum number of auctions to load:"),
+                           ("push button", "OK"), ("push button", "Cancel")])
+        press(find(mass, "push button", "Cancel"), "Press")
+        wait_for(lambda: not showing(mass), 5)
+    else:
+        fault("the Mass Add dialog did not appear")
+
+    # Exit with pending snipes asks first.
+    timed_press("File > Exit", find(frame, "menu item", "Exit"))
+    closing = window_named(app, lambda w: w.name == "Warning: Pending Bid")
+    if closing:
+        check_named(closing, [("check box", "Do not show this warning again"), ("push button", "Yes"),
+                              ("push button", "No")])
+        press(find(closing, "push button", "No"), "Press")
+    else:
+        fault("no warning about pending snipes on Exit")
+
+    print(f"checked {CHECKED['controls']} controls in {CHECKED['windows']} windows; {len(FAULTS)} faults")
+    return 1 if FAULTS else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
