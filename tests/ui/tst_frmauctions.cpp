@@ -1315,7 +1315,7 @@ void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
     shown.clear();
     watcher.start();
     DialogSeam::QueueFileName(other);
-    Action(u"mnuFileOpen"_s)->trigger();
+    Choose(u"mnuFileOpen"_s);
     QCOMPARE(w->CurrentAuctionsFile(), other);
     QCOMPARE(shown, expected(other));
     QCOMPARE(whileShown, found);
