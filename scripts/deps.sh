@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-httpserver-dev qt6-websockets-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-x11
   libcanberra-dev
+  libsodium-dev
   libgl-dev
   xvfb xauth
   at-spi2-core python3-pyatspi

@@ -218,6 +218,16 @@ SimTimePage EbaySim::TimePage() const
     return m_core->TimePage();
 }
 
+void EbaySim::SetUpdateHost(const SimUpdate& update)
+{
+    m_core->SetUpdate(update);
+}
+
+SimUpdate EbaySim::UpdateHost() const
+{
+    return m_core->Update();
+}
+
 void EbaySim::SetFile(const QString& path, const QByteArray& content, const QByteArray& contentType)
 {
     m_core->SetFile(path, SimFile{content, contentType});

@@ -74,6 +74,10 @@ public:
     void SetFile(const QString& path, const QByteArray& content,
                  const QByteArray& contentType = "text/plain");
 
+    // The maker's update host (see Scenario.h); enabled = false serves none of its files.
+    void SetUpdateHost(const SimUpdate& update);
+    SimUpdate UpdateHost() const;
+
     // The user signed in by a Cookie header value ("" when none), and whether it passed the adult login.
     QString SessionUser(const QByteArray& cookieHeader) const;
     bool SessionMature(const QByteArray& cookieHeader) const;

@@ -332,7 +332,10 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
     for (auto it = files.begin(); it != files.end(); ++it) {
         SimFile f;
         if (it.value().isObject()) {
-            f.content = it.value().toObject().value(QStringLiteral("content")).toString().toLatin1();
+            const QJsonObject o = it.value().toObject();
+            f.content = o.contains(QStringLiteral("base64"))
+                            ? QByteArray::fromBase64(o.value(QStringLiteral("base64")).toString().toLatin1())
+                            : o.value(QStringLiteral("content")).toString().toLatin1();
             f.contentType = it.value()
                                 .toObject()
                                 .value(QStringLiteral("type"))
@@ -342,6 +345,24 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
             f.content = it.value().toString().toLatin1();
         }
         s.files.insert(it.key(), f);
+    }
+    if (root.contains(QStringLiteral("update"))) {
+        const QJsonObject u = root.value(QStringLiteral("update")).toObject();
+        SimUpdate up;
+        up.enabled = true;
+        up.currentVersion = u.value(QStringLiteral("currentVersion")).toString(up.currentVersion);
+        up.earliestCompatible = u.value(QStringLiteral("earliestCompatible")).toString(up.earliestCompatible);
+        up.executable =
+            u.contains(QStringLiteral("executableBase64"))
+                ? QByteArray::fromBase64(u.value(QStringLiteral("executableBase64")).toString().toLatin1())
+                : u.value(QStringLiteral("executable")).toString().toLatin1();
+        up.executableSignature = u.value(QStringLiteral("executableSignature")).toString();
+        up.readMe = u.value(QStringLiteral("readMe")).toString(up.readMe);
+        up.upgradeInstructions =
+            u.value(QStringLiteral("upgradeInstructions")).toString(up.upgradeInstructions);
+        up.sounds = u.value(QStringLiteral("sounds")).toBool(true);
+        up.faults = r.ReadList(u.value(QStringLiteral("faults")));
+        s.update = up;
     }
     if (QString listsError; !ParseUserLists(root, s.lists, &listsError))
         return done(r.Fail(QStringLiteral("lists"), listsError));

@@ -13,6 +13,30 @@ struct SimFile
     QByteArray contentType = "text/plain";
 };
 
+// The maker's update host: the version description file "/Morvask.ini" written from these values with the
+// simulator's own address, the new executable "/Morvask", "/ReadMe.txt", "/UpgradeInstructions.txt", the
+// help page "/help", the download page "/Download" and the two sounds under "/sounds/".
+struct SimUpdate
+{
+    bool enabled = false;
+    QString currentVersion = QStringLiteral("1.0.0");
+    QString earliestCompatible = QStringLiteral("1.0.0");
+    QByteArray executable;
+    QString executableSignature; // base64, written as Application/ExecutableSignature when not empty
+    QString readMe = QStringLiteral("Morvask read-me");
+    QString upgradeInstructions = QStringLiteral("Uninstall this version, then install the new one.");
+    bool sounds = true; // serve "/sounds/alert.wav" and "/sounds/woohoo.wav"
+    // "short": the executable is served cut to half its size; "badsize": ExecutableSize is "abc";
+    // "movedini": "/Morvask.ini" names "/moved/Morvask.ini" as its own address, which serves the file;
+    // "badsignature": the executable is served with one byte changed (same size).
+    QStringList faults;
+
+    bool HasFault(const char* name) const
+    {
+        return faults.contains(QLatin1String(name), Qt::CaseInsensitive);
+    }
+};
+
 // What a scenario file holds. Keys (all optional but "listings" items need "item"):
 //   "now": "2004-02-09 17:00:00"      eBay time at start (absent: the present US Pacific time)
 //   "clockRunning": true               the clock runs on in real time (tests usually keep it still)
@@ -26,7 +50,9 @@ struct SimFile
 //   "faults": [{"path", "kind", "count", "delayMs", "location", "status", "reason"}]
 //   "timePage": {"form": "tone"|"official", "zone": "auto"|"PDT"|"PST", "offsetSecs", "delaysMs": [...]}
 //   "signInAnswers": [...], "adultLoginAnswers": [...]
-//   "files": {"/Morvask.ini": "text" | {"content": "text", "type": "text/plain"}}
+//   "files": {"/Morvask.ini": "text" | {"content": "text" | "base64": "...", "type": "text/plain"}}
+//   "update": {"currentVersion", "earliestCompatible", "executable": "text" | "executableBase64",
+//              "executableSignature", "readMe", "upgradeInstructions", "sounds": true, "faults": [...]}
 //   "sellerLists", "bidderLists", "watchLists", "watchHeading": see UserListPages.h
 struct SimScenario
 {
@@ -39,6 +65,7 @@ struct SimScenario
     QStringList signInAnswers;
     QStringList adultLoginAnswers;
     QHash<QString, SimFile> files;
+    std::optional<SimUpdate> update;
     SimUserLists lists;
 };
 

@@ -1,5 +1,6 @@
 #include "SimCore.h"
 #include "SimText.h"
+#include "UpdateHost.h"
 
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -117,6 +118,7 @@ bool SimCore::Load(const QByteArray& json, QString* error)
     m_signInAnswers = s.signInAnswers;
     m_adultAnswers = s.adultLoginAnswers;
     m_files = s.files;
+    m_update = s.update.value_or(SimUpdate());
     m_userLists = s.lists;
     m_sessions.clear();
     m_keys.clear();
@@ -303,6 +305,18 @@ SimTimePage SimCore::TimePage() const
     return m_timePage;
 }
 
+void SimCore::SetUpdate(const SimUpdate& update)
+{
+    QMutexLocker lock(&m_mutex);
+    m_update = update;
+}
+
+SimUpdate SimCore::Update() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_update;
+}
+
 void SimCore::SetFile(const QString& path, const SimFile& file)
 {
     QMutexLocker lock(&m_mutex);
@@ -433,6 +447,8 @@ SimResponse SimCore::Route(const SimRequest& request, bool claimEnded)
         r.body = it->content;
         return r;
     }
+    if (std::optional<SimResponse> r = UpdateHostAnswer(m_update, m_base, request.path))
+        return *r;
     if (request.path == QLatin1String("/"))
         return HtmlAnswer(SimPages::HomePage(ctx));
     if (!request.path.endsWith(QLatin1String("isapi.dll"), Qt::CaseInsensitive))

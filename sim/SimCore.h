@@ -62,6 +62,8 @@ public:
     void SetTimePage(const SimTimePage& page);
     SimTimePage TimePage() const;
     void SetFile(const QString& path, const SimFile& file);
+    void SetUpdate(const SimUpdate& update);
+    SimUpdate Update() const;
 
     QString SessionUser(const QByteArray& cookieHeader) const;
     bool SessionMature(const QByteArray& cookieHeader) const;
@@ -123,6 +125,7 @@ private:
     QStringList m_adultAnswers;
     SimTimePage m_timePage;
     QHash<QString, SimFile> m_files;
+    SimUpdate m_update;
     SimUserLists m_userLists;
     QList<SimRequest> m_requests;
     std::function<void(const SimRequest&)> m_logger;

@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -64,6 +65,53 @@ QString ReadIniValueFromBytes(QByteArray bytes, const QString& section, const QS
         return Unquoted(line.mid(eq + 1).trimmed()).left(kIniValueMax);
     }
     return QString();
+}
+
+bool WriteIniValueTo(const QString& path, const QString& section, const QString& key, const QString& value)
+{
+    QStringList lines;
+    if (QFile::exists(path) && !TextFile::ReadLines(path, &lines))
+        return false;
+    const QString entry = key + u'=' + value;
+    qsizetype sectionLine = -1;
+    qsizetype lastInSection = -1;
+    bool written = false;
+    for (qsizetype i = 0; i < lines.size() && !written; ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(u'[')) {
+            if (sectionLine >= 0)
+                break;
+            qsizetype end = line.indexOf(u']');
+            if (end < 0)
+                end = line.size();
+            if (line.mid(1, end - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0)
+                sectionLine = lastInSection = i;
+            continue;
+        }
+        if (sectionLine < 0)
+            continue;
+        if (!line.isEmpty())
+            lastInSection = i;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = entry;
+            written = true;
+        }
+    }
+    if (!written) {
+        if (sectionLine >= 0) {
+            lines.insert(lastInSection + 1, entry);
+        } else {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+                lines.append(QString());
+            lines << u'[' + section + u']' << entry;
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = TextFile::JoinLines(lines);
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 QString ReadIniValue(const QString& section, const QString& key)

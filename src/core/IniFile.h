@@ -14,3 +14,8 @@ QString ReadIniValue(const QString& section, const QString& key);
 QString ReadIniValueFrom(const QString& path, const QString& section, const QString& key);
 // The same rules over the bytes of such a file.
 QString ReadIniValueFromBytes(QByteArray bytes, const QString& section, const QString& key);
+
+// Sets one value of an INI file the way the system's private-profile writer does: the key's line is
+// replaced, a missing key is added at the end of its section, a missing section at the end of the file (which
+// is created when missing). Everything else stays as it was. False when the file cannot be written.
+bool WriteIniValueTo(const QString& path, const QString& section, const QString& key, const QString& value);

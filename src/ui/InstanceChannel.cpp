@@ -3,11 +3,14 @@
 #include "core/PrivateFiles.h"
 #include "core/Settings.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -104,25 +107,62 @@ void InstanceChannel::SetPeerUidReader(PeerUidReader reader)
 
 std::optional<QString> InstanceChannel::Ask(const QByteArray& request, int timeoutMs)
 {
+    return Exchange(request, timeoutMs, timeoutMs, false);
+}
+
+std::optional<QString> InstanceChannel::Exchange(const QByteArray& request, int connectMs, int answerMs,
+                                                 bool runEvents)
+{
     if (IsListening())
         return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(Name());
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(connectMs))
         return std::nullopt;
     // Whoever listens under the name must be this user's own copy to be believed.
     if (!PeerIsThisUser(socket))
         return std::nullopt;
     socket.write(request + '\n');
-    socket.waitForBytesWritten(timeoutMs);
+    socket.waitForBytesWritten(connectMs);
     QByteArray answer;
-    while (!answer.contains('\n') && answer.size() <= kMaxRequest * 64 && socket.waitForReadyRead(timeoutMs))
-        answer += socket.readAll();
-    socket.disconnectFromServer();
+    QElapsedTimer waited;
+    waited.start();
+    while (!answer.contains('\n') && answer.size() <= kMaxRequest * 64 &&
+           socket.state() == QLocalSocket::ConnectedState && !waited.hasExpired(answerMs)) {
+        if (!runEvents) {
+            if (!socket.waitForReadyRead(int(qMax<qint64>(0, answerMs - waited.elapsed()))))
+                break;
+            answer += socket.readAll();
+            continue;
+        }
+        if (socket.waitForReadyRead(100))
+            answer += socket.readAll();
+        QCoreApplication::processEvents();
+    }
+    answer += socket.readAll();
+    socket.abort();
     const qsizetype end = answer.indexOf('\n');
     if (end < 0)
         return std::nullopt;
     return QString::fromUtf8(answer.left(end));
+}
+
+std::optional<bool> InstanceChannel::AskToClose(int timeoutMs)
+{
+    // The copy's close may ask the user first, so the answer can take a while.
+    const std::optional<QString> answer = Exchange(QByteArray(kAskClose).trimmed(), 3000, timeoutMs, true);
+    if (answer == QString::fromLatin1(QByteArray(kClosed).trimmed()))
+        return true;
+    if (answer == QString::fromLatin1(QByteArray(kKept).trimmed()))
+        return false;
+    return std::nullopt;
+}
+
+void InstanceChannel::SetCloseAction(std::function<bool()> close)
+{
+    AddRequest(QByteArray(kAskClose).trimmed(), [close = std::move(close)] {
+        return QString::fromLatin1(QByteArray(close && close() ? kClosed : kKept).trimmed());
+    });
 }
 
 QStringList InstanceChannel::RunningCaptions(int timeoutMs)
@@ -194,9 +234,15 @@ void InstanceChannel::Answer(QLocalSocket* socket)
     for (const auto& [line, handler] : std::as_const(m_requests)) {
         if (line != request)
             continue;
+        // A handler may run events (the close asks the user), and the asker may be gone by its end.
+        const QPointer<QLocalSocket> asker(socket);
         QString answer = handler ? handler() : QString();
+        if (!asker)
+            return;
         answer.replace(u'\n', u' ');
         socket->write(answer.toUtf8() + '\n');
+        // The program may end right after this answer.
+        socket->waitForBytesWritten(1000);
         break;
     }
     socket->flush();

@@ -22,8 +22,8 @@ class QLocalSocket;
 // under the same user id, so another user on the machine can neither answer for a copy of the program nor
 // ask one anything: at worst the channel is not used, and the program still starts.
 //
-// The protocol is one request line, answered with one line: "CAPTION" asks for the caption; further
-// requests are added with AddRequest.
+// The protocol is one request line, answered with one line: "CAPTION" asks for the caption, "CLOSE" asks the
+// owner to close (the updater asks); further requests are added with AddRequest.
 class InstanceChannel : public QObject
 {
     Q_OBJECT
@@ -57,12 +57,24 @@ public:
     // The owner answers the request line (without its line end) with the handler's text.
     void AddRequest(const QByteArray& request, std::function<QString()> handler);
 
+    // What the owner does when asked to close (the updater asks): the window's own close, questions
+    // included; true when the window closes (now or once a running operation ends).
+    void SetCloseAction(std::function<bool()> close);
+    // Asks the copy that owns the channel to close and waits for its answer, letting events run: true when
+    // it closes, false when it stays (the user kept it), nullopt when no copy of this user answered.
+    std::optional<bool> AskToClose(int timeoutMs);
+
     // What a copy sends and what the owner answers to it.
     static constexpr char kAskCaption[] = "CAPTION\n";
+    static constexpr char kAskClose[] = "CLOSE\n";
+    static constexpr char kClosed[] = "CLOSED\n";
+    static constexpr char kKept[] = "KEPT\n";
 
 private:
     void OnNewConnection();
     void Answer(QLocalSocket* socket);
+    // One request and its one-line answer; events run while waiting when runEvents is set.
+    std::optional<QString> Exchange(const QByteArray& request, int connectMs, int answerMs, bool runEvents);
 
     QLocalServer* m_server = nullptr;
     QList<std::pair<QByteArray, std::function<QString()>>> m_requests;

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/UiHooks.h"
 #include "frmSplash.h"
+#include "web/UpdateCheck.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -143,6 +144,12 @@ public:
     void mnuFileExit_Click();
     void mnuSysTrayPopExit_Click();
     void mnuToolsSynch_Click();
+    // Tools > "Check For Program &Updates" (also the toolbar's "Update").
+    void mnuToolsCheckUpdates_Click();
+    // The update check of the refresh cycle: a newer version is told through the alerts.
+    void PerformScheduledUpdatesCheck() override;
+    // Where the help commands open the help pages.
+    QString HelpAddress() const { return m_helpUrl; }
     // File > Print, File > Print to PDF and Action > Mass Add eBay Auctions (frmAuctionsBulk.cpp).
     void mnuFilePrint_Click();
     void mnuFilePrintPdf_Click();
@@ -152,8 +159,6 @@ public:
     void mnuActionBidCancel_Click();
     void mnuActionViewBid_Click();
     BidCommands& Bidding() { return *m_bidCommands; }
-    // The update check of the refresh cycle; the check itself comes with the update feature.
-    void PerformScheduledUpdatesCheck() override {}
 
     // --- UiHooks ---
     void SetStatusText(const QString& text) override { SetPanel1Text(text); }
@@ -282,9 +287,10 @@ private:
     void CloseOnSignal(int signalNumber);
     // Tells the user that the list just loaded left records out, before anything saves over the file.
     void ReportPartialLoad();
-    // The update check at start-up and the read-me check arrive with the update feature.
-    int CheckForNewVersion() { return 0; }
-    void CheckReadme() {}
+    // The update check at start-up and the read-me check.
+    UpdateResult CheckForNewVersion();
+    void CheckReadme();
+    UpdateCheckHost& UpdateHost();
     static bool TimersManual();
 
     // The splash window, the alert window, the tray icon and the close warning.
@@ -377,6 +383,7 @@ private:
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
     std::unique_ptr<ShutdownSignals> m_shutdownSignals;
+    std::unique_ptr<UpdateCheckHost> m_updateHost;
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
     TrayIcon* m_tray = nullptr;

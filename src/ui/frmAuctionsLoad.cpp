@@ -52,7 +52,6 @@ inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request
 inline constexpr char16_t kPendingNotPlaced[] =
     u"  The pending bid on auction {N} at {when} eBay time will not be placed";
 inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
-inline constexpr int kInstallUpdateNow = 3;
 } // namespace StartupText
 
 using namespace StartupText;
@@ -136,6 +135,11 @@ bool frmAuctions::FormLoad()
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
     m_shutdownSignals = std::make_unique<ShutdownSignals>();
     connect(m_shutdownSignals.get(), &ShutdownSignals::Requested, this, &frmAuctions::CloseOnSignal);
+    // The updater closes this copy through the channel: the window's own close runs, questions included.
+    m_channel->SetCloseAction([this] {
+        close();
+        return m_unloaded || m_closePending;
+    });
     Settings& settings = CurrentSettings();
     bool fastLoad = false;
 
@@ -191,8 +195,9 @@ bool frmAuctions::FormLoad()
             if (!settings.CheckUpdatesOnStartup)
                 return;
             SetSplashText(Str(kCheckingUpdates));
-            // An update to be installed now ends this copy before the auctions file is opened.
-            if (CheckForNewVersion() == kInstallUpdateNow) {
+            // An update to be installed now ends this copy before the auctions file is opened; without an
+            // updater to start, this copy goes on.
+            if (CheckForNewVersion() == UpdateResult::UpdateNow && UpdateCheck(UpdateHost()).StartUpdater()) {
                 CloseSplash();
                 close();
             }

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/SystemProxy.h"
 #include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
@@ -112,16 +113,13 @@ ProxyChoice ChooseProxy(const ProxyConfig& config, QNetworkProxy* proxy)
 }
 
 // The system's own proxy setting for the anonymous road: the http_proxy variable, none when unset.
-QNetworkProxy SystemProxy()
+QNetworkProxy SystemNetworkProxy()
 {
-    const QString value = qEnvironmentVariable("http_proxy").trimmed();
-    if (value.isEmpty())
+    const std::optional<SystemProxySetting> setting = SystemProxy();
+    if (!setting)
         return QNetworkProxy(QNetworkProxy::NoProxy);
-    QUrl url(value.contains(u"://") ? value : QStringLiteral("http://") + value, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), static_cast<quint16>(url.port(80)),
-                         url.userName(), url.password());
+    return QNetworkProxy(QNetworkProxy::HttpProxy, setting->Host, setting->Port, setting->User,
+                         setting->Password);
 }
 
 void FreshRequestAttributes(QNetworkRequest& request)
@@ -142,11 +140,14 @@ public:
     QUrl url;
     QNetworkProxy proxy;
     int timeoutMs = 60001;
+    qint64 maxBytes = -1; // a longer answer is dropped (-1: no limit)
 
     bool answered = false; // an HTTP answer arrived (any status)
     bool headersSeen = false;
     bool timedOut = false;
     bool cut = false;
+    bool tooLarge = false;
+    int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     QByteArray body;
@@ -174,7 +175,15 @@ protected:
                 headersSeen = true;
             idle.start();
         });
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, [&idle] { idle.start(); });
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle,
+                         [this, &idle, &reply](qint64 received, qint64 total) {
+                             if (maxBytes >= 0 && (received > maxBytes || total > maxBytes)) {
+                                 tooLarge = true;
+                                 reply->abort();
+                                 return;
+                             }
+                             idle.start();
+                         });
         QObject::connect(reply.get(), &QNetworkReply::redirected, &idle, [&idle] { idle.start(); });
         QObject::connect(&idle, &QTimer::timeout, reply.get(), [this, &reply] {
             timedOut = true;
@@ -187,7 +196,8 @@ protected:
 
         error = reply->error();
         errorText = reply->errorString();
-        answered = !timedOut && HasHttpAnswer(reply.get());
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answered = !timedOut && !tooLarge && HasHttpAnswer(reply.get());
         if (answered) {
             body = reply->readAll();
             contentType = reply->rawHeader("Content-Type");
@@ -198,6 +208,32 @@ protected:
         }
     }
 };
+
+enum class FetchStart { Ran, NoSession, NotOpened };
+
+// Runs one anonymous read through the configured proxy, else the system's, and waits for it.
+FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QString& url, int timeoutMs)
+{
+    QNetworkProxy proxy;
+    switch (ChooseProxy(config, &proxy)) {
+    case ProxyChoice::Invalid:
+        return FetchStart::NoSession;
+    case ProxyChoice::None:
+        proxy = SystemNetworkProxy();
+        break;
+    case ProxyChoice::Proxy:
+        break;
+    }
+    const QUrl target = ToUrl(url);
+    if (!IsWebAddress(target))
+        return FetchStart::NotOpened;
+    fetch.url = target;
+    fetch.proxy = proxy;
+    fetch.timeoutMs = timeoutMs;
+    fetch.start();
+    fetch.wait();
+    return FetchStart::Ran;
+}
 
 HttpTransport* g_installed = nullptr;
 
@@ -236,28 +272,15 @@ QString HttpTransport::GetHTML(const QString& url)
         return QString();
     };
 
-    QNetworkProxy proxy;
-    switch (ChooseProxy(m_proxy, &proxy)) {
-    case ProxyChoice::Invalid:
+    BlockingFetch fetch;
+    switch (RunBlocking(fetch, m_proxy, url, m_timeouts.receiveTimeoutMs)) {
+    case FetchStart::NoSession:
         return fail(T(kInternetOpenFailed));
-    case ProxyChoice::None:
-        proxy = SystemProxy();
-        break;
-    case ProxyChoice::Proxy:
+    case FetchStart::NotOpened:
+        return fail(T(kOpenUrlFailed));
+    case FetchStart::Ran:
         break;
     }
-
-    const QUrl target = ToUrl(url);
-    if (!IsWebAddress(target))
-        return fail(T(kOpenUrlFailed));
-
-    BlockingFetch fetch;
-    fetch.url = target;
-    fetch.proxy = proxy;
-    fetch.timeoutMs = m_timeouts.receiveTimeoutMs;
-    fetch.start();
-    fetch.wait();
-
     if (fetch.answered)
         return DecodeBody(fetch.body, fetch.contentType);
     if (!fetch.headersSeen)
@@ -269,6 +292,34 @@ QString HttpTransport::GetHTML(const QString& url)
         return fail(ErrorEntryText(QNetworkReply::RemoteHostClosedError,
                                    QStringLiteral("Connection closed before the whole answer arrived")));
     return fail(ErrorEntryText(fetch.error, fetch.errorText));
+}
+
+HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 maxBytes)
+{
+    using Outcome = BinaryAnswer::Outcome;
+    BinaryAnswer answer;
+    BlockingFetch fetch;
+    fetch.maxBytes = maxBytes;
+    switch (RunBlocking(fetch, m_proxy, url, m_timeouts.receiveTimeoutMs)) {
+    case FetchStart::NoSession:
+        answer.outcome = Outcome::NoSession;
+        return answer;
+    case FetchStart::NotOpened:
+        answer.outcome = Outcome::NotOpened;
+        return answer;
+    case FetchStart::Ran:
+        break;
+    }
+    answer.status = fetch.status;
+    if (fetch.tooLarge) {
+        answer.outcome = Outcome::TooLarge;
+    } else if (fetch.answered) {
+        answer.outcome = Outcome::Answered;
+        answer.body = fetch.body;
+    } else {
+        answer.outcome = fetch.headersSeen ? Outcome::Broken : Outcome::NotOpened;
+    }
+    return answer;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -71,6 +71,23 @@ public:
     // status bar.
     QString GetHTML(const QString& url);
 
+    // A file read on the same road as GetHTML, as bytes and with its status, nothing logged. An answer
+    // longer than maxBytes (-1: no limit) is dropped.
+    struct BinaryAnswer
+    {
+        enum class Outcome {
+            Answered,  // an HTTP answer arrived whole (any status)
+            NoSession, // the configured proxy cannot be used
+            NotOpened, // no answer: a bad address, no connection, no headers
+            Broken,    // the answer broke off or timed out
+            TooLarge,  // longer than maxBytes
+        };
+        Outcome outcome = Outcome::NotOpened;
+        int status = 0;
+        QByteArray body;
+    };
+    BinaryAnswer GetBinary(const QString& url, qint64 maxBytes = -1);
+
     // The page after redirects and retries, passed through NormalizePageText; "retry" when a 404 page came
     // twice in a row; empty when the request could not be completed.
     QString OpenURL(const QString& url, bool& mature);

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "EbaySim.h"
 #include "core/Auctions.h"
 #include "core/Scrambler.h"
@@ -15,12 +16,7 @@ const QString kItem = u"5500123456"_s;
 const QString kUser = u"joe_bidder"_s;
 const QString kPassword = u"p&ss#w=rd"_s;
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 } // namespace
 
@@ -77,23 +73,13 @@ void TestCliBid::init()
 
 Run TestCliBid::Bid(const QStringList& args, const QString& password)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"MORVASK_HOME"_s, m_dir->path());
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     env.remove(u"MORVASK_PASSWORD"_s);
     if (!password.isEmpty())
         env.insert(u"MORVASK_PASSWORD"_s, password);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MORVASK_CLI), QStringList{u"bid"_s} + args);
-    p.closeWriteChannel(); // no terminal and nothing typed
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunCli(QStringList{u"bid"_s} + args, env, 60000);
 }
 
 void TestCliBid::placesTheBidAndSavesTheFile()

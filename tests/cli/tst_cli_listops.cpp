@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "EbaySim.h"
 #include "core/Auctions.h"
 #include "core/ProgramFolder.h"
@@ -19,12 +20,7 @@ namespace {
 
 const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = CliRun;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -124,7 +120,6 @@ void TestCliListOps::cleanupTestCase()
 
 Result TestCliListOps::Cli(const QStringList& args, const QString& locale)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"MORVASK_HOME"_s, m_dir->path());
     env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
@@ -133,15 +128,7 @@ Result TestCliListOps::Cli(const QStringList& args, const QString& locale)
     env.remove(u"MORVASK_PASSWORD"_s);
     if (!m_password.isEmpty())
         env.insert(u"MORVASK_PASSWORD"_s, m_password);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MORVASK_CLI), args);
-    Result r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunCli(args, env);
 }
 
 QStringList TestCliListOps::Fixed() const

@@ -1,7 +1,8 @@
 #include "core/ProgramFolder.h"
+#include "core/Scrambler.h"
 #include "core/Settings.h"
 #include "keyring/KeyringSecretStore.h"
-#include "core/Scrambler.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -212,15 +213,6 @@ void TestKeyring::newerFallbackWinsOverKeyring()
     QCOMPARE(PasswordAfterRestart(), u"newer"_s);
 }
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir config;
-    if (!config.isValid())
-        return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QCoreApplication app(argc, argv);
-    TestKeyring test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN_OWN_STORE(TestKeyring)
 
 #include "tst_keyring.moc"

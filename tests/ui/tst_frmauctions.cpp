@@ -14,6 +14,7 @@
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
 #include "support/AccessibleNames.h"
+#include "support/RecordingBrowser.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/AuctionGridView.h"
@@ -92,30 +93,6 @@ public:
     QStringList played;
     int beeps = 0;
     bool plays = true;
-};
-
-// The browser as the tests see it: every page asked for, and whether it went to a new browser process.
-class RecordingBrowser : public BrowserLauncher
-{
-public:
-    struct Opened
-    {
-        QString Url;
-        bool NewWindow = false;
-        bool operator==(const Opened&) const = default;
-    };
-    bool OpenWithDesktop(const QString& url) override
-    {
-        opened << Opened{url, false};
-        return true;
-    }
-    QStringList DefaultBrowserCommand(const QString& url) override { return {u"fakebrowser"_s, url}; }
-    bool StartProgram(const QString&, const QStringList& arguments, QString*) override
-    {
-        opened << Opened{arguments.last(), true};
-        return true;
-    }
-    QList<Opened> opened;
 };
 
 // A copy of the program that is already running, on its own thread: it owns the channel and answers
@@ -294,6 +271,8 @@ void tst_frmAuctions::init()
 {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
     store.clear();
+    // The update check has tests of its own (tst_windowupdates).
+    store.setValue(u"Updates/CheckUpdatesOnStartup"_s, u"False"_s);
     store.sync();
     const QDir home(m_dir.filePath(u"home"_s));
     for (const QString& f : home.entryList(QDir::Files))

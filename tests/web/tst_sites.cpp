@@ -1,5 +1,6 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "support/TestSupport.h"
 #include "web/Sites.h"
 
 #include <QCoreApplication>
@@ -248,16 +249,6 @@ void TestSites::hostsOptionBeatsEnvironment()
     QCOMPARE(TimePageUrl(), u"http://cgi3.ebay.com/aw-cgi/eBayISAPI.dll?TimeShow"_s);
 }
 
-int main(int argc, char** argv)
-{
-    // Start-up reads the settings store, which must be the test's own.
-    QTemporaryDir config;
-    if (!config.isValid())
-        return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QCoreApplication app(argc, argv);
-    TestSites test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN_OWN_STORE(TestSites)
 
 #include "tst_sites.moc"
