@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class Auctions;
 class TestClock;
 
 // Each command of morvask-cli lives in its own file and registers itself with a static CliCommand.
@@ -40,6 +41,10 @@ bool TakeFlag(QStringList& args, const QString& name);
 // neither. Never an argument: the command line is visible to every user of the machine.
 std::optional<QString> ReadPassword(QTextStream& err);
 } // namespace CliArgs
+
+// Tells the user, on err, when the last Load of list left records out: how many, and where the file as
+// found is kept. True then; the command's exit status is then at least 1.
+bool ReportPartialLoad(const Auctions& list, QTextStream& err);
 
 // The options of every command that reads eBay pages or the clock, so that a run can be repeated:
 //   --hosts URL                      every eBay host role to one base address (the simulator)

@@ -36,6 +36,19 @@ void Auction::SetNumber(const QString& value)
     m_Number = TrimBlanks(value);
 }
 
+void Auction::SetMyBidStatus(const QString& value)
+{
+    const bool wasPending = BidPending();
+    m_MyBidStatus = value;
+    if (wasPending && !BidPending())
+        m_MyBidPassword.clear();
+}
+
+bool Auction::BidPending() const
+{
+    return TrimBlanks(m_MyBidStatus) == u"PENDING";
+}
+
 void Auction::SetMyBidUserID(const QString& value)
 {
     m_MyBidUserID = TrimBlanks(value);

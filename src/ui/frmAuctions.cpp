@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
+#include "core/ShutdownSignals.h"
 #include "core/Text.h"
 #include "core/TextHelpers.h"
 #include "core/WebPages.h"

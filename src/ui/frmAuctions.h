@@ -26,6 +26,7 @@ class BidCommands;
 class AuctionGridView;
 class DesktopBrowser;
 class InstanceChannel;
+class ShutdownSignals;
 class TrayIcon;
 class QAction;
 class QFrame;
@@ -305,6 +306,10 @@ private:
     bool FormUnload();
     void EndProgram();
     bool ConfirmExitWithPendingSnipes();
+    // SIGTERM or SIGINT: the ordinary close, with nobody there to ask about pending snipes.
+    void CloseOnSignal(int signalNumber);
+    // Tells the user that the list just loaded left records out, before anything saves over the file.
+    void ReportPartialLoad();
     // The update check at start-up and the read-me check.
     UpdateResult CheckForNewVersion();
     void CheckReadme();
@@ -400,6 +405,7 @@ private:
     std::unique_ptr<Auctions> m_auctions;
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<ShutdownSignals> m_shutdownSignals;
     std::unique_ptr<UpdateCheckHost> m_updateHost;
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
@@ -429,6 +435,7 @@ private:
     bool m_unloaded = false;
     bool m_ended = false;
     bool m_closePending = false;
+    int m_closeSignal = 0;
     int m_busyDepth = 0;
     std::function<void()> m_endAction;
 };

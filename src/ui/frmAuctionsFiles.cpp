@@ -108,6 +108,7 @@ void frmAuctions::OpenAuctionsFile(const QString& path)
     m_auctions.reset();
     m_auctions = std::make_unique<Auctions>();
     m_auctions->Load(path);
+    ReportPartialLoad();
     m_scheduler->SetAuctions(m_auctions.get());
     m_currentAuctionsFile = path;
     PopulateGrid();

@@ -669,11 +669,15 @@ void tst_BidEntryDialog::immediateBid()
     QCOMPARE(a->MyBidUserID(), kUser);
     QCOMPARE(a->MyBidQuantity(), qint16(1));
     QCOMPARE(a->MyBidAmount(), kind == Setup::MinimumRose ? firstMinimum : M("30.00"));
-    QCOMPARE(a->MyBidPassword(), kind == Setup::WrongPassword ? u"wrong"_s : kPassword);
+    // The password went out with the bid and is not kept after it, in clear or scrambled.
+    QCOMPARE(a->MyBidPassword(), QString());
     {
         QFile raw(path);
         QVERIFY(raw.open(QIODevice::ReadOnly));
-        QVERIFY(!raw.readAll().contains(a->MyBidPassword().toLatin1()));
+        const QByteArray bytes = raw.readAll();
+        const QString given = kind == Setup::WrongPassword ? u"wrong"_s : kPassword;
+        QVERIFY(!bytes.contains(given.toLatin1()));
+        QVERIFY(!bytes.contains(Scramble(given).toLatin1()));
     }
     if (kind == Setup::Beats) {
         QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
