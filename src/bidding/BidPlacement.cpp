@@ -8,8 +8,7 @@
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
-#include "core/ProgramFolder.h"
-#include "core/TextFile.h"
+#include "core/PageDump.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
 #include "core/Version.h"
@@ -75,19 +74,6 @@ bool Pause(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return !QThread::currentThread()->isInterruptionRequested();
-}
-
-// Item numbers come from files and typing; in a file name they must not reach another folder.
-QString SafeFileNamePart(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const bool plain = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           c == u'-' || c == u'_';
-        out += plain ? c : QChar(u'_');
-    }
-    return out;
 }
 
 bool IsMature(const Auction& a)
@@ -395,15 +381,12 @@ QString BidRequestUrl(const Auction& auction)
 
 QString ProblemPagePath(const QString& prefix, const QString& number)
 {
-    return ProgramFile(prefix + SafeFileNamePart(number) + u'_' +
-                       Formats::FormatDate(LocalNow(), Str(kProblemStamp)) + u".htm"_s);
+    return PageDump::PathFor(prefix, number, Str(kProblemStamp));
 }
 
 void WriteProblemPage(const QString& path, const QString& page)
 {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(TextFile::ToWindows1252(page + u"\r\n"_s));
+    PageDump::Write(path, page);
 }
 
 QString BidResultMessage(int code, const QString& number)

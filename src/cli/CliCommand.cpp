@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "core/AuctionsFileLock.h"
+#include "core/Auctions.h"
 #include "core/Clock.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
@@ -38,6 +39,15 @@ QList<const CliCommand*> CliCommand::All()
     for (const auto& [name, cmd] : Registry())
         all << cmd;
     return all;
+}
+
+bool ReportPartialLoad(const Auctions& list, QTextStream& err)
+{
+    const QString report = list.PartialLoadReport();
+    if (report.isEmpty())
+        return false;
+    err << "morvask-cli: " << report << '\n';
+    return true;
 }
 
 namespace CliArgs {

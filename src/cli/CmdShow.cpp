@@ -125,13 +125,7 @@ int RunShow(CliContext& ctx)
     } else {
         PrintTable(list, ctx.out);
     }
-    if (list.SkippedOnLoad() > 0) {
-        ctx.err << "morvask-cli: " << list.SkippedOnLoad()
-                << " unreadable record(s) skipped (see the log); the file as "
-                << "found is kept as " << path << ".unreadable\n";
-        return 1;
-    }
-    return 0;
+    return ReportPartialLoad(list, ctx.err) ? 1 : 0;
 }
 
 const CliCommand kShow(QStringLiteral("show"), QStringLiteral("show FILE [--json]"),

@@ -135,6 +135,7 @@ int Snipe(CliContext& ctx)
         return 1;
     }
     list.SetSaveOnDiscard(false);
+    const bool partial = ReportPartialLoad(list, ctx.err);
     Auction* a = list.Item(item);
     if (!a) {
         Auction fresh;
@@ -178,7 +179,7 @@ int Snipe(CliContext& ctx)
     ctx.out << "Pending bid on " << a->Number() << " (" << a->Description() << ") for "
             << BidEntry::AmountText(*amount) << " x " << quantity << " at " << moment.ToText()
             << " eBay time (" << local.ToText() << " local); the listing ends at " << end->ToText() << ".\n";
-    return 0;
+    return partial ? 1 : 0;
 }
 
 const CliCommand kSnipe(u"snipe"_s, u"snipe FILE ITEM --amount X --user ID (--at TIME | --before SECONDS)"_s,

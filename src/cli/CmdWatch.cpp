@@ -184,9 +184,10 @@ int Watch(CliContext& ctx)
         return 1;
     }
     list.SetSaveOnDiscard(false);
+    const bool partial = ReportPartialLoad(list, ctx.err);
     if (!AnyPending(list)) {
         ui.Print(u"No pending bid in "_s + path);
-        return 0;
+        return partial ? 1 : 0;
     }
 
     WatchWindow window(list, ui);
@@ -249,7 +250,7 @@ int Watch(CliContext& ctx)
     stopPoll.stop();
     window.Save();
     ui.Print(stopped ? u"Stopped."_s : u"No bid pending any more."_s);
-    return 0;
+    return partial ? 1 : 0;
 }
 
 const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL] [--in-program-folder]"_s,

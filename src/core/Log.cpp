@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Formats.h"
+#include "PrivateFiles.h"
 #include "ProgramFolder.h"
 #include "TextFile.h"
 
@@ -28,7 +29,7 @@ bool Trim(const QString& path, qint64 size)
         return false;
     QFile in(bak);
     QFile out(path);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!in.open(QIODevice::ReadOnly) || !PrivateFiles::Open(out, QIODevice::WriteOnly))
         return false;
     const QByteArray data = in.readAll();
     in.close();
@@ -81,8 +82,11 @@ bool WriteLine(const QString& context, const QString& message)
     QFileInfo info(path);
     if (info.exists() && info.size() > LogFiles::kTrimAbove && !Trim(path, info.size()))
         return false;
+    // A log left readable to others by an earlier version is closed to them.
+    if (info.exists() && (info.permissions() & PrivateFiles::kOthers))
+        QFile::setPermissions(path, PrivateFiles::kFile);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFiles::kFile))
         return false;
     QByteArray line = TextFile::ToWindows1252(LogHeader(context) + message);
     line += "\r\n";

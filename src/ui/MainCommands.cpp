@@ -4,21 +4,7 @@
 #include "core/Auctions.h"
 #include "core/BidStatus.h"
 
-#include <QLocale>
-
 using namespace Qt::Literals::StringLiterals;
-
-bool IsNumericText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    t.toDouble(&ok);
-    if (!ok)
-        QLocale().toDouble(t, &ok);
-    return ok;
-}
 
 namespace {
 

@@ -12,9 +12,11 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
+#include "core/ShutdownSignals.h"
 #include "core/Text.h"
 #include "core/TextHelpers.h"
 #include "core/WebPages.h"
+#include "frmOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +90,9 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
             Qt::QueuedConnection);
 
     m_bidCommands = new BidCommands(*this);
+    // "&Yes" to the bid dialog's clock question.
+    connect(m_bidCommands, &BidCommands::ClockSettingsRequested, this,
+            [this] { OpenOptions(frmOptions::TimeSynchronization, u"chkReSynch"_s); });
 
     BuildMenus();
     BuildToolbar();

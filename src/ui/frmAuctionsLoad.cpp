@@ -11,6 +11,7 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
+#include "core/ShutdownSignals.h"
 #include "core/Text.h"
 #include "core/Version.h"
 #include "core/WebPages.h"
@@ -51,6 +52,10 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
                                               u"currently running instance of Morvask.";
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
+inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request (signal {n})";
+inline constexpr char16_t kPendingNotPlaced[] =
+    u"  The pending bid on auction {N} at {when} eBay time will not be placed";
+inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
 } // namespace StartupText
 
 using namespace StartupText;
@@ -133,6 +138,8 @@ bool frmAuctions::FormLoad()
         SetBrowserLauncher(m_browser.get());
     }
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
+    m_shutdownSignals = std::make_unique<ShutdownSignals>();
+    connect(m_shutdownSignals.get(), &ShutdownSignals::Requested, this, &frmAuctions::CloseOnSignal);
     // The updater closes this copy through the channel: the window's own close runs, questions included.
     m_channel->SetCloseAction([this] {
         close();
@@ -177,7 +184,10 @@ bool frmAuctions::FormLoad()
             m_recentFiles.clear();
         },
         // 9.
-        [&] { GetSettings(*this, SiteDefaultAddresses()); },
+        [&] {
+            GetSettings(*this, SiteDefaultAddresses());
+            ApplyProxySettings(settings);
+        },
         // 10.
         [&] { m_cycle.ScheduleJobs(settings); },
         // 11.
@@ -367,6 +377,7 @@ void frmAuctions::OpenAuctionsList(const QString& path)
     const bool held = path.trimmed().isEmpty() || lock->TryLock();
     m_auctions = std::make_unique<Auctions>();
     m_auctions->Load(path);
+    ReportPartialLoad();
     if (held) {
         m_fileLock = std::move(lock);
         m_scheduler->SetAuctions(m_auctions.get());
@@ -394,7 +405,14 @@ bool frmAuctions::FormUnload()
                 }
             }
         }
-        if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
+        if (pending && m_closeSignal != 0) {
+            // A logout does not wait for an answer: what will not happen is at least on record.
+            for (const Auction& a : *m_auctions) {
+                if (BidStatus::IsPending(a))
+                    LogIt(ctx, Fill(kPendingNotPlaced,
+                                    {{u"N"_s, a.Number()}, {u"when"_s, a.MyBidWhenToPlace().ToText()}}));
+            }
+        } else if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
             if (isMinimized() || isHidden())
                 RestoreFromTray();
             if (!ConfirmExitWithPendingSnipes())
@@ -424,6 +442,22 @@ bool frmAuctions::FormUnload()
     }
     EndProgram();
     return true;
+}
+
+void frmAuctions::CloseOnSignal(int signalNumber)
+{
+    if (m_unloaded)
+        return;
+    LogIt(Str(kUnloadContext), Fill(kClosingOnSignal, {{u"n"_s, QString::number(signalNumber)}}));
+    m_closeSignal = signalNumber;
+    close();
+}
+
+void frmAuctions::ReportPartialLoad()
+{
+    const QString report = m_auctions ? m_auctions->PartialLoadReport() : QString();
+    if (!report.isEmpty())
+        MessageBox(Str(kPartialLoadTitle), report, Icon::Warning, Buttons::Ok);
 }
 
 void frmAuctions::EndProgram()

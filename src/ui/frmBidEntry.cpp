@@ -684,6 +684,9 @@ void frmBidEntry::PlaceImmediateBid()
     int code = 0;
     if (Auction* a = Listing())
         code = m_host.PlaceBidNow(*a);
+    // The bid is done: only a pending snipe keeps a password, and a re-bid takes it from the dialog again.
+    if (Auction* a = Listing())
+        a->SetMyBidPassword(QString());
     const ImmediateOutcome o = ImmediateOutcomeFor(code);
     if (!o.Known)
         throw MorvaskError(Text::kUnknownNumber, Str(Text::kUnknownSource), Str(Text::kUnknownDescription));

@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "core/Settings.h"
+
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/SystemProxy.h"
@@ -1010,4 +1012,9 @@ QString OpenURL(const QString& url, bool& mature)
 OpenResult OpenURL(const OpenRequest& request)
 {
     return Transport().Open(request);
+}
+
+void ApplyProxySettings(const Settings& settings)
+{
+    Transport().SetProxyConfig({settings.UseProxyServer, settings.ProxyAddress, settings.ProxyPort});
 }

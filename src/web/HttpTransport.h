@@ -186,3 +186,7 @@ void SetTransport(HttpTransport* transport);
 QString GetHTML(const QString& url);
 QString OpenURL(const QString& url, bool& mature);
 OpenResult OpenURL(const OpenRequest& request);
+
+struct Settings;
+// The proxy of the options (UseProxyServer, ProxyAddress, ProxyPort) for the program-wide transport.
+void ApplyProxySettings(const Settings& settings);

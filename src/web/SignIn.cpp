@@ -7,9 +7,9 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/PageDump.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
 
@@ -45,17 +45,8 @@ bool OnApplicationThread()
 // A new entry goes in front of what the file holds; the old lines are joined without their breaks.
 void PrependEntry(const QString& fileName, const QString& userId, const char16_t* tail, const QString& answer)
 {
-    const QString path = ProgramFile(fileName);
-    QStringList old;
-    if (QFile::exists(path))
-        TextFile::ReadLines(path, &old);
-    const QString entry =
-        u"<h3>"_s + GeneralDateText(LocalNow()) + u" - "_s + userId + Str(tail) + answer + u"<br><br>"_s;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(TextFile::ToWindows1252(entry + old.join(QString()) + u"\r\n"_s));
-    f.commit();
+    PageDump::Prepend(ProgramFile(fileName), u"<h3>"_s + GeneralDateText(LocalNow()) + u" - "_s + userId +
+                                                 Str(tail) + answer + u"<br><br>"_s);
 }
 
 void LogSignIn(const char16_t* message)

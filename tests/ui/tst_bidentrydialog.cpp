@@ -47,6 +47,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -671,11 +672,15 @@ void tst_BidEntryDialog::immediateBid()
     QCOMPARE(a->MyBidUserID(), kUser);
     QCOMPARE(a->MyBidQuantity(), qint16(1));
     QCOMPARE(a->MyBidAmount(), kind == Setup::MinimumRose ? firstMinimum : M("30.00"));
-    QCOMPARE(a->MyBidPassword(), kind == Setup::WrongPassword ? u"wrong"_s : kPassword);
+    // The password went out with the bid and is not kept after it, in clear or scrambled.
+    QCOMPARE(a->MyBidPassword(), QString());
     {
         QFile raw(path);
         QVERIFY(raw.open(QIODevice::ReadOnly));
-        QVERIFY(!raw.readAll().contains(a->MyBidPassword().toLatin1()));
+        const QByteArray bytes = raw.readAll();
+        const QString given = kind == Setup::WrongPassword ? u"wrong"_s : kPassword;
+        QVERIFY(!bytes.contains(given.toLatin1()));
+        QVERIFY(!bytes.contains(Scramble(given).toLatin1()));
     }
     if (kind == Setup::Beats) {
         QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
@@ -934,6 +939,12 @@ void tst_BidEntryDialog::synchQuestionYes()
     SelectRow(kItem);
     QSignalSpy clockSettings(&w->Bidding(), &BidCommands::ClockSettingsRequested);
 
+    // "&Yes" opens the options on the clock tab.
+    int optionsTab = -1;
+    DialogSeam::QueueDialogHandler(u"frmOptions"_s, [&](QDialog& options) {
+        optionsTab = Child<QTabWidget>(&options, u"SSTab1"_s)->currentIndex();
+        return int(QDialog::Rejected);
+    });
     bool asked = false;
     WhenBidDialogShown([&](frmBidEntry* d) {
         WhenShown<frmTimeSynchWarning>(
@@ -950,6 +961,7 @@ void tst_BidEntryDialog::synchQuestionYes()
     Bid();
     QVERIFY(asked);
     QCOMPARE(clockSettings.count(), 1);
+    QCOMPARE(optionsTab, 2);
     QCOMPARE(GetSetting(u"Preference"_s, u"WarnAboutSynchSetting"_s), u"False"_s);
     QVERIFY(!CurrentSettings().WarnAboutSynchSetting);
 
