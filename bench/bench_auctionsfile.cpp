@@ -1,11 +1,13 @@
-// Load and Save of an auctions file of 10,000 listings (goal: each under 100 ms), and the cost of one
-// record's encoding and decoding. Usage: bench_auctionsfile [listings] (default 10000).
+// Load and Save of an auctions file of 10,000 listings (goal: each under 100 ms), the cost of one
+// record's encoding and decoding, and the Load of a file of garbage lines with what it leaves in the log.
+// Usage: bench_auctionsfile [listings] [garbage lines] (defaults 10000 and 200000).
 #include "core/AuctionRecord.h"
 #include "core/Auctions.h"
 #include "core/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -126,6 +128,26 @@ int main(int argc, char** argv)
         DecodeAuctionRecord(record, sep);
     const double decodeUs = t.nsecsElapsed() / 1e3 / kRecords;
 
+    // A file of nothing but unreadable lines: the time it takes and the log it leaves.
+    const int garbage = app.arguments().size() > 2 ? app.arguments().at(2).toInt() : 200000;
+    const QString junk = temp.filePath(QStringLiteral("Garbage.dat"));
+    {
+        QFile f(junk);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        for (int i = 0; i < garbage; ++i)
+            f.write("this line is no auction record, number " + QByteArray::number(i) + "\r\n");
+    }
+    const QString logPath = temp.filePath(QStringLiteral("MorvaskLog.txt"));
+    QFile::remove(logPath);
+    Auctions bad;
+    bad.SetSaveOnDiscard(false);
+    t.restart();
+    double cpu = CpuMs();
+    bad.Load(junk);
+    const double junkMs = t.nsecsElapsed() / 1e6;
+    const double junkCpu = CpuMs() - cpu;
+
     out << n << " listings, file of " << QFileInfo(path).size() << " bytes, median of " << kRuns << " runs\n";
     const auto line = [&out](const char* what, const std::vector<double>& wall,
                              const std::vector<double>& cpu) {
@@ -136,6 +158,9 @@ int main(int argc, char** argv)
     line("Save", saveMs, saveCpu);
     line("Load", loadMs, loadCpu);
     out << "  one record: encode " << QString::number(encodeUs, 'f', 2) << " us, decode "
-        << QString::number(decodeUs, 'f', 2) << " us" << Qt::endl;
+        << QString::number(decodeUs, 'f', 2) << " us\n";
+    out << garbage << " garbage lines: Load " << QString::number(junkMs, 'f', 1) << " ms, CPU "
+        << QString::number(junkCpu, 'f', 1) << " ms, " << bad.SkippedOnLoad() << " skipped, log "
+        << QFileInfo(logPath).size() << " bytes" << Qt::endl;
     return 0;
 }

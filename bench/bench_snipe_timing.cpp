@@ -1,17 +1,24 @@
 // How late a snipe reaches eBay: the time from a pending bid's moment to the arrival of its confirmation
-// request at the simulator, over many snipes whose bid keys were prepared ahead, with the scheduler's precise
-// timer on and off. Uses the real system clock: eBay time is set equal to local time (a differential of 0)
-// and the simulator's eBay clock runs from the local time.
+// request at the simulator. Uses the real system clock: eBay time is set equal to local time (a differential
+// of 0) and the simulator's eBay clock runs from the local time. Every bid is prepared (signed in, bid key)
+// before the first moment, so each sends only its confirmation.
+//
+// Runs:
+//   single      SNIPES snipes GAP_MS apart, eBay answering at once, precise timer on and off;
+//   crowded     ten snipes 250 ms apart, eBay answering every confirmation after 1.5 s, while another
+//               listing's preparation, whose bid request eBay answers after 2.5 s, overlaps the first
+//               moments; precise timer on and off.
 //
 //   bench_snipe_timing [SNIPES] [GAP_MS]
 
 #include "EbaySim.h"
-#include "bidding/SnipeScheduler.h"
 #include "core/Auction.h"
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "engine/SnipeScheduler.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
@@ -19,7 +26,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,82 +56,153 @@ DateTime LocalSystemNow()
     return DateTime::FromQDateTime(QDateTime::currentDateTime());
 }
 
+Money Amount(const char* text)
+{
+    return *Money::Parse(QString::fromLatin1(text), u"."_s);
+}
+
 struct Figures
 {
     std::vector<double> delaysMs;
     int missing = 0;
+    int notPlaced = 0;
 };
 
-Figures Run(EbaySim& sim, bool precise, int snipes, int gapMs, int round)
+struct RunOptions
+{
+    int snipes = 10;
+    int gapMs = 250;
+    bool precise = true;
+    int confirmationDelayMs = 0; // eBay's answer to every confirmation comes this late
+    int overlappingPrepMs = 0;   // another listing is prepared across the first moments, its bid request
+                                 // answered this late (0: none)
+};
+
+SimListing BenchListing(const QString& item, const DateTime& start)
+{
+    SimListing l;
+    l.item = item;
+    l.title = u"Bench listing "_s + item;
+    l.seller = u"sam_seller"_s;
+    l.price = Amount("5.00");
+    l.startPrice = Amount("1.00");
+    l.bids = 1;
+    l.highBidder = u"joe_bidder"_s;
+    l.starts = start.AddDays(-2);
+    l.ends = start.AddSecs(3600);
+    return l;
+}
+
+Auction BenchBid(const SimListing& l, const DateTime& moment)
+{
+    Auction a;
+    a.SetNumber(l.item);
+    a.SetDescription(l.title);
+    a.SetMyBidStatus(QString::fromUtf16(BidStatus::kPending));
+    a.SetMyBidAmount(Amount("25.00"));
+    a.SetMyBidQuantity(1);
+    a.SetMyBidUserID(u"bench_bidder"_s);
+    a.SetMyBidPassword(u"sesame"_s);
+    a.SetMyBidWhenToPlace(moment);
+    a.SetTimeRemaining(u"1 hours 0 mins"_s);
+    a.SetEndTime(l.ends.ToText());
+    a.SetHighBidder(u"joe_bidder"_s);
+    a.SetBids(1);
+    a.SetMinimumBid(Amount("5.50"));
+    a.SetLastRefreshSeconds(1);
+    return a;
+}
+
+// Runs the event loop until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+Figures Run(EbaySim& sim, const RunOptions& o, int round)
 {
     Auctions list;
     list.SetSaveOnDiscard(false);
-    const DateTime start = LocalSystemNow();
+    DateTime start = LocalSystemNow();
     sim.SetNow(start);
     sim.SetClockRunning(true);
-    sim.ClearRequests();
+    sim.ClearFaults();
     ResetSignInState();
+    Transport().ClearCookie(false);
 
-    // Moments a few seconds ahead, so every listing is prepared (sign-in and bid key) before the first.
-    const DateTime first = start.AddSecs(4);
+    // First every listing is prepared: moments a minute ahead, inside the preparation's five minutes.
     QStringList items;
-    for (int i = 0; i < snipes; ++i) {
-        SimListing l;
-        l.item = QString::number(8000000000LL + round * 1000 + i);
-        l.title = u"Bench listing "_s + QString::number(i);
-        l.seller = u"sam_seller"_s;
-        l.price = *Money::Parse(u"5.00"_s, u"."_s);
-        l.startPrice = *Money::Parse(u"1.00"_s, u"."_s);
-        l.bids = 1;
-        l.highBidder = u"joe_bidder"_s;
-        l.starts = start.AddDays(-2);
-        l.ends = start.AddSecs(3600);
+    for (int i = 0; i < o.snipes; ++i) {
+        const SimListing l = BenchListing(QString::number(8000000000LL + round * 1000 + i), start);
         sim.SetListing(l);
         items << l.item;
-
-        Auction a;
-        a.SetNumber(l.item);
-        a.SetDescription(l.title);
-        a.SetMyBidStatus(u"PENDING"_s);
-        a.SetMyBidAmount(*Money::Parse(u"25.00"_s, u"."_s));
-        a.SetMyBidQuantity(1);
-        a.SetMyBidUserID(u"bench_bidder"_s);
-        a.SetMyBidPassword(u"sesame"_s);
-        a.SetMyBidWhenToPlace(first.AddMSecs(qint64(i) * gapMs));
-        a.SetTimeRemaining(u"1 hours 0 mins"_s);
-        a.SetEndTime(l.ends.ToText());
-        a.SetHighBidder(u"joe_bidder"_s);
-        a.SetBids(1);
-        a.SetMinimumBid(*Money::Parse(u"5.50"_s, u"."_s));
-        a.SetLastRefreshSeconds(1);
-        list.AddLoaded(std::move(a));
+        list.AddLoaded(BenchBid(l, start.AddSecs(60)));
     }
-
     BenchWindow window;
     SnipeScheduler scheduler(window);
-    scheduler.SetPreciseTimerEnabled(precise);
+    scheduler.SetPreciseTimerEnabled(o.precise);
     scheduler.SetAuctions(&list);
     scheduler.Start();
-    scheduler.Tick(); // prepares every listing now
+    const bool prepared = WaitFor(
+        [&] {
+            for (const Auction& a : list) {
+                if (a.MyBidPreSnipeLoginTime().isEmpty())
+                    return false;
+            }
+            return true;
+        },
+        30000);
+    if (!prepared)
+        std::fprintf(stderr, "  not every listing was prepared in time\n");
 
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        for (const Auction& a : list) {
-            if (a.MyBidStatus().trimmed() == u"PENDING")
-                return;
-        }
-        if (!scheduler.TickRunning())
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
+    // Then the moments, two seconds on, GAP_MS apart.
+    const DateTime first = LocalSystemNow().AddMSecs(2000);
+    for (int i = 0; i < o.snipes; ++i)
+        list.Item(i).SetMyBidWhenToPlace(first.AddMSecs(qint64(i) * o.gapMs));
+    if (o.confirmationDelayMs > 0)
+        sim.AddFault(u"&mode=1"_s, SimFaultKind::Delay, -1, o.confirmationDelayMs);
+    QTimer overlap;
+    overlap.setSingleShot(true);
+    if (o.overlappingPrepMs > 0) {
+        // Another listing whose snipe is four minutes off is stored a second before the first moment: its
+        // preparation signs in at once and then waits for its bid request across the first moments.
+        const SimListing other = BenchListing(QString::number(8000000000LL + round * 1000 + 999), start);
+        sim.SetListing(other);
+        sim.AddFault(u"MakeBid&item="_s + other.item + u"&quant"_s, SimFaultKind::Delay, 1,
+                     o.overlappingPrepMs);
+        QObject::connect(&overlap, &QTimer::timeout, &scheduler, [&, other] {
+            list.AddLoaded(BenchBid(other, LocalSystemNow().AddSecs(240)));
+            scheduler.PendingChanged();
+        });
+        overlap.start(int(LocalSystemNow().MSecsTo(first)) - 1000);
+    }
+    scheduler.PendingChanged();
+
+    WaitFor(
+        [&] {
+            for (const QString& item : std::as_const(items)) {
+                if (BidStatus::IsPending(*list.Item(item)))
+                    return false;
+            }
+            return !scheduler.TickRunning();
+        },
+        60000);
     scheduler.Stop();
 
     Figures f;
     const QList<SimRequest> requests = sim.Requests();
-    for (const Auction& a : list) {
+    for (const QString& item : std::as_const(items)) {
+        const Auction& a = *list.Item(item);
         bool found = false;
         for (const SimRequest& r : requests) {
             if (r.query.contains(u"mode=1"_s) && r.query.contains(u"item="_s + a.Number() + u'&')) {
@@ -137,23 +214,27 @@ Figures Run(EbaySim& sim, bool precise, int snipes, int gapMs, int round)
         }
         if (!found)
             ++f.missing;
-        if (a.MyBidStatus() != u"PLACED")
+        if (!BidStatus::Is(a, BidStatus::kPlaced)) {
+            ++f.notPlaced;
             std::fprintf(stderr, "  listing %s ended %s\n", qPrintable(a.Number()),
                          qPrintable(a.MyBidStatus()));
+        }
     }
     std::sort(f.delaysMs.begin(), f.delaysMs.end());
+    sim.ClearFaults();
     return f;
 }
 
 void Print(const char* name, const Figures& f)
 {
     if (f.delaysMs.empty()) {
-        std::printf("%-22s no confirmations arrived (%d missing)\n", name, f.missing);
+        std::printf("%-34s no confirmations arrived (%d missing)\n", name, f.missing);
         return;
     }
     const auto at = [&](double q) { return f.delaysMs[size_t(q * double(f.delaysMs.size() - 1) + 0.5)]; };
-    std::printf("%-22s n=%zu  min %6.1f  median %6.1f  p90 %6.1f  max %6.1f ms  (missing %d)\n", name,
-                f.delaysMs.size(), f.delaysMs.front(), at(0.5), at(0.9), f.delaysMs.back(), f.missing);
+    std::printf(
+        "%-34s n=%zu  min %6.1f  median %6.1f  p90 %6.1f  max %6.1f ms  (missing %d, not placed %d)\n", name,
+        f.delaysMs.size(), f.delaysMs.front(), at(0.5), at(0.9), f.delaysMs.back(), f.missing, f.notPlaced);
 }
 
 } // namespace
@@ -181,13 +262,23 @@ int main(int argc, char** argv)
     SetHostsOverride(sim.BaseUrl());
     sim.SetUser(u"bench_bidder"_s, u"sesame"_s);
 
-    std::printf("Delay from a snipe's moment to its confirmation's arrival at the simulator, %d snipes %d ms "
-                "apart, keys prepared:\n",
-                snipes, gapMs);
-    const Figures precise = Run(sim, true, snipes, gapMs, 1);
-    Print("precise timer on", precise);
-    const Figures coarse = Run(sim, false, snipes, gapMs, 2);
-    Print("one-second tick only", coarse);
+    std::printf("Delay from a snipe's moment to its confirmation's arrival at the simulator:\n");
+    RunOptions single;
+    single.snipes = snipes;
+    single.gapMs = gapMs;
+    std::printf("single: %d snipes %d ms apart, eBay answering at once\n", snipes, gapMs);
+    Print("  precise timer on", Run(sim, single, 1));
+    single.precise = false;
+    Print("  one-second tick only", Run(sim, single, 2));
+
+    RunOptions crowded;
+    crowded.confirmationDelayMs = 1500;
+    crowded.overlappingPrepMs = 2500;
+    std::printf("crowded: 10 snipes 250 ms apart, confirmations answered after 1.5 s, another listing's\n"
+                "preparation (bid request answered after 2.5 s) overlapping the first moments\n");
+    Print("  precise timer on", Run(sim, crowded, 3));
+    crowded.precise = false;
+    Print("  one-second tick only", Run(sim, crowded, 4));
     sim.Stop();
     SetHostsOverride(QString());
     return 0;

@@ -7,7 +7,7 @@ import time
 import pyatspi
 
 FAULTS = []
-CHECKED = {"windows": 0, "controls": 0}
+CHECKED = {"windows": 0, "controls": 0, "labels": 0}
 CONTROL_ROLES = {"push button", "check box", "radio button", "text", "password text", "spin button",
                  "combo box", "table", "toggle button", "menu item", "slider"}
 
@@ -104,6 +104,169 @@ def window_named(app, pred, seconds=15):
                 return child
         return None
     return wait_for(look, seconds)
+
+
+def check_labels(window):
+    """Every label on screen names its control with its own text (a drop-down list is found by the relation)."""
+    for _, node in tree(window):
+        if node.getRoleName() != "label" or not showing(node):
+            continue
+        for relation in node.getRelationSet():
+            if relation.getRelationType() != pyatspi.RELATION_LABEL_FOR:
+                continue
+            for i in range(relation.getNTargets()):
+                target = relation.getTarget(i)
+                CHECKED["labels"] += 1
+                if target.getRoleName() != "combo box" and target.name != node.name:
+                    fault(f"label {node.name!r} names its {target.getRoleName()} {target.name!r}")
+
+
+# The options, notes and sale options dialogs: every tab, every control under its label's text.
+OPTIONS_TABS = {
+    "General ": [("text", "Auto-refresh Auctions Every:"), ("text", "Auto-refresh Auctions Every: Seconds"),
+                 ("text", "Default Snipe Time:"), ("text", "Default Snipe Time: Seconds"),
+                 ("push button", "Currently High Bidder:"), ("push button", "High but below reserve:"),
+                 ("push button", " Out bid:"), ("push button", "Pending Bid (Snipe):"),
+                 ("check box", "Use Defaults"), ("check box", "Show icon in rows with notes."),
+                 ("check box", "Confirm Deletions"),
+                 ("check box", "Ask about profit tracking when adding an auction"),
+                 ("check box", "Check for updates on program start"), ("check box", "Re-check every"),
+                 ("text", "Re-check every hours"), ("check box", "Allow only one instance at a time"),
+                 ("combo box", "Preferred eBay Site:"),
+                 ("radio button", "Open each web page in a separate browser instance"),
+                 ("radio button", "Open all web pages in one browser"),
+                 ("check box", "Warn me when closing program if there is a pending snipe"),
+                 ("check box", "Do not retrieve auction updates on program start (faster start)")],
+    "Identification": [("text", "eBay User ID:"), ("password text", "Password:"),
+                       ("password text", "Verify Password:"), ("check box", "Remember this information"),
+                       ("push button", "Test eBay sign in")],
+    "Time Synchronization ": [
+        ("check box", "Synchronize PC clock with eBay's on program start and re-synchronize"),
+        ("text", "clock every"), ("check box", "Re-synchronize clock 5 minutes before a scheduled snipe."),
+        ("combo box", "Your Country:"), ("radio button", "Let Morvask determine the time difference"),
+        ("check box", "Automatically adjust for Daylight Savings Time"),
+        ("radio button", "Specify time offset:"), ("text", "My local time is "), ("radio button", "ahead of"),
+        ("radio button", "behind")],
+    "Alerts": [("radio button", "Alert only after a snipe is executed to announce result."),
+               ("radio button", "Alert only when auctions I bid on or that I'm the seller of change"),
+               ("radio button", "Alert only when I am out-bid"),
+               ("radio button", "Alert when there is a change in any auction including snipe results"),
+               ("radio button", "Do not give ANY alerts (if a snipe fails you will not be told why)"),
+               ("text", "Bid Change Alert Sound Affect File:"),
+               ("push button", "Bid Change Alert Sound Affect File:"),
+               ("text", "Won Auction Sound Affect File:"), ("push button", "Won Auction Sound Affect File:"),
+               ("push button", "Test Bid Change Sound"), ("push button", "Test Winner Sound"),
+               ("check box", "Don't Play Sound Effects"),
+               ("check box", "Also show alerts as desktop notifications")],
+    "URL's": [("table", "URL's"), ("push button", "Add..."), ("push button", "Remove")],
+    "Proxy Server": [("check box", "My computer uses a proxy server to access the Internet"),
+                     ("text", "Address:"), ("text", "Port:")],
+}
+
+SALE_OPTIONS = [("radio button", "Standard eBay Auction"), ("radio button", "eBay Motors Vehicle Auction"),
+                ("check box", "Item is a Vehicle"), ("check box", "Item is also a Motorcycle"),
+                ("radio button", "Item not in Gallery"), ("radio button", "Item Picture Preview Only"),
+                ("radio button", "Item Featured in Gallary"), ("text", "Number of pics inserted through ePS:"),
+                ("radio button", "Standard Layout"), ("radio button", "Slide Show"),
+                ("radio button", "Supersize Picture"), ("radio button", "Picture Services Picture Pack"),
+                ("check box", "Featured on eBay Home page"), ("check box", "Featured Plus!"),
+                ("check box", "Item listing highlighted in yellow"), ("check box", "Boldface lettering"),
+                ("radio button", "Item listed in two categories: No"),
+                ("radio button", "Item listed in two categories: Yes"), ("check box", "Gift Icon"),
+                ("check box", "Buy It Now Feature Used"), ("check box", "Scheduled Listing"),
+                ("check box", "Listing Designer Template"), ("check box", "Subtitle"),
+                ("text", "Reserve price (if any):"), ("text", "Minimum bid per item:"), ("text", "Duration:"),
+                ("text", "Units Listed:"), ("text", "Units Sold:"), ("text", "Your cost:"),
+                ("check box", "Save these settings"), ("push button", "OK"), ("push button", "Cancel")]
+
+
+def check_options(app, frame):
+    timed_press("Tools > Options...", find(frame, "menu item", "Options..."))
+    dialog = window_named(app, lambda w: w.name == "Options")
+    if not dialog:
+        fault("the options dialog did not appear")
+        return
+    tabs = next((n for _, n in tree(dialog) if n.getRoleName() == "page tab list"), None)
+    names = [tabs.getChildAtIndex(i).name for i in range(tabs.childCount)] if tabs else []
+    if names != list(OPTIONS_TABS):
+        fault(f"the options' tabs are {names}")
+    for i, tab in enumerate(names):
+        tabs.querySelection().selectChild(i)
+        time.sleep(0.3)
+        check_named(dialog, OPTIONS_TABS.get(tab, []) + [("push button", "OK"), ("push button", "Cancel")])
+        check_labels(dialog)
+    # Worked from outside: a password check that differs holds OK back.
+    tabs.querySelection().selectChild(1)
+    time.sleep(0.2)
+    find(dialog, "password text", "Password:").queryEditableText().setTextContents("one")
+    find(dialog, "password text", "Verify Password:").queryEditableText().setTextContents("two")
+    time.sleep(0.3)
+    ok = find(dialog, "push button", "OK")
+    warned = any(n.getRoleName() == "label" and n.name == "Password entries do not match" and showing(n)
+                 for _, n in tree(dialog))
+    if enabled(ok) or not warned:
+        fault("differing passwords leave OK enabled or say nothing")
+    press(find(dialog, "push button", "Cancel"), "Press")
+    wait_for(lambda: not showing(dialog), 5)
+
+
+def check_add_question(app, frame):
+    box = find(frame, "text", "eBay item number")
+    box.queryEditableText().setTextContents("4100000011")
+    time.sleep(0.3)
+    timed_press("Add eBay Auction (a new listing)", find(frame, "push button", "Add eBay Auction"), "Press")
+    question = window_named(app, lambda w: w.name == "For Sellers")
+    if not question:
+        fault("the add box did not ask about profit tracking")
+        return
+    check_named(question, [("check box", "Always show this screen when adding an auction"),
+                           ("push button", "Yes"), ("push button", "No")])
+    press(find(question, "push button", "Yes"), "Press")
+    dialog = window_named(app, lambda w: w.name.startswith("eBay Auction Sale Options"))
+    if not dialog:
+        fault("Yes did not open the sale options")
+        return
+    check_named(dialog, SALE_OPTIONS)
+    check_labels(dialog)
+    press(find(dialog, "push button", "Cancel"), "Press")
+    wait_for(lambda: not showing(dialog), 5)
+
+
+def select_row(frame, number):
+    grid = find(frame, "table", "Auctions")
+    table = grid.queryTable()
+    numbers = [table.getAccessibleAt(r, 0).name for r in range(table.nRows)]
+    table.addRowSelection(numbers.index(number))
+    time.sleep(0.3)
+
+
+def check_row_dialogs(app, frame):
+    select_row(frame, "4100000002")
+    notes_item = find(frame, "menu item", "Item Notes...")
+    if not enabled(notes_item):
+        fault("Item Notes is disabled on a selected listing row")
+        return
+    timed_press("Action > Item Notes...", notes_item)
+    notes = window_named(app, lambda w: w.name.startswith("Notes on eBay Auction"))
+    if not notes:
+        fault("the notes dialog did not appear")
+    else:
+        check_named(notes, [("text", "Notes"), ("push button", "Clear"), ("push button", "OK"),
+                            ("push button", "Cancel")])
+        check_labels(notes)
+        find(notes, "text", "Notes").queryEditableText().setTextContents("Ask about postage")
+        time.sleep(0.2)
+        press(find(notes, "push button", "OK"), "Press")
+        wait_for(lambda: not showing(notes), 5)
+    timed_press("Action > Update Profit Tracking on Selected Row...",
+                find(frame, "menu item", "Update Profit Tracking on Selected Row..."))
+    dialog = window_named(app, lambda w: w.name.startswith("eBay Auction Sale Options - 4100000002"))
+    if not dialog:
+        fault("the sale options for the selected row did not appear")
+        return
+    check_named(dialog, SALE_OPTIONS)
+    check_labels(dialog)
+    press(find(dialog, "push button", "Cancel"), "Press")
 
 
 def main():
@@ -228,6 +391,11 @@ def main():
     else:
         fault("the Mass Add dialog did not appear")
 
+    # The options, the add question and sale options for a new listing, notes and sale options on a row.
+    check_options(app, frame)
+    check_add_question(app, frame)
+    check_row_dialogs(app, frame)
+
     # Exit with pending snipes asks first.
     timed_press("File > Exit", find(frame, "menu item", "Exit"))
     closing = window_named(app, lambda w: w.name == "Warning: Pending Bid")
@@ -238,7 +406,8 @@ def main():
     else:
         fault("no warning about pending snipes on Exit")
 
-    print(f"checked {CHECKED['controls']} controls in {CHECKED['windows']} windows; {len(FAULTS)} faults")
+    print(f"checked {CHECKED['controls']} controls and {CHECKED['labels']} labels in {CHECKED['windows']} windows; "
+          f"{len(FAULTS)} faults")
     return 1 if FAULTS else 0
 
 

@@ -218,6 +218,10 @@ std::optional<SimFaultKind> FaultKindFromName(const QString& name)
         return SimFaultKind::FalseEnded;
     if (n == QLatin1String("redirect"))
         return SimFaultKind::Redirect;
+    if (n == QLatin1String("closeafter"))
+        return SimFaultKind::CloseAfterActing;
+    if (n == QLatin1String("emptyafter"))
+        return SimFaultKind::EmptyAfterActing;
     if (n == QLatin1String("wrongpassword"))
         return SimFaultKind::WrongPassword;
     return std::nullopt;
@@ -244,6 +248,10 @@ QString FaultKindName(SimFaultKind kind)
         return QStringLiteral("falseended");
     case SimFaultKind::Redirect:
         return QStringLiteral("redirect");
+    case SimFaultKind::CloseAfterActing:
+        return QStringLiteral("closeafter");
+    case SimFaultKind::EmptyAfterActing:
+        return QStringLiteral("emptyafter");
     case SimFaultKind::WrongPassword:
         return QStringLiteral("wrongpassword");
     }

@@ -415,6 +415,14 @@ SimResponse SimCore::Handle(SimRequest& request, bool record, bool faults)
     case SimFaultKind::Close:
         r.delivery = SimResponse::Delivery::Close;
         break;
+    case SimFaultKind::CloseAfterActing:
+        Route(request, false);
+        r.delivery = SimResponse::Delivery::Close;
+        break;
+    case SimFaultKind::EmptyAfterActing:
+        Route(request, false);
+        r = HtmlAnswer(QString());
+        break;
     case SimFaultKind::NotFound:
         r = HtmlAnswer(SimPages::NotFoundPage(), 404, "Not Found");
         break;

@@ -88,6 +88,9 @@ enum class SimFaultKind {
     ServerError, // a 500 answer
     FalseEnded,  // an item page that claims the listing has ended although it runs
     Redirect,    // a redirect answer (statusCode, reason, location)
+    // The request is acted on (a confirmation places its bid), then its answer is lost:
+    CloseAfterActing, // the connection closed without an answer
+    EmptyAfterActing, // 200 with an empty body
     // eBay's final refusal of a sign-in, as for a wrong password (no retry wording)
     WrongPassword,
 };

@@ -3,6 +3,7 @@
 #include "BidPlacement.h"
 
 #include "core/Auction.h"
+#include "core/BidStatus.h"
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/Text.h"
@@ -70,17 +71,17 @@ struct OutcomeRow
 // What an immediate bid's result code means for the dialog.
 // clang-format off
 constexpr OutcomeRow kOutcomes[] = {
-    {1, u"Bid successfully placed - You are the high bidder!", Focus::None, u"PLACED"},
+    {1, u"Bid successfully placed - You are the high bidder!", Focus::None, BidStatus::kPlaced},
     {2, u"Bid successfully placed but you were immediately outbid.", Focus::Amount, nullptr},
     {3, u"Bid successfully place but the reserve was not met.", Focus::Amount, nullptr},
     {4, u"Bid placement failed due to unknown user or incorrect password", Focus::UserId, nullptr},
     {5, u"Bid placement failed due to invalid bid amount.  This is usually due to a bid below next bid increment.", Focus::Amount, nullptr},
     {6, u"Bid placement failed due to passed userid is not registered.", Focus::UserId, nullptr},
-    {7, u"Bid placement failed because the auction has already ended.", Focus::None, u"OUTBID"},
-    {8, u"Bid placement failed because the auction has ended early with a \"Buy It Now\" purchase.", Focus::None, u"OUTBID"},
+    {7, u"Bid placement failed because the auction has already ended.", Focus::None, BidStatus::kOutbid},
+    {8, u"Bid placement failed because the auction has ended early with a \"Buy It Now\" purchase.", Focus::None, BidStatus::kOutbid},
     {9, u"", Focus::None, nullptr},
     {10, u"Bid placement could not be confirmed due to an unexpected response from eBay. Please check the auction's Bid History page to see if your bid was placed.", Focus::None, nullptr},
-    {11, u"Bid placement failed because the seller has blocked this bidder from bidding on their auctions.", Focus::UserId, u"BIDDER BLOCKED"},
+    {11, u"Bid placement failed because the seller has blocked this bidder from bidding on their auctions.", Focus::UserId, BidStatus::kBidderBlocked},
 };
 // clang-format on
 
@@ -332,7 +333,7 @@ void StorePendingBid(Auction& a, const DateTime& moment, float timeDifferential,
                        Formats::FormatMoney(a.MyBidAmount(), u"###,###,###.00"_s) + u" for a quantity of "_s +
                        QString::number(a.MyBidQuantity()));
     LogIt(context, u" Auction is scheduled to end at "_s + a.EndTime() + u" eBay time."_s);
-    a.SetMyBidStatus(Str(Text::kPendingStatus));
+    a.SetMyBidStatus(Str(BidStatus::kPending));
 }
 
 ImmediateOutcome ImmediateOutcomeFor(int code)

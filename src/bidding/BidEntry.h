@@ -217,7 +217,6 @@ inline constexpr char16_t kResultTitle[] = u"Morvask";
 inline constexpr char16_t kUnknownSource[] = u"Bid Entry Form";
 inline constexpr char16_t kUnknownDescription[] = u"Unknown Error";
 inline constexpr long kUnknownNumber = 4096;
-inline constexpr char16_t kPendingStatus[] = u"PENDING";
 } // namespace Text
 
 } // namespace BidEntry

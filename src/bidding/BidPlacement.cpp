@@ -8,19 +8,25 @@
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
-#include "core/ProgramFolder.h"
-#include "core/TextFile.h"
+#include "core/PageDump.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
 #include "core/Version.h"
 #include "timekeeping/DateText.h"
 #include "web/HttpTransport.h"
 #include "web/ItemReaders.h"
+#include "web/ItemRefresh.h"
 #include "web/PageSearch.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace BidText;
 using namespace Qt::StringLiterals;
@@ -37,18 +43,37 @@ constexpr int kMaxPasses = 6;
 constexpr int kMaxRetrievalErrors = 3;
 // A sign-in made by the snipe preparation serves the bid for this long.
 constexpr int kPreSnipeLoginMinutes = 6;
+// A bid keeps trying until this long after the listing's end: an answer may come late, and nothing sent
+// after that can change the outcome. A bid always has at least kMinimumWindowSecs, even when fired late.
+constexpr int kDeadlineMarginSecs = 15;
+constexpr int kMinimumWindowSecs = 30;
+// Pauses between the passes of the bid loop, doubling from the first.
+constexpr int kFirstPassPauseMs = 100;
+constexpr int kMaxPassPauseMs = 1000;
+// A bid on the history counts as this one when timed no earlier than this before the operation began.
+constexpr int kHistorySlackSecs = 30;
 
-// Item numbers come from files and typing; in a file name they must not reach another folder.
-QString SafeFileNamePart(const QString& text)
+DateTime EbayNowFor(const DateTime& local)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const bool plain = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           c == u'-' || c == u'_';
-        out += plain ? c : QChar(u'_');
-    }
-    return out;
+    return local.AddMinutes(std::lround(double(RefreshTimeDifferential()) * 60.0));
+}
+
+// The latest moment the bid may wait or try again.
+QDeadlineTimer BidDeadline(const Auction& a)
+{
+    int64_t ms = int64_t(kMinimumWindowSecs) * 1000;
+    if (const std::optional<DateTime> end = DateTime::FromText(a.EndTime().trimmed()))
+        ms = std::max<int64_t>(ms, EbayNowFor(LocalNow()).MSecsTo(end->AddSecs(kDeadlineMarginSecs)));
+    return QDeadlineTimer(ms);
+}
+
+// A pause with the thread's events running; false when the thread was asked to stop.
+bool Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !QThread::currentThread()->isInterruptionRequested();
 }
 
 bool IsMature(const Auction& a)
@@ -74,7 +99,7 @@ std::optional<DateTime> PreSnipeLoginTime(const Auction& a)
 // The sign-in made ahead (by the snipe preparation or an earlier bid) still holds for this bid.
 bool AlreadySignedIn(const Auction& a, bool mature)
 {
-    const SignInState& s = CurrentSignIn();
+    const SignInState s = SignInSnapshot();
     const QString& id = mature ? s.MatureUserID : s.SignedInUserID;
     const QString& password = mature ? s.MaturePassword : s.SignedInPassword;
     if (id.isEmpty() || password.isEmpty() || id != a.MyBidUserID() || password != a.MyBidPassword())
@@ -109,7 +134,7 @@ struct Outcome
 class BidRun
 {
 public:
-    explicit BidRun(Auction& a) : m_a(a), m_ctx(Str(kPlaceEbayBidContext)) {}
+    explicit BidRun(Auction& a) : m_a(a), m_ctx(Str(kPlaceEbayBidContext)), m_deadline(BidDeadline(a)) {}
     int Run();
 
 private:
@@ -122,13 +147,57 @@ private:
         Log(Str(doneLine));
     }
     int Finish(const Outcome& o);
+    // Another pass is allowed: fewer than six were made and the deadline has not passed. Pauses first.
+    bool MayRetry();
+    // The answer to the confirmation was lost after it was sent: what eBay's records say decides.
+    int Settle(const QString& reason);
 
     Auction& m_a;
     const QString m_ctx;
+    const QDeadlineTimer m_deadline;
     int m_attempts = 0;
     int m_retrievalErrors = 0;
+    int m_pauses = 0;
     bool m_mature = false;
 };
+
+bool BidRun::MayRetry()
+{
+    if (m_attempts >= kMaxPasses || m_deadline.hasExpired())
+        return false;
+    const int pauseMs = std::min(kMaxPassPauseMs, kFirstPassPauseMs << std::min(m_pauses++, 4));
+    if (m_deadline.remainingTime() < pauseMs)
+        return false;
+    return Pause(pauseMs);
+}
+
+int BidRun::Settle(const QString& reason)
+{
+    Log(Str(kAnswerLost) + reason + Str(kAnswerLostTail));
+    const DateTime since = EbayNowFor(m_a.MyBidOperationStart()).AddSecs(-kHistorySlackSecs);
+    switch (FindOwnBidOnHistory(m_a, since)) {
+    case HistoryFinding::Unreadable:
+        Log(Str(kHistoryUnreadable));
+        return Finish({BidResult::Unknown, nullptr, kResultUninterpretable});
+    case HistoryFinding::NotFound:
+        Log(Str(kHistoryNoBid));
+        return Finish({BidResult::ConnectionDown, kStatusConnectionDown, kResultConnectionDown});
+    case HistoryFinding::Found:
+        break;
+    }
+    Log(Str(kHistoryBidFound));
+    const QString user = m_a.MyBidUserID();
+    if (!UpdateAuctionData(m_a)) {
+        Log(Str(kItemPageUnreadable));
+        return Finish({BidResult::Unknown, nullptr, kResultUninterpretable});
+    }
+    m_a.SetMyBidOperationEnd(LocalNow());
+    if (m_a.HighBidder().trimmed().compare(user, Qt::CaseInsensitive) != 0)
+        return Finish({BidResult::Outbid, kStatusOutbid, kResultOutbid});
+    if (m_a.ReserveStatus().trimmed() == QStringView(kReserveStatusNotMet))
+        return Finish({BidResult::ReserveNotMet, kStatusPlaced, kReserveStatusNotMet});
+    return Finish({BidResult::HighBid, kStatusPlaced, kResultHigh});
+}
 
 int BidRun::Finish(const Outcome& o)
 {
@@ -176,10 +245,11 @@ int BidRun::Run()
             m_a.SetMyBidOperationEnd(LocalNow());
             switch (ClassifyBidRequestAnswer(page)) {
             case BidRequestAnswer::RetrievalError:
-                if (++m_retrievalErrors < kMaxRetrievalErrors) {
+                if (++m_retrievalErrors < kMaxRetrievalErrors && !m_deadline.hasExpired()) {
                     Log(Str(kRetrievalError) + QString::number(m_retrievalErrors));
                     Log(Str(kAttemptingAgain));
-                    continue;
+                    if (MayRetry())
+                        continue;
                 }
                 Log(Str(kMaxRetrieval));
                 return BidResult::Unknown;
@@ -190,9 +260,10 @@ int BidRun::Run()
             case BidRequestAnswer::EndedBuyItNow:
                 return BidResult::EndedBuyItNow;
             case BidRequestAnswer::InvalidItem:
-                if (m_attempts < kMaxPasses) {
+                if (m_attempts < kMaxPasses && !m_deadline.hasExpired()) {
                     Log(u"  Attempt #"_s + QString::number(m_attempts) + Str(kInvalidItemRetry));
-                    continue;
+                    if (MayRetry())
+                        continue;
                 }
                 Log(Str(kUnableToPlace) + number + Str(kInvalidItemGiven));
                 WriteProblem(page, kDoneWriting);
@@ -206,10 +277,11 @@ int BidRun::Run()
                 Log(Str(kSellerBlocked));
                 return BidResult::Blocked;
             case BidRequestAnswer::UnknownError:
-                if (m_attempts < kMaxPasses) {
+                if (m_attempts < kMaxPasses && !m_deadline.hasExpired()) {
                     Log(Str(kUnknownRequestRetry) + QString::number(m_attempts) + Str(kAttemptingBidAgain));
                     SignInAgain(m_a, m_mature);
-                    continue;
+                    if (MayRetry())
+                        continue;
                 }
                 [[fallthrough]];
             case BidRequestAnswer::Unaccounted:
@@ -219,17 +291,30 @@ int BidRun::Run()
             }
         }
 
-        // The confirmation.
+        // The confirmation: sent again only when it is known not to have left, and never after the deadline.
         Log(Str(kExecutingConfirmation));
-        bool session = m_mature;
-        const QString page = OpenURL(ConfirmationUrl(m_a, key), session);
+        OpenRequest confirmation;
+        confirmation.url = ConfirmationUrl(m_a, key);
+        confirmation.mature = m_mature;
+        confirmation.resendAfterSending = false;
+        confirmation.deadline = m_deadline;
+        const OpenResult answer = OpenURL(confirmation);
         m_a.SetMyBidOperationEnd(LocalNow());
+        if (answer.kind == OpenResult::Kind::Failed) {
+            if (answer.sent)
+                return Settle(answer.reason);
+            Log(Str(kConfirmationNotSent) + answer.reason);
+            return Finish({BidResult::ConnectionDown, kStatusConnectionDown, kResultConnectionDown});
+        }
+        const QString page = answer.page;
 
         if (IsSignInAnswer(page)) {
-            if (m_attempts < kMaxPasses) {
+            // eBay did not take the bid: sending it again after a fresh sign-in places it once.
+            if (m_attempts < kMaxPasses && !m_deadline.hasExpired()) {
                 Log(Str(kLoginFailed) + QString::number(m_attempts) + Str(kLoginFailedTail));
                 SignInAgain(m_a, m_mature);
-                continue;
+                if (MayRetry())
+                    continue;
             }
             Log(Str(kSignInProblems));
         }
@@ -251,10 +336,9 @@ int BidRun::Run()
         case ConfirmAnswer::Won:
             return Finish({BidResult::HighBid, kStatusPlaced, kResultWon});
         case ConfirmAnswer::Empty:
-            if (m_attempts > kMaxPasses - 1)
-                return Finish({BidResult::ConnectionDown, kStatusConnectionDown, kResultConnectionDown});
-            Log(u"  Attempt #"_s + QString::number(m_attempts) + Str(kEmptyConfirmation));
-            continue;
+            // An empty answer says nothing of the bid, which eBay may have taken: sending it again could
+            // place it twice.
+            return Settle(Str(kEmptyAnswerReason));
         case ConfirmAnswer::Closed:
             return Finish({BidResult::Ended, kStatusEnded, kResultEnded});
         case ConfirmAnswer::Blocked:
@@ -270,10 +354,11 @@ int BidRun::Run()
         Log(Str(kUnexpectedResponse));
         if (CheckBidHistoryForOutBid(m_a))
             return Finish({BidResult::Outbid, kStatusOutbid, kResultOutbid});
-        if (IsUnknownErrorPage(page) && m_attempts < kMaxPasses) {
+        if (IsUnknownErrorPage(page) && m_attempts < kMaxPasses && !m_deadline.hasExpired()) {
             Log(Str(kUnknownReplyRetry) + QString::number(m_attempts) + Str(kAttemptingBidAgain));
             SignInAgain(m_a, m_mature);
-            continue;
+            if (MayRetry())
+                continue;
         }
         Log(Str(kUnableToConfirm) + number);
         WriteProblem(page, kDoneWritingIndented);
@@ -296,15 +381,12 @@ QString BidRequestUrl(const Auction& auction)
 
 QString ProblemPagePath(const QString& prefix, const QString& number)
 {
-    return ProgramFile(prefix + SafeFileNamePart(number) + u'_' +
-                       Formats::FormatDate(LocalNow(), Str(kProblemStamp)) + u".htm"_s);
+    return PageDump::PathFor(prefix, number, Str(kProblemStamp));
 }
 
 void WriteProblemPage(const QString& path, const QString& page)
 {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(TextFile::ToWindows1252(page + u"\r\n"_s));
+    PageDump::Write(path, page);
 }
 
 QString BidResultMessage(int code, const QString& number)

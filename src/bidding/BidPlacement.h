@@ -25,6 +25,11 @@ enum Code : int {
 };
 }
 
+// The passes of the bid loop, the confirmation's wait and every retry end at a deadline shortly after the
+// listing's end. The confirmation is sent again only when it is known not to have left (the connection was
+// refused or broke before the request was written); when its answer is lost after sending (time-out, closed
+// connection, empty answer) the outcome is settled from the listing's bid history and item page.
+
 // Places the bid stored on the listing (MyBidAmount, MyBidQuantity, MyBidUserID, MyBidPassword): checks
 // them, shows progress in the status bar, returns the result code and leaves the result message in the
 // status bar. 0 when an input is missing (nothing is sent). Never throws.
@@ -89,8 +94,19 @@ inline constexpr char16_t kExecutingConfirmation[] = u"  Executing confirmation 
 inline constexpr char16_t kLoginFailed[] = u"  Login Failed. Problem #";
 inline constexpr char16_t kLoginFailedTail[] = u": Attempting bid again...";
 inline constexpr char16_t kSignInProblems[] = u"Sign in problems. Persisting with bid attempt...";
-inline constexpr char16_t kEmptyConfirmation[] =
-    u": Received empty response from eBay to confirmation attempt. Attempting bid again...";
+// A confirmation whose answer was lost is settled from eBay's own records, never sent again.
+inline constexpr char16_t kConfirmationNotSent[] = u"  The confirmation could not be sent: ";
+inline constexpr char16_t kEmptyAnswerReason[] = u"empty answer";
+inline constexpr char16_t kAnswerLost[] = u"  eBay's answer to the confirmation was lost (";
+inline constexpr char16_t kAnswerLostTail[] = u"). Looking for the bid on the Bid History page...";
+inline constexpr char16_t kHistoryUnreadable[] =
+    u"  The Bid History page could not be read: the outcome is unknown";
+inline constexpr char16_t kHistoryNoBid[] =
+    u"  No bid of this user on the Bid History page: the bid was not placed";
+inline constexpr char16_t kHistoryBidFound[] =
+    u"  Bid found on the Bid History page. Reading the item page...";
+inline constexpr char16_t kItemPageUnreadable[] =
+    u"  The item page could not be read: the outcome is unknown";
 inline constexpr char16_t kUnexpectedResponse[] = u"  Unexpected response from eBay.  Checking Bid History "
                                                   u"page to see if bid was placed but another out bid us.";
 inline constexpr char16_t kUnknownReplyRetry[] = u"  eBay returned 'Unknown Error' reply: ";

@@ -3,6 +3,7 @@
 #include "bidding/PendingBid.h"
 #include "core/Auction.h"
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Log.h"
@@ -31,27 +32,6 @@ std::optional<std::pair<QString, QString>> SplitSuffix(const QString& text)
     if (name.isEmpty())
         return std::nullopt;
     return std::pair{name, digits};
-}
-
-bool IsEndedText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t == u"Auction Ended" || t == u"Item Ended";
-}
-
-bool IsUserHighBidder(const Auction& a, const QString& ebayId)
-{
-    // An empty high bidder is nobody, never the user.
-    const QString high = a.HighBidder().trimmed();
-    if (high.isEmpty())
-        return false;
-    return high.compare(ebayId.trimmed(), Qt::CaseInsensitive) == 0 ||
-           high.compare(a.MyBidUserID().trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-bool IsPending(const Auction& a)
-{
-    return a.MyBidStatus().trimmed() == u"PENDING";
 }
 
 std::optional<DateTime> EndOf(const Auction& a)
@@ -118,8 +98,8 @@ bool SameName(const QString& a, const QString& b)
 
 bool IsWon(const Auction& auction, const QString& ebayId)
 {
-    return IsEndedText(auction.TimeRemaining()) && IsUserHighBidder(auction, ebayId) &&
-           auction.ReserveStatus().trimmed().compare(u"RESERVE NOT MET"_s, Qt::CaseInsensitive) != 0;
+    return ListingRules::HasEnded(auction) && ListingRules::IsUserHighBidder(auction, ebayId) &&
+           auction.ReserveStatus().trimmed().compare(QStringView(ListingText::kReserveNotMet), Qt::CaseInsensitive) != 0;
 }
 
 QList<GroupInUse> GroupsInUse(const Auctions& list, const QString& ebayId)
@@ -160,7 +140,7 @@ void Assign(Auctions& list, Auction& auction, const std::optional<BidGroup>& gro
     auction.SetMyBidGroup(text);
 }
 
-QList<GroupCancellation> PendingToCancel(const Auctions& list, const QString& ebayId)
+QList<GroupCancellation> PendingToCancel(const Auctions& list, const QString& ebayId, const QSet<QString>& firing)
 {
     QList<GroupCancellation> out;
     for (const GroupInUse& use : GroupsInUse(list, ebayId)) {
@@ -183,16 +163,17 @@ QList<GroupCancellation> PendingToCancel(const Auctions& list, const QString& eb
         for (qsizetype i = 0; i < list.Count(); ++i) {
             const Auction& a = list.Item(i);
             const auto g = Of(a);
-            if (g && SameName(g->Name, use.Group.Name) && IsPending(a))
+            if (g && SameName(g->Name, use.Group.Name) && BidStatus::IsPending(a) &&
+                !firing.contains(a.Number().trimmed()))
                 out.append(GroupCancellation{a.Number().trimmed(), g->Name, wonWith});
         }
     }
     return out;
 }
 
-QList<GroupCancellation> CancelWonGroups(Auctions& list, const QString& ebayId)
+QList<GroupCancellation> CancelWonGroups(Auctions& list, const QString& ebayId, const QSet<QString>& firing)
 {
-    const QList<GroupCancellation> cancels = PendingToCancel(list, ebayId);
+    const QList<GroupCancellation> cancels = PendingToCancel(list, ebayId, firing);
     const QString context = Str(kContext);
     for (const GroupCancellation& c : cancels) {
         Auction* a = list.Item(c.Number);
@@ -244,7 +225,7 @@ QStringList CloseMembers(const Auctions& list, const QString& number, const Date
     for (qsizetype i = 0; i < list.Count(); ++i) {
         const Auction& a = list.Item(i);
         const auto g = Of(a);
-        if (!g || !SameName(g->Name, groupName) || !IsPending(a) ||
+        if (!g || !SameName(g->Name, groupName) || !BidStatus::IsPending(a) ||
             a.Number().trimmed().compare(number.trimmed(), Qt::CaseInsensitive) == 0)
             continue;
         const auto otherEnd = EndOf(a);
@@ -259,14 +240,14 @@ QStringList CloseMembers(const Auctions& list, const QString& number, const Date
 } // namespace SnipeGroup
 
 bool GroupOutcomes::Run(Auctions& list, const DateTime& ebayNow, const std::function<void(Auction&)>& refresh,
-                        const QString& ebayId)
+                        const QString& ebayId, const QSet<QString>& firing)
 {
     m_cancelled.clear();
     // Only groups that still have something to cancel need their members' outcomes.
     QStringList waiting;
     for (const Auction& a : list) {
         const auto g = SnipeGroup::Of(a);
-        if (g && IsPending(a) && !waiting.contains(g->Name.toCaseFolded()))
+        if (g && BidStatus::IsPending(a) && !waiting.contains(g->Name.toCaseFolded()))
             waiting << g->Name.toCaseFolded();
     }
     if (waiting.isEmpty()) {
@@ -276,7 +257,7 @@ bool GroupOutcomes::Run(Auctions& list, const DateTime& ebayNow, const std::func
     QStringList due;
     for (const Auction& a : list) {
         const auto g = SnipeGroup::Of(a);
-        if (!g || IsPending(a) || !waiting.contains(g->Name.toCaseFolded()) || IsEndedText(a.TimeRemaining()))
+        if (!g || BidStatus::IsPending(a) || !waiting.contains(g->Name.toCaseFolded()) || ListingRules::HasEnded(a))
             continue;
         const auto end = EndOf(a);
         if (!end || ebayNow < end->AddSecs(SnipeGroup::kRefreshAfterEndSeconds))
@@ -295,6 +276,6 @@ bool GroupOutcomes::Run(Auctions& list, const DateTime& ebayNow, const std::func
             changed = true;
         }
     }
-    m_cancelled = SnipeGroup::CancelWonGroups(list, ebayId);
+    m_cancelled = SnipeGroup::CancelWonGroups(list, ebayId, firing);
     return changed || !m_cancelled.isEmpty();
 }

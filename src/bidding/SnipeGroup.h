@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -73,11 +74,14 @@ QList<GroupInUse> GroupsInUse(const Auctions& list, const QString& ebayId);
 // wanted count, so the members agree.
 void Assign(Auctions& list, Auction& auction, const std::optional<BidGroup>& group);
 
-// The pending snipes whose group's won count has reached its wanted count.
-QList<GroupCancellation> PendingToCancel(const Auctions& list, const QString& ebayId);
+// The pending snipes whose group's won count has reached its wanted count. A bid already fired (its item
+// number in firing) is left to its own result.
+QList<GroupCancellation> PendingToCancel(const Auctions& list, const QString& ebayId,
+                                         const QSet<QString>& firing = {});
 // Cancels them: each bid is cleared as the cancel command clears it, logged, and reported by alert (or
 // in the listing's notes when alerts are off). Returns the cancellations made.
-QList<GroupCancellation> CancelWonGroups(Auctions& list, const QString& ebayId);
+QList<GroupCancellation> CancelWonGroups(Auctions& list, const QString& ebayId,
+                                         const QSet<QString>& firing = {});
 
 // The sentence "View Bid Status" adds for a member, empty for a listing without a group.
 QString StatusSentence(const Auction& auction, const Auctions& list, const QString& ebayId);
@@ -100,7 +104,7 @@ public:
 
     // refresh reads one listing afresh. Returns whether a listing was refreshed or a snipe cancelled.
     bool Run(Auctions& list, const DateTime& ebayNow, const std::function<void(Auction&)>& refresh,
-             const QString& ebayId);
+             const QString& ebayId, const QSet<QString>& firing = {});
     // The cancellations of the last Run.
     const QList<GroupCancellation>& Cancelled() const { return m_cancelled; }
 

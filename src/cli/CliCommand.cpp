@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include "core/AuctionsFileLock.h"
+#include "core/Auctions.h"
 #include "core/Clock.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
@@ -37,6 +39,15 @@ QList<const CliCommand*> CliCommand::All()
     for (const auto& [name, cmd] : Registry())
         all << cmd;
     return all;
+}
+
+bool ReportPartialLoad(const Auctions& list, QTextStream& err)
+{
+    const QString report = list.PartialLoadReport();
+    if (report.isEmpty())
+        return false;
+    err << "morvask-cli: " << report << '\n';
+    return true;
 }
 
 namespace CliArgs {
@@ -148,4 +159,12 @@ bool CliRunOptions::Take(QStringList& args, QTextStream& err)
         m_hosts = true;
     }
     return true;
+}
+
+bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err)
+{
+    if (lock.TryLock())
+        return true;
+    err << "morvask-cli: " << lock.InUseText() << " Nothing was changed.\n";
+    return false;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class AuctionsFileLock;
+class Auctions;
 class TestClock;
 
 // Each command of morvask-cli lives in its own file and registers itself with a static CliCommand.
@@ -40,6 +42,14 @@ bool TakeFlag(QStringList& args, const QString& name);
 // neither. Never an argument: the command line is visible to every user of the machine.
 std::optional<QString> ReadPassword(QTextStream& err);
 } // namespace CliArgs
+
+// Takes the lock of an auctions file the command may save, for as long as the lock lives. False, with the
+// holder named on err, when another program (the window, a watch) holds the file: nothing is changed then.
+bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err);
+
+// Tells the user, on err, when the last Load of list left records out: how many, and where the file as
+// found is kept. True then; the command's exit status is then at least 1.
+bool ReportPartialLoad(const Auctions& list, QTextStream& err);
 
 // The options of every command that reads eBay pages or the clock, so that a run can be repeated:
 //   --hosts URL                      every eBay host role to one base address (the simulator)

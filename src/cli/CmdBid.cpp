@@ -3,6 +3,7 @@
 #include "bidding/BidEntry.h"
 #include "bidding/BidPlacement.h"
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
 #include "core/Money.h"
 #include "core/UiHooks.h"
 #include "web/SignIn.h"
@@ -119,12 +120,16 @@ int RunBid(CliContext& ctx)
     QuietHost host;
     SetAuctionsHost(&host);
     const auto restoreHost = qScopeGuard([] { SetAuctionsHost(nullptr); });
+    AuctionsFileLock lock(path);
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     list.SetSaveOnDiscard(false);
     if (!list.Load(path) && list.SkippedOnLoad() == 0) {
         ctx.err << "morvask-cli: cannot read auctions file: " << path << " (see the log)\n";
         return 2;
     }
+    const bool partial = ReportPartialLoad(list, ctx.err);
     Auction* auction = list.Item(item);
     if (!auction) {
         ctx.err << "morvask-cli: item " << item << " is not in " << path << '\n';
@@ -147,6 +152,8 @@ int RunBid(CliContext& ctx)
     auction->SetMyBidUserID(userId);
     auction->SetMyBidPassword(password);
     const int code = PlaceBid(*auction);
+    // The bid is done; only a pending snipe keeps a password in the file.
+    auction->SetMyBidPassword(QString());
     // The status a bid placed at once leaves, as the bid dialog sets it; other outcomes keep the bid's own.
     if (const BidEntry::ImmediateOutcome outcome = BidEntry::ImmediateOutcomeFor(code); outcome.ClosesDialog)
         auction->SetMyBidStatus(outcome.Status);
@@ -160,7 +167,7 @@ int RunBid(CliContext& ctx)
         ctx.err << "morvask-cli: could not save " << path << " (see the log)\n";
         return 1;
     }
-    return code >= BidResult::HighBid && code <= BidResult::ReserveNotMet ? 0 : 1;
+    return code >= BidResult::HighBid && code <= BidResult::ReserveNotMet && !partial ? 0 : 1;
 }
 
 const CliCommand kBid(u"bid"_s, kUsage, u"place a bid now (exit 0: placed; 1: not placed or not confirmed)"_s,

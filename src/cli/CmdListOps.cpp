@@ -3,6 +3,7 @@
 #include "core/AuctionJson.h"
 #include "core/Auctions.h"
 #include "core/AuctionsExport.h"
+#include "core/AuctionsFileLock.h"
 #include "core/Formats.h"
 #include "core/TextFile.h"
 #include "core/UiHooks.h"
@@ -14,7 +15,6 @@
 #include "web/SignIn.h"
 #include "web/Sites.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,17 +74,19 @@ struct Run
     QuietHost host;
 };
 
-// Loads an auctions file; a missing file is an empty list only when allowed.
-bool LoadList(Auctions& list, const QString& path, bool mayBeMissing, QTextStream& err)
+// Loads an auctions file; a missing file is an empty list only when allowed. A file read in part is used
+// (the file as found is kept beside it) and reported; *partial says so.
+bool LoadList(Auctions& list, const QString& path, bool mayBeMissing, QTextStream& err, bool* partial)
 {
     if (!mayBeMissing && !QFileInfo::exists(path)) {
         err << "morvask-cli: no such auctions file: " << path << '\n';
         return false;
     }
-    if (!list.Load(path) || list.SkippedOnLoad() > 0) {
-        err << "morvask-cli: cannot read every record of " << path << " (see the log)\n";
+    if (!list.Load(path)) {
+        err << "morvask-cli: cannot read " << path << " (see the log)\n";
         return false;
     }
+    *partial = ReportPartialLoad(list, err);
     return true;
 }
 
@@ -123,12 +125,16 @@ int RunAdd(CliContext& ctx)
         std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(u"--"); }))
         return Usage(ctx, kAddUsage);
     Run run(ctx.err);
+    AuctionsFileLock lock(args.first());
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     // Add writes its own record; the rest of the file stays as it is.
     list.SetSaveOnDiscard(false);
-    if (!LoadList(list, args.first(), true, ctx.err))
+    bool partial = false;
+    if (!LoadList(list, args.first(), true, ctx.err, &partial))
         return 2;
-    int rc = 0;
+    int rc = partial ? 1 : 0;
     for (const QString& item : args.mid(1)) {
         AuctionListOps::Add(list, item, 1);
         if (const Auction* a = list.Exists(item.trimmed()) ? list.Item(item) : nullptr) {
@@ -151,9 +157,13 @@ int RunRefresh(CliContext& ctx)
         std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(u"--"); }))
         return Usage(ctx, kRefreshUsage);
     Run run(ctx.err);
+    AuctionsFileLock lock(args.first());
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     list.SetSaveOnDiscard(false);
-    if (!LoadList(list, args.first(), false, ctx.err))
+    bool partial = false;
+    if (!LoadList(list, args.first(), false, ctx.err, &partial))
         return 2;
     const QString numbers = args.value(1);
     const bool ok = AuctionListOps::UpdateAuctions(list, numbers);
@@ -169,7 +179,7 @@ int RunRefresh(CliContext& ctx)
     }
     if (!saved)
         ctx.err << "morvask-cli: cannot save " << args.first() << " (see the log)\n";
-    return ok && saved ? 0 : 1;
+    return ok && saved && !partial ? 0 : 1;
 }
 
 // Saved pages come as the browser kept them: UTF-8 when they read as such, else Windows-1252.
@@ -203,12 +213,13 @@ int RunParseItem(CliContext& ctx)
     const QString item = CliArgs::TakeOption(args, u"--item"_s, &hasItem);
     if (!hasItem || item.trimmed().isEmpty() || args.size() != 1 || args.first().startsWith(u"--"))
         return Usage(ctx, kParseUsage);
-    QFile file(args.first());
-    if (!file.open(QIODevice::ReadOnly)) {
-        ctx.err << "morvask-cli: cannot read " << args.first() << ": " << file.errorString() << '\n';
+    QByteArray bytes;
+    QString why;
+    if (!TextFile::ReadUserFile(args.first(), &bytes, &why)) {
+        ctx.err << "morvask-cli: cannot read " << args.first() << ": " << why << '\n';
         return 2;
     }
-    SavedPage fetcher(PageText(file.readAll()));
+    SavedPage fetcher(PageText(bytes));
     SetPageFetcher(&fetcher);
     const auto restore = qScopeGuard([] { SetPageFetcher(nullptr); });
     Run run(ctx.err);
@@ -242,12 +253,13 @@ int RunExport(CliContext& ctx)
     Run run(ctx.err, force);
     Auctions list;
     list.SetSaveOnDiscard(false);
-    if (!LoadList(list, args[0], false, ctx.err))
+    bool partial = false;
+    if (!LoadList(list, args[0], false, ctx.err, &partial))
         return 2;
     // The open auctions file as the window would hold it: the absolute path.
     const QString current = QFileInfo(args[0]).absoluteFilePath();
     const QString out = QFileInfo(args[1].trimmed()).absoluteFilePath();
-    return RunExportCommand(list, out, current) == ExportOutcome::Exported ? 0 : 1;
+    return RunExportCommand(list, out, current) == ExportOutcome::Exported && !partial ? 0 : 1;
 }
 
 // The terminal's part of the bulk add: the list is saved where the window would rebuild its grid.
@@ -316,7 +328,8 @@ int RunMassAdd(CliContext& ctx)
     InstallAdultSignIn();
     Auctions list;
     list.SetSaveOnDiscard(false);
-    if (!LoadList(list, args.first(), true, ctx.err))
+    bool partial = false;
+    if (!LoadList(list, args.first(), true, ctx.err, &partial))
         return 2;
     CliMassAddHost host(list);
     MassAddEbay command(list, host);
@@ -329,7 +342,7 @@ int RunMassAdd(CliContext& ctx)
         ctx.err << "morvask-cli: cannot save " << args.first() << " (see the log)\n";
     const bool fine = outcome == MassAddOutcome::NothingFound ||
                       (outcome == MassAddOutcome::Added && command.NotAdded().isEmpty() && host.saved);
-    return fine ? 0 : 1;
+    return fine && !partial ? 0 : 1;
 }
 
 const CliCommand kAdd(u"add"_s, kAddUsage,

@@ -94,6 +94,7 @@ int RunProfit(CliContext& ctx)
         ctx.err << "morvask-cli: could not read \"" << path << "\"\n";
         return 1;
     }
+    const bool partial = ReportPartialLoad(list, ctx.err);
 
     int failures = 0;
     QJsonArray rows;
@@ -130,7 +131,7 @@ int RunProfit(CliContext& ctx)
         ctx.out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
     else if (list.Count() == 0)
         ctx.out << "No listings in " << path << '\n';
-    return failures ? 1 : 0;
+    return failures || partial ? 1 : 0;
 }
 
 const CliCommand

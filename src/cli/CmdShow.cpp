@@ -3,6 +3,7 @@
 
 #include "core/AuctionJson.h"
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Formats.h"
 
 #include <QFileInfo>
@@ -50,7 +51,7 @@ void PrintTable(const Auctions& list, QTextStream& out)
     };
     QList<QStringList> rows;
     for (const Auction& a : list) {
-        const bool pending = a.MyBidStatus().trimmed() == u"PENDING";
+        const bool pending = BidStatus::IsPending(a);
         const auto group = SnipeGroup::Of(a);
         rows << QStringList{
             a.Number(),
@@ -128,13 +129,7 @@ int RunShow(CliContext& ctx)
     } else {
         PrintTable(list, ctx.out);
     }
-    if (list.SkippedOnLoad() > 0) {
-        ctx.err << "morvask-cli: " << list.SkippedOnLoad()
-                << " unreadable record(s) skipped (see the log); the file as "
-                << "found is kept as " << path << ".unreadable\n";
-        return 1;
-    }
-    return 0;
+    return ReportPartialLoad(list, ctx.err) ? 1 : 0;
 }
 
 const CliCommand kShow(QStringLiteral("show"), QStringLiteral("show FILE [--json]"),

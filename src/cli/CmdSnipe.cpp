@@ -5,6 +5,8 @@
 
 #include "core/Auctions.h"
 #include "core/Text.h"
+#include "core/AuctionsFileLock.h"
+#include "core/BidStatus.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
 #include "web/ItemRefresh.h"
@@ -138,6 +140,9 @@ int Snipe(CliContext& ctx)
     GetSettings(settingsWindow, SiteDefaultAddresses());
     InstallAdultSignIn();
 
+    AuctionsFileLock lock(path);
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     if (!list.Load(path) && list.SkippedOnLoad() == 0) {
         ctx.err << "morvask-cli: cannot read " << path << '\n';
@@ -145,6 +150,7 @@ int Snipe(CliContext& ctx)
         return 1;
     }
     list.SetSaveOnDiscard(false);
+    const bool partial = ReportPartialLoad(list, ctx.err);
     Auction* a = list.Item(item);
     if (!a) {
         Auction fresh;
@@ -153,8 +159,7 @@ int Snipe(CliContext& ctx)
     }
     // As the bid dialog does: the listing as eBay shows it now.
     UpdateAuctionData(*a);
-    const QString remaining = a->TimeRemaining().trimmed();
-    if (remaining == u"Auction Ended" || remaining == u"Item Ended") {
+    if (ListingRules::HasEnded(*a)) {
         ctx.err << QString::fromUtf16(BidEntry::Text::kEnded) << '\n';
         return 1;
     }
@@ -200,7 +205,7 @@ int Snipe(CliContext& ctx)
                             {{u"G"_s, group->Name}, {u"L"_s, close.join(u", "_s)}})
                     << '\n';
     }
-    return 0;
+    return partial ? 1 : 0;
 }
 
 const CliCommand

@@ -1,13 +1,17 @@
 #include "CliCommand.h"
 
-#include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
+#include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "engine/RefreshCycle.h"
+#include "engine/SnipeScheduler.h"
+#include "web/AuctionListOps.h"
 #include "web/EbayTimeSync.h"
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
@@ -22,10 +26,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr char16_t kRefreshContext[] = u"frmAuctions.tmrRefresh_Timer";
-// A refresh of all listings stops when a snipe comes this close.
-constexpr int kCancelBeforeSnipeSecs = 60;
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -100,96 +100,42 @@ private:
 bool AnyPending(const Auctions& list)
 {
     for (const Auction& a : list) {
-        if (a.MyBidStatus().trimmed() == u"PENDING")
+        if (BidStatus::IsPending(a))
             return true;
     }
     return false;
 }
 
-bool IsEndedText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t == u"Auction Ended" || t == u"Item Ended";
-}
-
-// The periodic jobs of the refresh timer: the countdown to a refresh of every listing, held back while a
-// snipe is near, and the clock re-synchronisation at its interval.
-class RefreshCycle
+// The refresh cycle of the window, without a window: the status bar's first panel is the printed status line,
+// the countdown panel is not shown, and the grid's rebuild is the save.
+class WatchRefreshHost : public RefreshCycleHost
 {
 public:
-    RefreshCycle(Auctions& list, WatchWindow& window, PrintingUi& ui)
+    WatchRefreshHost(Auctions& list, WatchWindow& window, PrintingUi& ui)
         : m_list(list), m_window(window), m_ui(ui)
     {
-        const Settings& s = CurrentSettings();
-        if (s.SynchTimeAtIntervals)
-            m_nextSynch = LocalNow().AddMinutes(std::lround(double(s.SynchTimeInterval) * 60.0));
     }
-
-    void Tick()
+    Auctions* RefreshList() override { return &m_list; }
+    QString Panel1Text() const override { return m_ui.StatusText(); }
+    void SetPanel1Text(const QString& text) override { m_ui.SetStatusText(text); }
+    void SetPanel2Text(const QString&) override {}
+    void SetRefreshBusy(bool) override {}
+    void SetWaitCursor(bool) override {}
+    bool UpdateAuctions(const QString& itemNumbers) override
     {
-        if (!m_window.refreshOn)
-            return;
-        const Settings& s = CurrentSettings();
-        const int period = s.RefreshMinutes * 60 + s.RefreshSeconds;
-        const int left = period - m_ticks - 1;
-        ++m_ticks;
-        if (period > 0 && left <= 0) {
-            int open = 0;
-            for (const Auction& a : m_list)
-                open += IsEndedText(a.TimeRemaining()) ? 0 : 1;
-            const std::optional<DateTime> earliest = EarliestPendingMoment(m_list);
-            if (earliest && EbayNowFor(RefreshTimeDifferential()) >= earliest->AddSecs(-5 * open)) {
-                if (!m_suspendLogged) {
-                    LogIt(QString::fromUtf16(kRefreshContext),
-                          u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT "_s +
-                              QString::number(5 * open) + u" SECONDS OR LESS..."_s);
-                    m_suspendLogged = true;
-                }
-            } else {
-                RefreshAll();
-                m_ticks = 0;
-            }
-        }
-        if (m_nextSynch && LocalNow() >= *m_nextSynch) {
-            LogIt(QString::fromUtf16(kRefreshContext), u"Time to re-synch PC clock with eBay's..."_s);
-            ::SynchronizeTimeToEbay();
-            LogIt(QString::fromUtf16(kRefreshContext), u"Done re-synching clock"_s);
-            m_nextSynch =
-                LocalNow().AddMinutes(std::lround(double(CurrentSettings().SynchTimeInterval) * 60.0));
-            LogIt(QString::fromUtf16(kRefreshContext),
-                  u"Next re-synch at "_s + GeneralDateText(*m_nextSynch));
-        }
+        return AuctionListOps::UpdateAuctions(m_list, itemNumbers);
     }
+    void PopulateGrid() override { m_window.Save(); }
+    void EnableDisableRowOptions() override {}
+    void Beep() override {}
+    void SynchronizeTimeToEbay() override { ::SynchronizeTimeToEbay(); }
+    void PerformScheduledUpdatesCheck() override {}
+    float TimeDifferential() override { return RefreshTimeDifferential(); }
 
 private:
-    void RefreshAll()
-    {
-        QStringList numbers;
-        for (const Auction& a : m_list)
-            numbers << a.Number();
-        for (const QString& number : std::as_const(numbers)) {
-            const std::optional<DateTime> earliest = EarliestPendingMoment(m_list);
-            if (earliest &&
-                EbayNowFor(RefreshTimeDifferential()) >= earliest->AddSecs(-kCancelBeforeSnipeSecs)) {
-                m_ui.SetStatusText(u"Cancelling refresh operation at item number "_s + number +
-                                   u" because a snipe is due"_s);
-                break;
-            }
-            if (Auction* a = m_list.Item(number)) {
-                m_ui.SetStatusText(u"Refreshing Auction Data for eBay Auction "_s + number);
-                UpdateAuctionData(*a);
-            }
-        }
-        m_ui.SetStatusText(QString());
-        m_window.Save();
-    }
-
     Auctions& m_list;
     WatchWindow& m_window;
     PrintingUi& m_ui;
-    int m_ticks = 0;
-    bool m_suspendLogged = false;
-    std::optional<DateTime> m_nextSynch;
 };
 
 int Watch(CliContext& ctx)
@@ -227,6 +173,10 @@ int Watch(CliContext& ctx)
     if (synch && !CurrentSettings().SynchTimeAtIntervals)
         ::SynchronizeTimeToEbay();
 
+    // The one engine on this file: a window or another watch holding it fires its snipes already.
+    AuctionsFileLock lock(path);
+    if (!LockAuctionsFile(lock, ctx.err))
+        return 1;
     Auctions list;
     if (!list.Load(path) && list.SkippedOnLoad() == 0) {
         list.SetSaveOnDiscard(false);
@@ -234,16 +184,21 @@ int Watch(CliContext& ctx)
         return 1;
     }
     list.SetSaveOnDiscard(false);
+    const bool partial = ReportPartialLoad(list, ctx.err);
     if (!AnyPending(list)) {
         ui.Print(u"No pending bid in "_s + path);
-        return 0;
+        return partial ? 1 : 0;
     }
 
     WatchWindow window(list, ui);
     SnipeScheduler scheduler(window);
     scheduler.SetPreciseTimerEnabled(!coarse);
     scheduler.SetAuctions(&list);
-    RefreshCycle refresh(list, window, ui);
+    WatchRefreshHost refreshHost(list, window, ui);
+    RefreshCycle refresh(refreshHost);
+    // As at the window's start-up: the countdown runs from now and the periodic jobs are scheduled.
+    refresh.ScheduleJobs(CurrentSettings());
+    refresh.RefreshCountdownOn = true;
 
     QEventLoop loop;
     bool stopped = false;
@@ -254,7 +209,11 @@ int Watch(CliContext& ctx)
     });
     QTimer refreshTimer;
     refreshTimer.setInterval(1000);
-    QObject::connect(&refreshTimer, &QTimer::timeout, &loop, [&] { refresh.Tick(); });
+    QObject::connect(&refreshTimer, &QTimer::timeout, &loop, [&] {
+        // tmrRefresh stays still while a fired bid waits for eBay.
+        if (window.refreshOn)
+            refresh.Tick(CurrentSettings());
+    });
     QTimer stopPoll;
     stopPoll.setInterval(100);
     QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
@@ -277,7 +236,7 @@ int Watch(CliContext& ctx)
     ui.Print(u"Watching "_s + path + u" (eBay now "_s + EbayNowFor(RefreshTimeDifferential()).ToText() +
              u")"_s);
     for (const Auction& a : list) {
-        if (a.MyBidStatus().trimmed() == u"PENDING")
+        if (BidStatus::IsPending(a))
             ui.Print(u"pending: "_s + a.Number() + u" at "_s + a.MyBidWhenToPlace().ToText() +
                      u" eBay time"_s);
     }
@@ -291,7 +250,7 @@ int Watch(CliContext& ctx)
     stopPoll.stop();
     window.Save();
     ui.Print(stopped ? u"Stopped."_s : u"No bid pending any more."_s);
-    return 0;
+    return partial ? 1 : 0;
 }
 
 const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL] [--in-program-folder]"_s,

@@ -1,5 +1,6 @@
 #include "Auction.h"
 
+#include "BidStatus.h"
 #include "MorvaskError.h"
 
 namespace {
@@ -34,6 +35,19 @@ void Auction::SetProfitCalculator(ProfitCalculator calculator)
 void Auction::SetNumber(const QString& value)
 {
     m_Number = TrimBlanks(value);
+}
+
+void Auction::SetMyBidStatus(const QString& value)
+{
+    const bool wasPending = BidPending();
+    m_MyBidStatus = value;
+    if (wasPending && !BidPending())
+        m_MyBidPassword.clear();
+}
+
+bool Auction::BidPending() const
+{
+    return BidStatus::IsPending(*this);
 }
 
 void Auction::SetMyBidUserID(const QString& value)

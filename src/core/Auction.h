@@ -69,7 +69,11 @@ public:
 
     // The user's bid
     QString MyBidStatus() const { return m_MyBidStatus; }
-    void SetMyBidStatus(const QString& value) { m_MyBidStatus = value; }
+    // A snipe's password is needed only while the snipe is pending: when the status leaves "PENDING" (placed,
+    // out-bid, an error, cancelled) MyBidPassword is cleared, so it is not kept in the file after the bid. A
+    // bid placed at once is never pending; its caller clears the password once the outcome is known.
+    void SetMyBidStatus(const QString& value);
+    bool BidPending() const;
     Money MyBidAmount() const { return m_MyBidAmount; }
     void SetMyBidAmount(Money value) { m_MyBidAmount = value; }
     qint16 MyBidQuantity() const { return m_MyBidQuantity; }

@@ -6,7 +6,7 @@
 
 #include <QIODevice>
 
-#include <cstring>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -487,7 +487,10 @@ Auction DecodeAuctionRecord(const QString& line, const QString& decimalSeparator
     a.SetMyBidStatus(r.Text(Col::MyBidStatus));
     a.SetMyBidAmount(r.MoneyOf(Col::MyBidAmount, "MyBidAmount"));
     a.SetMyBidKey(r.Text(Col::MyBidKey));
-    a.SetMyBidPassword(UnScramble(r.Text(Col::MyBidPassword)));
+    // Only a pending snipe needs its password; one left by an earlier version or by a bid cut short is
+    // dropped.
+    if (a.BidPending())
+        a.SetMyBidPassword(UnScramble(r.Text(Col::MyBidPassword)));
     a.SetMyBidWhenToPlace(r.DateTimeOf(Col::MyBidWhenToPlace, "MyBidWhenToPlace"));
     a.SetTrackingProfit(r.Word(Col::TrackingProfit));
     a.SetEBayAuctionCategory(r.Text(Col::EBayAuctionCategory));
@@ -535,29 +538,20 @@ Auction DecodeAuctionRecord(const QString& line, const QString& decimalSeparator
 
 bool ReadAuctionRecordLines(QIODevice& device, const RecordLineHandler& onLine)
 {
-    // One byte more than a record, for the CR of its line end.
-    constexpr qsizetype kKeep = AuctionRecord::kLength + 1;
+    constexpr qsizetype kKeep = AuctionRecord::kLength;
     QByteArray line;
     line.reserve(kKeep);
-    bool started = false;
-    bool truncated = false;
-    bool cutText = false; // something other than blanks lay beyond the record
+    bool started = false; // bytes of a line without its end yet
+    bool tooLong = false; // something other than blanks lay beyond the record
+    bool afterCr = false; // the last line ended with a CR whose LF may open the next chunk
     qsizetype lineNumber = 0;
     std::vector<char> buffer(64 * 1024);
 
     const auto finish = [&] {
-        if (!truncated && line.endsWith('\r'))
-            line.chop(1);
-        if (line.size() > AuctionRecord::kLength) {
-            const char extra = line[AuctionRecord::kLength];
-            cutText = cutText || (extra != ' ' && extra != '\r');
-            line.truncate(AuctionRecord::kLength);
-        }
-        onLine(++lineNumber, TextFile::FromWindows1252(line), cutText);
+        onLine(++lineNumber, TextFile::FromWindows1252(line), tooLong);
         line.clear();
         started = false;
-        truncated = false;
-        cutText = false;
+        tooLong = false;
     };
 
     for (;;) {
@@ -568,25 +562,28 @@ bool ReadAuctionRecordLines(QIODevice& device, const RecordLineHandler& onLine)
             break;
         const char* data = buffer.data();
         qint64 pos = 0;
+        if (afterCr && data[0] == '\n')
+            pos = 1;
+        afterCr = false;
         while (pos < n) {
-            const void* hit = std::memchr(data + pos, '\n', static_cast<size_t>(n - pos));
-            const qint64 end = hit ? static_cast<const char*>(hit) - data : n;
-            const qint64 room = kKeep - line.size();
-            const qint64 take = std::min(room, end - pos);
-            if (take > 0)
-                line.append(data + pos, take);
-            if (end - pos > take) {
-                truncated = true;
-                for (qint64 i = pos + std::max<qint64>(take, 0); i < end && !cutText; ++i)
-                    cutText = data[i] != ' ' && data[i] != '\r';
-            }
+            qint64 end = pos;
+            while (end < n && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            const qint64 take = std::min<qint64>(kKeep - line.size(), end - pos);
+            line.append(data + pos, take);
+            for (qint64 i = pos + take; i < end && !tooLong; ++i)
+                tooLong = data[i] != ' ';
             started = started || end > pos;
-            if (!hit) {
-                pos = n;
+            if (end == n)
                 break;
-            }
             finish();
             pos = end + 1;
+            if (data[end] == '\r') {
+                if (pos == n)
+                    afterCr = true;
+                else if (data[pos] == '\n')
+                    ++pos;
+            }
         }
     }
     if (started)

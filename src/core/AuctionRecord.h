@@ -23,8 +23,8 @@ Auction DecodeAuctionRecord(const QString& line, const QString& decimalSeparator
 class QIODevice;
 
 // Feeds every line of an auctions file to onLine, numbered from 1, decoded from Windows-1252. Lines end
-// at CR LF or LF; a last line without an end counts, an empty tail does not. Only the first 1064
-// characters of a line are kept, so an odd or binary file cannot exhaust memory; cut is true when more
-// than blanks was dropped from the line's end. False on a read error.
-using RecordLineHandler = std::function<void(qsizetype lineNumber, const QString& line, bool cut)>;
+// at CR LF, LF or a lone CR; a last line without an end counts, an empty tail does not. Only the first
+// 1064 characters of a line are kept, so an odd or binary file cannot exhaust memory; tooLong is true when
+// more than blanks lay beyond them (two records joined, or no record at all). False on a read error.
+using RecordLineHandler = std::function<void(qsizetype lineNumber, const QString& line, bool tooLong)>;
 bool ReadAuctionRecordLines(QIODevice& device, const RecordLineHandler& onLine);

@@ -3,7 +3,9 @@
 #include "AuctionRecord.h"
 #include "Log.h"
 #include "MorvaskError.h"
+#include "PrivateFiles.h"
 #include "ProgramFolder.h"
+#include "Text.h"
 #include "TextFile.h"
 #include "UiHooks.h"
 #include "Version.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,11 +36,23 @@ const QString kDeletingOldBackup = QStringLiteral("  Deleting old back up file")
 const QString kRenaming = QStringLiteral("Renaming existing auctions file from ");
 const QString kCheckpointLead = QStringLiteral("  Check point before error was ");
 const QString kKeptUnreadable = QStringLiteral("  Not everything was read; the file as found is kept as ");
-const QString kLineCut = QStringLiteral("  Line %1 is longer than a record; the rest of it was not read");
+const QString kReadingLine = QStringLiteral("reading the record on line ");
+inline constexpr char16_t kLineTooLong[] = u"  Line {line} is longer than a record and was not read";
+inline constexpr char16_t kLeftOut[] = u"  {count} unreadable record(s) left out";
+inline constexpr char16_t kFirstLogged[] = u"; only the first {count} are logged";
+inline constexpr char16_t kReportOne[] =
+    u"1 record of {file} could not be read and was left out (see the log).";
+inline constexpr char16_t kReportMany[] =
+    u"{count} records of {file} could not be read and were left out (see the log).";
+inline constexpr char16_t kReportKept[] = u" The file as it was found is kept as {copy}.";
 } // namespace Text
 
+// A file of garbage must not bury the log: the first few unreadable records are logged one by one, the
+// rest only counted.
+constexpr int kUnreadableLogged = 10;
+
 // Auctions files carry bid passwords.
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnly = PrivateFiles::kFile;
 
 AuctionsFileHost g_defaultHost;
 AuctionsFileHost* g_host = nullptr;
@@ -96,7 +112,7 @@ QString AuctionsCaption(const QString& path)
 
 Auctions::~Auctions()
 {
-    if (!m_saveOnDiscard || m_loadFailed || m_fileName.isEmpty())
+    if (!m_saveOnDiscard || m_loadFailed || m_readOnly || m_fileName.isEmpty())
         return;
     try {
         Save();
@@ -115,6 +131,7 @@ bool Auctions::Load(const QString& path)
         m_fileName = path;
         Clear();
         m_skipped = 0;
+        m_unreadableCopy.clear();
         m_loadFailed = false;
         const bool existed = QFile::exists(path);
         if (existed) {
@@ -127,31 +144,39 @@ bool Auctions::Load(const QString& path)
             if (!file.open(QIODevice::ReadOnly))
                 throw FileError(ctx, QStringLiteral("Cannot open"), path, file.errorString());
             const QString separator = LocaleDecimalSeparator();
-            bool anyCut = false;
             const bool read =
-                ReadAuctionRecordLines(file, [&](qsizetype lineNumber, const QString& line, bool cut) {
-                    // The record reads as its first 1064 characters; what lay beyond is kept in the copy.
-                    if (cut) {
-                        anyCut = true;
-                        LogIt(ctx, Text::kLineCut.arg(lineNumber));
-                    }
+                ReadAuctionRecordLines(file, [&](qsizetype lineNumber, const QString& line, bool tooLong) {
                     // A blank line holds nothing to lose.
-                    if (TrimBlanks(line).isEmpty())
+                    if (!tooLong && TrimBlanks(line).isEmpty())
                         return;
+                    const bool logIt = m_skipped < kUnreadableLogged;
+                    if (tooLong) {
+                        // Two records joined, or no record at all: guessing where one ends could lose both.
+                        ++m_skipped;
+                        if (logIt)
+                            LogIt(ctx, Fill(Text::kLineTooLong, {{u"line"_s, QString::number(lineNumber)}}));
+                        return;
+                    }
                     try {
                         AddLoaded(DecodeAuctionRecord(line, separator));
                     } catch (const std::exception& e) {
                         ++m_skipped;
-                        LogError(ctx, e,
-                                 QStringLiteral("reading the record on line ") + QString::number(lineNumber));
+                        if (logIt)
+                            LogError(ctx, e, Text::kReadingLine + QString::number(lineNumber));
                     }
                 });
             if (!read)
                 throw FileError(ctx, QStringLiteral("Cannot read"), path, file.errorString());
             file.close();
-            if ((m_skipped > 0 || anyCut) && !KeepUnreadableCopy()) {
-                m_loadFailed = true;
-                return false;
+            if (m_skipped > 0) {
+                QString leftOut = Fill(Text::kLeftOut, {{u"count"_s, QString::number(m_skipped)}});
+                if (m_skipped > kUnreadableLogged)
+                    leftOut += Fill(Text::kFirstLogged, {{u"count"_s, QString::number(kUnreadableLogged)}});
+                LogIt(ctx, leftOut);
+                if (!KeepUnreadableCopy()) {
+                    m_loadFailed = true;
+                    return false;
+                }
             }
         }
         AuctionsHost().SetCaption(AuctionsCaption(path));
@@ -179,6 +204,7 @@ bool Auctions::KeepUnreadableCopy()
                             original.errorString());
         QFile::setPermissions(copy, kOwnerOnly);
         LogIt(Text::kLoadContext, Text::kKeptUnreadable + copy);
+        m_unreadableCopy = copy;
         return true;
     } catch (const std::exception& e) {
         LogError(Text::kLoadContext, e);
@@ -186,9 +212,22 @@ bool Auctions::KeepUnreadableCopy()
     }
 }
 
+QString Auctions::PartialLoadReport() const
+{
+    if (m_skipped == 0)
+        return QString();
+    QString report = Fill(m_skipped == 1 ? Text::kReportOne : Text::kReportMany,
+                          {{u"count"_s, QString::number(m_skipped)}, {u"file"_s, m_fileName}});
+    if (!m_unreadableCopy.isEmpty())
+        report += Fill(Text::kReportKept, {{u"copy"_s, m_unreadableCopy}});
+    return report;
+}
+
 bool Auctions::Save(const QString& path)
 {
     const QString& ctx = Text::kSaveContext;
+    if (m_readOnly)
+        return false;
     try {
         if (!path.isEmpty())
             m_fileName = path;
@@ -232,6 +271,8 @@ bool Auctions::Save(const QString& path)
 bool Auctions::AppendRecord(Auction& auction)
 {
     const QString& ctx = Text::kAddContext;
+    if (m_readOnly)
+        return false;
     try {
         auction.CurrentProfit(); // recomputes, as Save does
         QByteArray record = TextFile::ToWindows1252(EncodeAuctionRecord(auction));
@@ -259,6 +300,8 @@ bool Auctions::AppendRecord(Auction& auction)
 bool Auctions::BackupBeforeRemoval()
 {
     const QString& ctx = Text::kRemoveContext;
+    if (m_readOnly)
+        return false;
     QString checkpoint;
     try {
         const QString backup = m_fileName + QStringLiteral(".bak");

@@ -34,8 +34,8 @@ QString AuctionsCaption(const QString& path);
 // and its file. The list owns its listings; references stay valid until the listing is removed.
 //
 // Files are written atomically and readable by their owner only, since they hold bid passwords. A record
-// that cannot be read is logged and skipped, and the file as found is kept beside it as
-// "{file}.unreadable" before anything can overwrite it.
+// that cannot be read (a line longer than a record among them) is skipped, the first few of them logged,
+// and the file as found is kept beside it as "{file}.unreadable" before anything can overwrite it.
 //
 // When the list is destroyed with a file name set, it saves itself first, unless SetSaveOnDiscard(false)
 // was called or the last Load could not read its file.
@@ -56,6 +56,11 @@ public:
     bool Load(const QString& path);
     // Records skipped by the last Load.
     int SkippedOnLoad() const { return m_skipped; }
+    // Where the last Load kept the file as found when it skipped records; empty otherwise.
+    QString UnreadableCopy() const { return m_unreadableCopy; }
+    // What the user is told after a Load that skipped records: how many, the file and the kept copy.
+    // Empty after a whole load.
+    QString PartialLoadReport() const;
     // Writes the whole list, to path when given (which becomes the list's file). False on any error; the
     // previous file is then left as it was.
     bool Save(const QString& path = QString());
@@ -67,6 +72,10 @@ public:
     static QString NextFreeAuctionsFileName();
 
     void SetSaveOnDiscard(bool on) { m_saveOnDiscard = on; }
+    // A list opened read-only (another program holds its file) never writes its file: Save, AppendRecord and
+    // BackupBeforeRemoval return false and the list does not save itself when discarded.
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool ReadOnly() const { return m_readOnly; }
 
     // --- The list ---
     qsizetype Count() const { return static_cast<qsizetype>(m_items.size()); }
@@ -140,6 +149,8 @@ private:
     Items m_items;
     QHash<QString, Auction*> m_index;
     int m_skipped = 0;
+    QString m_unreadableCopy;
     bool m_saveOnDiscard = true;
+    bool m_readOnly = false;
     bool m_loadFailed = false;
 };

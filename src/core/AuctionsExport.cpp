@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "Log.h"
 #include "MorvaskError.h"
+#include "PrivateFiles.h"
 #include "TextFile.h"
 #include "UiHooks.h"
 
@@ -86,7 +87,9 @@ bool Auctions::ExportToExcel(const QString& path)
     try {
         LogIt(ctx, Str(ExportText::kExporting) + path);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // A new export is the user's alone, like every file the program writes; a file the user chose to
+        // replace keeps the permissions the user gave it.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, PrivateFiles::kFile))
             throw MorvaskError(
                 75, ctx, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
         const auto writeLine = [&](const QString& line) {

@@ -2,13 +2,15 @@
 
 #include <QDateTime>
 
+#include <atomic>
+
 namespace {
-Clock* g_current = nullptr;
+std::atomic<Clock*> g_current{nullptr};
 }
 
 DateTime SystemClock::LocalNow() const
 {
-    return DateTime::FromQDateTime(QDateTime::currentDateTime()).AddMSecs(m_offsetMs);
+    return DateTime::FromQDateTime(QDateTime::currentDateTime()).AddMSecs(m_offsetMs.load());
 }
 
 SystemClock& TheSystemClock()
@@ -19,7 +21,8 @@ SystemClock& TheSystemClock()
 
 Clock& CurrentClock()
 {
-    return g_current ? *g_current : TheSystemClock();
+    Clock* current = g_current.load();
+    return current ? *current : TheSystemClock();
 }
 
 void SetCurrentClock(Clock* clock)

@@ -27,7 +27,13 @@ QString ReadIniValueFrom(const QString& path, const QString& section, const QStr
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QByteArray bytes = file.readAll();
+    return ReadIniValueFromBytes(file.readAll(), section, key);
+}
+
+QString ReadIniValueFromBytes(QByteArray bytes, const QString& section, const QString& key)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return QString();
     // A file saved by an editor that adds a UTF-8 mark must not hide its first section.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);

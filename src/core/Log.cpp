@@ -2,15 +2,21 @@
 
 #include "Clock.h"
 #include "Formats.h"
+#include "PrivateFiles.h"
 #include "ProgramFolder.h"
 #include "TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+
+#include <atomic>
 
 namespace {
 
-int g_failuresReported = 0;
+std::atomic<int> g_failuresReported{0};
+// Bids run on threads of their own; one line at a time keeps lines whole and the trimming single.
+QMutex g_logMutex;
 std::function<void(const QString&)> g_alert;
 
 // Keeps the newest part of the log, cut at a line boundary.
@@ -23,7 +29,7 @@ bool Trim(const QString& path, qint64 size)
         return false;
     QFile in(bak);
     QFile out(path);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!in.open(QIODevice::ReadOnly) || !PrivateFiles::Open(out, QIODevice::WriteOnly))
         return false;
     const QByteArray data = in.readAll();
     in.close();
@@ -48,9 +54,8 @@ bool Trim(const QString& path, qint64 size)
 
 void ReportFailure()
 {
-    if (g_failuresReported > 0)
+    if (g_failuresReported.exchange(1) > 0)
         return;
-    g_failuresReported = 1;
     if (g_alert)
         g_alert(QStringLiteral("Problem writing to log file at ") + ProgramFolder() +
                 QString::fromUtf16(LogFiles::kName));
@@ -67,24 +72,33 @@ QString LogHeader(const QString& context)
     return header.leftJustified(52, u' ');
 }
 
-void LogIt(const QString& context, const QString& message)
+namespace {
+
+// One line; false when it could not be written.
+bool WriteLine(const QString& context, const QString& message)
 {
+    QMutexLocker lock(&g_logMutex);
     const QString path = ProgramFile(QString::fromUtf16(LogFiles::kName));
     QFileInfo info(path);
-    if (info.exists() && info.size() > LogFiles::kTrimAbove) {
-        if (!Trim(path, info.size())) {
-            ReportFailure();
-            return;
-        }
-    }
+    if (info.exists() && info.size() > LogFiles::kTrimAbove && !Trim(path, info.size()))
+        return false;
+    // A log left readable to others by an earlier version is closed to them.
+    if (info.exists() && (info.permissions() & PrivateFiles::kOthers))
+        QFile::setPermissions(path, PrivateFiles::kFile);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ReportFailure();
-        return;
-    }
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFiles::kFile))
+        return false;
     QByteArray line = TextFile::ToWindows1252(LogHeader(context) + message);
     line += "\r\n";
-    if (f.write(line) != line.size() || !f.flush())
+    return f.write(line) == line.size() && f.flush();
+}
+
+} // namespace
+
+void LogIt(const QString& context, const QString& message)
+{
+    // Reported outside the lock: the report may itself write to the log.
+    if (!WriteLine(context, message))
         ReportFailure();
 }
 

@@ -11,6 +11,8 @@ void PendingSaleOptions::CopyInto(Auction& a) const
 {
     a.SetTrackingProfit(false);
     a.SetEBayAuctionCategory(QStringLiteral(" "));
+    a.SetEbayVehicleAuction(false);
+    a.SetEbayMotorcycleAuction(false);
     a.SetEbayGalleryPicturePreview(false);
     a.SetEbayGalleryFeatured(false);
     a.SetEbayPicsInsertCount(0);
@@ -27,6 +29,7 @@ void PendingSaleOptions::CopyInto(Auction& a) const
     a.SetReservePrice(Money());
     a.SetMinimumOpeningBid(Money());
     a.SetDuration(0);
+    a.SetInitialQuantity(0);
     a.SetSellerCost(Money());
     a.SetScheduledListing(false);
     a.SetGiftIcon(false);

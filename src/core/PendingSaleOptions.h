@@ -11,9 +11,10 @@ class PendingSaleOptions
 public:
     virtual ~PendingSaleOptions() = default;
     virtual bool TrackingProfit() const { return false; }
-    // Copies the options into the listing: TrackingProfit, EBayAuctionCategory, the gallery, picture, layout
-    // and upgrade flags, EbayPicsInsertCount, ReservePrice, MinimumOpeningBid, Duration, SellerCost,
-    // ScheduledListing, GiftIcon, ListingDesigner and SubTitle.
+    // Copies the options into the listing: TrackingProfit, EBayAuctionCategory, the vehicle and motorcycle
+    // switches, the gallery, picture, layout and upgrade flags, EbayPicsInsertCount, ReservePrice,
+    // MinimumOpeningBid, Duration, InitialQuantity, SellerCost, ScheduledListing, GiftIcon, ListingDesigner
+    // and SubTitle. Not the units sold: the item page gives them.
     virtual void CopyInto(Auction& auction) const;
     // The fee and profit calculation of the listing.
     virtual void CalcProfit(Auction& auction);

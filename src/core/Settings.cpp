@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "MorvaskError.h"
 #include "MyDictionary.h"
+#include "PrivateFiles.h"
 #include "ProgramFolder.h"
 #include "Scrambler.h"
 #include "SecretStore.h"
@@ -30,6 +31,15 @@ std::unique_ptr<QSettings> OpenStore(const QString& application)
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                        QString::fromUtf16(SettingsStore::kOrganisation), application);
+}
+
+// The store may hold the scrambled eBay password: its file and the folder made for it are the user's
+// alone. The file is made before the first write, since the writer keeps the permissions it finds.
+std::unique_ptr<QSettings> OpenStoreForWriting(const QString& application)
+{
+    auto store = OpenStore(application);
+    PrivateFiles::Prepare(store->fileName());
+    return store;
 }
 
 // A hand-edited value with a comma comes back from QSettings as a list; the store only knows texts.
@@ -226,7 +236,7 @@ QString GetSetting(const QString& section, const QString& key, const QString& de
 
 bool SaveSetting(const QString& section, const QString& key, const QString& value, const QString& application)
 {
-    const auto store = OpenStore(application);
+    const auto store = OpenStoreForWriting(application);
     store->setValue(section + u'/' + key, value);
     store->sync();
     return store->status() == QSettings::NoError;
@@ -513,7 +523,7 @@ void SaveOptionSettings(const OptionsDialogValues& dialog)
 {
     try {
         Settings& s = g_settings;
-        const auto store = OpenStore(SettingsStore::Hollin());
+        const auto store = OpenStoreForWriting(SettingsStore::Hollin());
         const auto put = [&](const QString& section, const QString& key, const QString& value) {
             store->setValue(section + u'/' + key, value);
         };
@@ -576,7 +586,7 @@ void SaveOptionSettings(const OptionsDialogValues& dialog)
 void SaveURLs(const MyDictionary& shortcuts)
 {
     try {
-        const auto store = OpenStore(SettingsStore::Hollin());
+        const auto store = OpenStoreForWriting(SettingsStore::Hollin());
         store->setValue(u"URLs/Count"_s, QString::number(shortcuts.Count()));
         const QStringList keys = shortcuts.Keys();
         const QStringList items = shortcuts.Items();

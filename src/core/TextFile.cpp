@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 // 0x80..0x9F of Windows-1252; 0 marks the five unassigned codes, which read as their Latin-1 control.
@@ -53,19 +54,19 @@ QByteArray ToWindows1252(const QString& text)
 QStringList SplitLines(const QByteArray& bytes)
 {
     QStringList lines;
-    qsizetype start = 0;
+    const char* data = bytes.constData();
     const qsizetype n = bytes.size();
+    qsizetype start = 0;
     while (start < n) {
-        qsizetype nl = bytes.indexOf('\n', start);
-        if (nl < 0) {
-            lines << FromWindows1252(bytes.mid(start));
-            break;
-        }
-        qsizetype end = nl;
-        if (end > start && bytes[end - 1] == '\r')
-            --end;
+        qsizetype end = start;
+        while (end < n && data[end] != '\n' && data[end] != '\r')
+            ++end;
         lines << FromWindows1252(bytes.mid(start, end - start));
-        start = nl + 1;
+        if (end == n)
+            break;
+        start = end + 1;
+        if (data[end] == '\r' && start < n && data[start] == '\n')
+            ++start;
     }
     return lines;
 }
@@ -100,6 +101,41 @@ bool AppendLines(const QString& path, const QStringList& lines)
         return false;
     const QByteArray data = JoinLines(lines);
     return f.write(data) == data.size() && f.flush();
+}
+
+bool ReadUserFile(const QString& path, QByteArray* bytes, QString* error, qint64 limit)
+{
+    const QString limitText = QString::number(limit / (1024 * 1024)) + QStringLiteral(" MB");
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *error = QStringLiteral("no such file");
+        return false;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    if (info.size() > limit) {
+        *error = QStringLiteral("larger than the limit of ") + limitText;
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    // The file may have grown since it was measured.
+    *bytes = f.read(limit + 1);
+    if (f.error() != QFileDevice::NoError) {
+        *error = f.errorString();
+        return false;
+    }
+    if (bytes->size() > limit) {
+        bytes->clear();
+        *error = QStringLiteral("larger than the limit of ") + limitText;
+        return false;
+    }
+    return true;
 }
 
 } // namespace TextFile

@@ -136,6 +136,37 @@ void FilterOutNonNumeric(int& keyCode, const QString& text, int selectionLength,
     }
 }
 
+double LeadingNumber(const QString& text)
+{
+    const QString sep = LocaleDecimalSeparator();
+    QString t = text.trimmed();
+    QString number;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        number += t[i++];
+    bool separator = false;
+    for (; i < t.size(); ++i) {
+        if (IsAsciiDigit(t[i])) {
+            number += t[i];
+        } else if (!separator && (t[i] == u'.' || QStringView(t).mid(i).startsWith(sep))) {
+            separator = true;
+            number += u'.';
+            if (t[i] != u'.')
+                i += sep.size() - 1;
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+bool IsNumericText(const QString& text)
+{
+    return IsPlainNumber(text, LocaleDecimalSeparator());
+}
+
 bool FileExists(const QString& path)
 {
     if (path.isEmpty())

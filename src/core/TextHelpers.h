@@ -25,5 +25,13 @@ QString UrlEncode(const QString& text);
 void FilterOutNonNumeric(int& keyCode, const QString& text, int selectionLength,
                          const QString& clipboardText);
 
+// The number a text begins with, after leading blanks: an optional sign, digits and one decimal separator
+// ("." or the locale's). 0 when the text does not begin with a number ("12 min" gives 12).
+double LeadingNumber(const QString& text);
+
+// Whether the whole text, blanks around it allowed, is one plain number (sign, digits, one decimal
+// separator of the locale).
+bool IsNumericText(const QString& text);
+
 // True when path names an existing regular file.
 bool FileExists(const QString& path);

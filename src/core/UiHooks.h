@@ -21,7 +21,8 @@ public:
     virtual void Beep() {}
     // One alert line; the window stamps it with the time.
     virtual void RaiseAlert(const QString& message) { Q_UNUSED(message); }
-    // A message box where logic must ask or tell; the default answers as if the user pressed the first button.
+    // A message box where logic must ask or tell; the default answers as if the user pressed the first
+    // button.
     virtual Answer MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons)
     {
         Q_UNUSED(title);
@@ -37,6 +38,8 @@ public:
     virtual void ProcessEvents() {}
 };
 
-// The program-wide hooks; a do-nothing instance until the window or a test installs its own.
+// The program-wide hooks; a do-nothing instance until the window or a test installs its own. Called from a
+// thread other than the application's, it returns hooks that hand each call to the application's thread
+// (queued; a message box waits for its answer), so logic running on the snipe engine's threads may use it.
 UiHooks& Ui();
 void SetUi(UiHooks* hooks);

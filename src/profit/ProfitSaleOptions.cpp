@@ -11,9 +11,15 @@ bool ProfitSaleOptions::TrackingProfit() const
 
 void ProfitSaleOptions::CopyInto(Auction& a) const
 {
-    const ProfitInfoType& p = ProfitInfo;
+    CopySaleOptions(ProfitInfo, a);
+}
+
+void CopySaleOptions(const ProfitInfoType& p, Auction& a)
+{
     a.SetTrackingProfit(p.TrackingProfit);
     a.SetEBayAuctionCategory(p.EBayAuctionCategory);
+    a.SetEbayVehicleAuction(p.EbayVehicleAuction);
+    a.SetEbayMotorcycleAuction(p.EbayMotorcycleAuction);
     a.SetEbayGalleryPicturePreview(p.EbayGalleryPicturePreview);
     a.SetEbayGalleryFeatured(p.EbayGalleryFeatured);
     a.SetEbayPicsInsertCount(p.EbayPicsInsertCount);
@@ -30,6 +36,7 @@ void ProfitSaleOptions::CopyInto(Auction& a) const
     a.SetReservePrice(p.ReservePrice);
     a.SetMinimumOpeningBid(p.MinimumOpeningBid);
     a.SetDuration(p.Duration);
+    a.SetInitialQuantity(p.InitialQuantity);
     a.SetSellerCost(p.SellerCost);
     a.SetScheduledListing(p.ScheduledListing);
     a.SetGiftIcon(p.GiftIcon);

@@ -6,6 +6,7 @@
 #include "core/MorvaskError.h"
 #include "core/UiHooks.h"
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -13,7 +14,8 @@ using namespace ClockSyncText;
 
 namespace {
 
-DateTime g_lastSynchTime;
+// Read by the snipe engine's thread while a synchronisation on another thread may set it.
+std::atomic<int64_t> g_lastSynchMs{0};
 
 QString Str(const char16_t* text)
 {
@@ -40,12 +42,12 @@ QString DurationLine(int64_t secs, int requests)
 
 DateTime LastSynchTime()
 {
-    return g_lastSynchTime;
+    return DateTime::FromMSecsSinceZero(g_lastSynchMs.load());
 }
 
 void SetLastSynchTime(const DateTime& value)
 {
-    g_lastSynchTime = value;
+    g_lastSynchMs.store(value.MSecsSinceZero());
 }
 
 QString OfficialTimeText(const QString& page, QString* failure)
@@ -122,7 +124,7 @@ bool SynchronizeTimeToEbay(ClockSyncHost& host, Clock& clock)
         else
             LogIt(context, Str(kAdjustedForward) + QString::number(adjusted) + Str(kSecondsEnd));
 
-        g_lastSynchTime = clock.LocalNow();
+        SetLastSynchTime(clock.LocalNow());
         if (Ui().StatusText() == Str(kUnable))
             Ui().SetStatusText(QString());
         return true;

@@ -4,6 +4,7 @@
 #include "DesktopNotifier.h"
 #include "bidding/SnipeGroup.h"
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Formats.h"
 #include "core/Settings.h"
 #include "core/Text.h"
@@ -16,11 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool IsEndedText(const QString& text)
-{
-    return text == QStringView(kAuctionEnded) || text == QStringView(kItemEnded);
-}
-
 // The price of a won listing: the won format has no leading-zero digit, so a price under 1 shows as $.50.
 QString WonPriceText(const Auction& a)
 {
@@ -31,12 +27,10 @@ QString WonPriceText(const Auction& a)
 
 bool ListingWon(const Auction& a, const QString& ebayId)
 {
-    if (!IsEndedText(a.TimeRemaining()))
+    if (!ListingRules::HasEnded(a) || a.ReserveStatus() == QStringView(kReserveNotMet))
         return false;
-    if (a.ReserveStatus() == QStringView(kReserveNotMet))
-        return false;
-    const QString high = a.HighBidder().trimmed();
-    return !high.isEmpty() && (high == a.MyBidUserID().trimmed() || high == ebayId.trimmed());
+    // The win is told with letter case, unlike the row's colour.
+    return ListingRules::IsUserHighBidder(a, ebayId, Qt::CaseSensitive);
 }
 
 } // namespace
@@ -44,7 +38,7 @@ bool ListingWon(const Auction& a, const QString& ebayId)
 QString TimeLeftText(int64_t secs)
 {
     if (secs <= 0)
-        return Str(kAuctionEnded);
+        return Str(ListingText::kAuctionEnded);
     const auto n = [](int64_t v) { return QString::number(v); };
     if (secs >= 86400)
         return Fill(kDaysLeft, {{u"d"_s, n(secs / 86400)}, {u"h"_s, n(secs % 86400 / 3600)}});
@@ -151,11 +145,7 @@ QString GridDescriptionText(const Auction& a, bool showIcons)
 
 bool UserIsHighBidder(const Auction& a, const QString& ebayId)
 {
-    const QString high = a.HighBidder().trimmed();
-    if (high.isEmpty())
-        return false;
-    return high.compare(ebayId.trimmed(), Qt::CaseInsensitive) == 0 ||
-           high.compare(a.MyBidUserID().trimmed(), Qt::CaseInsensitive) == 0;
+    return ListingRules::IsUserHighBidder(a, ebayId);
 }
 
 GridRow GridRowTexts(Auction& a, const Settings& settings)
@@ -177,7 +167,7 @@ GridRow GridRowTexts(Auction& a, const Settings& settings)
     row.CountdownEnd = CountdownEnd(a);
     if (const auto group = SnipeGroup::Of(a))
         row.Group = SnipeGroup::Format(*group);
-    if (a.MyBidStatus().trimmed() == u"PENDING" && !a.MyBidWhenToPlace().IsZero())
+    if (BidStatus::IsPending(a) && !a.MyBidWhenToPlace().IsZero())
         row.SnipeAt = a.MyBidWhenToPlace();
     return row;
 }
@@ -189,28 +179,26 @@ void FormatGridRow(GridRow& row, Auction& a, const Settings& settings, const Gri
     row.Bold = a.Flagged() || a.Description() == QStringView(kInvalidDescription);
 
     // 2. Background from the bid status.
-    const QString s = a.MyBidStatus().trimmed();
     const bool high = UserIsHighBidder(a, settings.EbayID);
     row.Background.reset();
-    if (s == u"PENDING") {
+    if (BidStatus::IsPending(a)) {
         row.Background = colors.Pending;
     } else if (high && a.ReserveStatus().trimmed() == QStringView(kReserveNotMet)) {
         row.Background = colors.BelowReserve;
     } else if (high) {
         row.Background = colors.HighBidder;
-        a.SetMyBidStatus(u"PLACED"_s);
-    } else if (s == u"OUTBID" || s == u"BAD PASSWORD" || s == u"BIDDER BLOCKED") {
+        a.SetMyBidStatus(QString::fromUtf16(BidStatus::kPlaced));
+    } else if (ListingRules::CountsAsOutbid(a, settings.EbayID)) {
         row.Background = colors.OutBid;
-    } else if (s == u"PLACED" && a.HighBidder().toUpper() == QStringView(kPrivateAuction)) {
+    } else if (BidStatus::Is(a, BidStatus::kPlaced)) {
+        // Placed in a private auction, whose high bidder nobody can see.
         row.Background = colors.HighBidder;
-    } else if (s == u"PLACED") {
-        row.Background = colors.OutBid;
     }
     if (row.Background && *row.Background == Colors::kWhite)
         row.Background.reset();
 
     // 3. A bid that failed.
-    const bool bidError = s == u"ERROR" || s == u"CONNECTION DOWN";
+    const bool bidError = BidStatus::IsBidError(a);
     if (bidError) {
         row.TextColor = Colors::kRed;
         row.Bold = true;
@@ -262,7 +250,7 @@ void HandleGridChange(Auction& a, const Settings& settings, bool loadingAuctions
             events.RaiseAlert(message);
             a.SetAlertRaised(true);
         }
-    } else if (a.MyBidStatus().trimmed() == u"OUTBID") {
+    } else if (BidStatus::Is(a, BidStatus::kOutbid)) {
         events.RaiseAlert(Str(kOutbidOn) + a.Number() + u" ("_s + a.Description() + u')');
         a.SetAlertRaised(true);
     }

@@ -33,6 +33,12 @@ Auctions* BidCommands::BidList()
     return m_window.AuctionsList();
 }
 
+int BidCommands::PlaceBidNow(Auction& auction)
+{
+    // Through the engine: the bid waits for eBay on a thread of its own, and a snipe due meanwhile fires.
+    return m_window.Scheduler().PlaceBidAndWait(auction);
+}
+
 void BidCommands::RefreshGridRow(const QString& number)
 {
     m_window.Cycle().UpdateRows({number}, CurrentSettings());

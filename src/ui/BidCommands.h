@@ -21,6 +21,7 @@ public:
 
     // BidEntryHost
     Auctions* BidList() override;
+    int PlaceBidNow(Auction& auction) override;
     void RefreshGridRow(const QString& number) override;
     void PendingBidStored(const QString& number) override;
     void ShowClockSettings() override;

@@ -1,5 +1,8 @@
 #include "DialogSeam.h"
 
+#include "Colors.h"
+
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHash>
@@ -14,6 +17,7 @@ QStringList g_answeredDialogs;
 QHash<QString, QQueue<std::function<int(QDialog&)>>> g_dialogHandlers;
 QQueue<QString> g_fileNames;
 QList<DialogSeam::FileAsked> g_askedFiles;
+QQueue<QColor> g_colors;
 
 std::optional<QString> TakeFileName(const DialogSeam::FileAsked& asked)
 {
@@ -144,11 +148,11 @@ QList<FileAsked> AskedFiles()
     return g_askedFiles;
 }
 
-QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& preset)
 {
     if (const std::optional<QString> name = TakeFileName({false, caption, filter}))
         return *name;
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, preset, filter);
 }
 
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, bool confirmOverwrite)
@@ -160,8 +164,30 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
                                                          : QFileDialog::DontConfirmOverwrite);
 }
 
+void QueueColor(const QColor& color)
+{
+    g_colors.enqueue(color);
+}
+
+std::optional<QColor> TakeColor()
+{
+    if (g_colors.isEmpty())
+        return std::nullopt;
+    return g_colors.dequeue();
+}
+
+std::optional<quint32> ChooseColor(QWidget* parent, quint32 initial)
+{
+    const std::optional<QColor> queued = TakeColor();
+    const QColor chosen = queued ? *queued : QColorDialog::getColor(Colors::FromBgr(initial), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return Colors::ToBgr(chosen);
+}
+
 void Clear()
 {
+    g_colors.clear();
     g_dialogHandlers.clear();
     g_fileNames.clear();
     g_askedFiles.clear();

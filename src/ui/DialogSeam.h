@@ -2,6 +2,7 @@
 
 #include "core/UiHooks.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -58,11 +59,18 @@ struct FileAsked
 // Every file dialog answered from the queue, oldest first.
 QList<FileAsked> AskedFiles();
 // The open and save dialogs of the program. Filters are Qt's ("Auction Files (*.dat);;All Files (*.*)").
-// The open dialog accepts only an existing file. confirmOverwrite: the dialog asks before a file is
-// replaced (off where the caller asks itself).
-QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+// The open dialog accepts only an existing file, and shows preset (a full path) first when one is given.
+// confirmOverwrite: the dialog asks before a file is replaced (off where the caller asks itself).
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& preset = QString());
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                         bool confirmOverwrite);
+
+// The colour the next colour dialog returns (an invalid colour: the user cancelled).
+void QueueColor(const QColor& color);
+std::optional<QColor> TakeColor();
+// The colour dialog preset with a colour 0x00BBGGRR; the chosen colour, or nullopt when cancelled.
+std::optional<quint32> ChooseColor(QWidget* parent, quint32 initial);
 
 // Forgets queued answers and the record.
 void Clear();

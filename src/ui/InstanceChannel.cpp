@@ -1,23 +1,67 @@
 #include "InstanceChannel.h"
 
+#include "core/PrivateFiles.h"
 #include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 QString g_nameOverride;
+InstanceChannel::PeerUidReader g_peerUidReader;
+
+// A request line is short; anything longer is not one of ours.
+constexpr qint64 kMaxRequest = 256;
+
+std::optional<uid_t> KernelPeerUid(qintptr descriptor)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return false;
+    const std::optional<uid_t> uid =
+        g_peerUidReader ? g_peerUidReader(descriptor) : KernelPeerUid(descriptor);
+    return uid && *uid == ::getuid();
+}
+
+// A folder only this user can enter: the runtime folder, else the settings folder.
+QString PrivateFolder()
+{
+    const auto usable = [](const QString& folder) {
+        const QFileInfo info(folder);
+        return !folder.isEmpty() && info.isDir() && info.ownerId() == ::getuid() &&
+               !(info.permissions() & PrivateFiles::kOthers);
+    };
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (usable(runtime))
+        return runtime;
+    const QString settings = QFileInfo(SettingsStore::FilePath()).path();
+    PrivateFiles::MakeFolder(settings);
+    return settings;
+}
+
 } // namespace
 
 bool IsInstanceCaption(const QString& caption)
@@ -27,9 +71,10 @@ bool IsInstanceCaption(const QString& caption)
     return pattern.match(caption).hasMatch();
 }
 
-InstanceChannel::InstanceChannel(std::function<QString()> caption, QObject* parent)
-    : QObject(parent), m_caption(std::move(caption))
+InstanceChannel::InstanceChannel(std::function<QString()> caption, QObject* parent) : QObject(parent)
 {
+    AddRequest(QByteArray(kAskCaption).trimmed(),
+               [caption = std::move(caption)] { return caption ? caption() : QString(); });
 }
 
 InstanceChannel::~InstanceChannel() = default;
@@ -42,11 +87,7 @@ QString InstanceChannel::DefaultName()
         QCryptographicHash::hash(SettingsStore::FilePath().toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(16);
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(u"morvask-"_s + QString::number(::getuid()) + u'-' +
-                                 QString::fromLatin1(store));
+    return QDir(PrivateFolder()).filePath(u"morvask-"_s + QString::fromLatin1(store));
 }
 
 void InstanceChannel::SetNameOverride(const QString& name)
@@ -59,53 +100,75 @@ QString InstanceChannel::Name()
     return g_nameOverride.isEmpty() ? DefaultName() : g_nameOverride;
 }
 
-QStringList InstanceChannel::RunningCaptions(int timeoutMs)
+void InstanceChannel::SetPeerUidReader(PeerUidReader reader)
 {
-    if (IsListening())
-        return {};
-    QLocalSocket socket;
-    socket.connectToServer(Name());
-    if (!socket.waitForConnected(timeoutMs))
-        return {};
-    socket.write(kAskCaption);
-    socket.waitForBytesWritten(timeoutMs);
-    QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
-        answer += socket.readAll();
-    socket.disconnectFromServer();
-    const qsizetype end = answer.indexOf('\n');
-    if (end < 0)
-        return {};
-    return {QString::fromUtf8(answer.left(end))};
+    g_peerUidReader = std::move(reader);
 }
 
-std::optional<bool> InstanceChannel::AskToClose(int timeoutMs)
+std::optional<QString> InstanceChannel::Ask(const QByteArray& request, int timeoutMs)
+{
+    return Exchange(request, timeoutMs, timeoutMs, false);
+}
+
+std::optional<QString> InstanceChannel::Exchange(const QByteArray& request, int connectMs, int answerMs,
+                                                 bool runEvents)
 {
     if (IsListening())
         return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(Name());
-    if (!socket.waitForConnected(3000))
+    if (!socket.waitForConnected(connectMs))
         return std::nullopt;
-    socket.write(kAskClose);
-    socket.waitForBytesWritten(3000);
-    // The copy's close may ask the user first, so the answer can take a while.
+    // Whoever listens under the name must be this user's own copy to be believed.
+    if (!PeerIsThisUser(socket))
+        return std::nullopt;
+    socket.write(request + '\n');
+    socket.waitForBytesWritten(connectMs);
     QByteArray answer;
     QElapsedTimer waited;
     waited.start();
-    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState &&
-           !waited.hasExpired(timeoutMs)) {
+    while (!answer.contains('\n') && answer.size() <= kMaxRequest * 64 &&
+           socket.state() == QLocalSocket::ConnectedState && !waited.hasExpired(answerMs)) {
+        if (!runEvents) {
+            if (!socket.waitForReadyRead(int(qMax<qint64>(0, answerMs - waited.elapsed()))))
+                break;
+            answer += socket.readAll();
+            continue;
+        }
         if (socket.waitForReadyRead(100))
             answer += socket.readAll();
         QCoreApplication::processEvents();
     }
     answer += socket.readAll();
     socket.abort();
-    if (answer.startsWith(kClosed))
+    const qsizetype end = answer.indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    return QString::fromUtf8(answer.left(end));
+}
+
+std::optional<bool> InstanceChannel::AskToClose(int timeoutMs)
+{
+    // The copy's close may ask the user first, so the answer can take a while.
+    const std::optional<QString> answer = Exchange(QByteArray(kAskClose).trimmed(), 3000, timeoutMs, true);
+    if (answer == QString::fromLatin1(QByteArray(kClosed).trimmed()))
         return true;
-    if (answer.startsWith(kKept))
+    if (answer == QString::fromLatin1(QByteArray(kKept).trimmed()))
         return false;
     return std::nullopt;
+}
+
+void InstanceChannel::SetCloseAction(std::function<bool()> close)
+{
+    AddRequest(QByteArray(kAskClose).trimmed(), [close = std::move(close)] {
+        return QString::fromLatin1(QByteArray(close && close() ? kClosed : kKept).trimmed());
+    });
+}
+
+QStringList InstanceChannel::RunningCaptions(int timeoutMs)
+{
+    const std::optional<QString> caption = Ask(QByteArray(kAskCaption).trimmed(), timeoutMs);
+    return caption ? QStringList{*caption} : QStringList();
 }
 
 bool InstanceChannel::Listen()
@@ -114,12 +177,15 @@ bool InstanceChannel::Listen()
         return true;
     const QString name = Name();
     {
-        // A live owner answers a connection; a file left behind by a copy that crashed does not.
+        // A live owner of this user answers a connection; a file left behind by a copy that ended does not,
+        // and a listener of another user is nobody to give way to.
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(500)) {
+            const bool ours = PeerIsThisUser(probe);
             probe.disconnectFromServer();
-            return false;
+            if (ours)
+                return false;
         }
     }
     QLocalServer::removeServer(name);
@@ -139,28 +205,45 @@ bool InstanceChannel::IsListening() const
     return m_server && m_server->isListening();
 }
 
+void InstanceChannel::AddRequest(const QByteArray& request, std::function<QString()> handler)
+{
+    m_requests.append({request, std::move(handler)});
+}
+
 void InstanceChannel::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            const QByteArray request = socket->readLine();
-            if (request == kAskCaption) {
-                QString caption = m_caption ? m_caption() : QString();
-                caption.replace(u'\n', u' ');
-                socket->write(caption.toUtf8() + '\n');
-            } else if (request == kAskClose) {
-                const QPointer<QLocalSocket> asker(socket);
-                const bool closed = m_close && m_close();
-                if (!asker)
-                    return;
-                socket->write(closed ? kClosed : kKept);
-                // The program may end right after this answer.
-                socket->waitForBytesWritten(1000);
-            }
-            socket->flush();
-        });
+        if (!PeerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(socket); });
     }
+}
+
+void InstanceChannel::Answer(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxRequest)
+            socket->abort();
+        return;
+    }
+    const QByteArray request = socket->readLine(kMaxRequest).trimmed();
+    for (const auto& [line, handler] : std::as_const(m_requests)) {
+        if (line != request)
+            continue;
+        // A handler may run events (the close asks the user), and the asker may be gone by its end.
+        const QPointer<QLocalSocket> asker(socket);
+        QString answer = handler ? handler() : QString();
+        if (!asker)
+            return;
+        answer.replace(u'\n', u' ');
+        socket->write(answer.toUtf8() + '\n');
+        // The program may end right after this answer.
+        socket->waitForBytesWritten(1000);
+        break;
+    }
+    socket->flush();
 }

@@ -1,16 +1,29 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 class QLocalServer;
+class QLocalSocket;
 
 // The per-user channel by which copies of the program find each other. The first copy that starts owns it
 // and answers every caller with its main window's caption; another copy asks it. The caption stays the
 // identity: a copy counts as running when its caption has the form "Morvask v* - *.*".
+//
+// The channel lives in the user's private runtime folder, and either end believes only a peer running
+// under the same user id, so another user on the machine can neither answer for a copy of the program nor
+// ask one anything: at worst the channel is not used, and the program still starts.
+//
+// The protocol is one request line, answered with one line: "CAPTION" asks for the caption, "CLOSE" asks the
+// owner to close (the updater asks); further requests are added with AddRequest.
 class InstanceChannel : public QObject
 {
     Q_OBJECT
@@ -19,24 +32,36 @@ public:
     explicit InstanceChannel(std::function<QString()> caption, QObject* parent = nullptr);
     ~InstanceChannel() override;
 
-    // The channel's name: one per user and settings store, in the user's runtime folder.
+    // The channel's name: one per user and settings store, in the user's private runtime folder.
     static QString DefaultName();
     // Tests: another name for the rest of the run; empty goes back to the default.
     static void SetNameOverride(const QString& name);
     static QString Name();
 
-    // The captions of the running copies that answered (none when no copy owns the channel or it did not
-    // answer in time). Never asks this copy itself.
+    // How the user id of the process at the other end of a connection is learned (the kernel's peer
+    // credentials). Tests put a reader of their own here; nullptr restores the kernel's.
+    using PeerUidReader = std::function<std::optional<uid_t>(qintptr socketDescriptor)>;
+    static void SetPeerUidReader(PeerUidReader reader);
+
+    // The captions of the running copies that answered (none when no copy of this user owns the channel or
+    // it did not answer in time). Never asks this copy itself.
     QStringList RunningCaptions(int timeoutMs = 3000);
-    // Becomes the owner when no other copy is; true when this copy answers callers now.
+    // Sends one request line (without its line end) to the owner; its one-line answer, or nullopt when no
+    // copy of this user answered in time. Never asks this copy itself.
+    std::optional<QString> Ask(const QByteArray& request, int timeoutMs = 3000);
+    // Becomes the owner when no other copy of this user is: a socket left by a copy that ended, or one
+    // that another user put in its place, is removed. True when this copy answers callers now.
     bool Listen();
     bool IsListening() const;
 
+    // The owner answers the request line (without its line end) with the handler's text.
+    void AddRequest(const QByteArray& request, std::function<QString()> handler);
+
     // What the owner does when asked to close (the updater asks): the window's own close, questions
     // included; true when the window closes (now or once a running operation ends).
-    void SetCloseAction(std::function<bool()> close) { m_close = std::move(close); }
+    void SetCloseAction(std::function<bool()> close);
     // Asks the copy that owns the channel to close and waits for its answer, letting events run: true when
-    // it closes, false when it stays (the user kept it), nullopt when no copy answered.
+    // it closes, false when it stays (the user kept it), nullopt when no copy of this user answered.
     std::optional<bool> AskToClose(int timeoutMs);
 
     // What a copy sends and what the owner answers to it.
@@ -47,10 +72,12 @@ public:
 
 private:
     void OnNewConnection();
+    void Answer(QLocalSocket* socket);
+    // One request and its one-line answer; events run while waiting when runEvents is set.
+    std::optional<QString> Exchange(const QByteArray& request, int connectMs, int answerMs, bool runEvents);
 
-    std::function<QString()> m_caption;
-    std::function<bool()> m_close;
     QLocalServer* m_server = nullptr;
+    QList<std::pair<QByteArray, std::function<QString()>>> m_requests;
 };
 
 // Whether a window caption marks a running copy of the program: "Morvask v* - *.*", "*" any run of

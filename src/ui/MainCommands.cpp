@@ -2,22 +2,9 @@
 
 #include "AuctionGrid.h"
 #include "core/Auctions.h"
-
-#include <QLocale>
+#include "core/BidStatus.h"
 
 using namespace Qt::Literals::StringLiterals;
-
-bool IsNumericText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    t.toDouble(&ok);
-    if (!ok)
-        QLocale().toDouble(t, &ok);
-    return ok;
-}
 
 namespace {
 
@@ -73,15 +60,10 @@ RowState RowStateOf(const Auctions* list, const Auction* current, const QString&
     if (!current)
         return s;
     s.ListingRow = true;
-    const QString status = current->MyBidStatus().trimmed();
-    s.Pending = status == u"PENDING";
-    const QString high = current->HighBidder().trimmed();
-    s.OutBid =
-        status == u"OUTBID" || status == u"BAD PASSWORD" || status == u"BIDDER BLOCKED" ||
-        (status == u"PLACED" && current->HighBidder().toUpper() != QStringView(GridText::kPrivateAuction) &&
-         high != current->MyBidUserID().trimmed() && high != ebayId.trimmed());
-    const QString left = current->TimeRemaining().trimmed();
-    s.Ended = left == QStringView(GridText::kAuctionEnded) || left == QStringView(GridText::kItemEnded);
+    s.Pending = BidStatus::IsPending(*current);
+    // This menu compares the high bidder with letter case, unlike the grid's colours.
+    s.OutBid = ListingRules::CountsAsOutbid(*current, ebayId, Qt::CaseSensitive);
+    s.Ended = ListingRules::HasEnded(*current);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextHelpers.h"
+
 #include <QString>
 
 class Auction;
@@ -55,9 +57,6 @@ struct RowState
 
 // The state of a row: current is the listing of the selected current row, or nullptr for none.
 RowState RowStateOf(const Auctions* list, const Auction* current, const QString& ebayId);
-
-// Whether a text reads as a number (blanks around it allowed), in the C form or the user's own.
-bool IsNumericText(const QString& text);
 
 // What the add box keeps of a text typed or pasted into it: an item page's address becomes its item number
 // ("item=<digits>", ".../itm/<digits>", ".../itm/<title>/<digits>", over http or https), and a number stays;

@@ -8,12 +8,15 @@
 #include "InstanceChannel.h"
 #include "TrayIcon.h"
 #include "Twips.h"
+#include "core/BidStatus.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
+#include "core/ShutdownSignals.h"
 #include "core/Text.h"
 #include "core/TextHelpers.h"
 #include "core/WebPages.h"
+#include "frmOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,6 +90,9 @@ frmAuctions::frmAuctions(QWidget* parent) : QMainWindow(parent), m_cycle(*this)
             Qt::QueuedConnection);
 
     m_bidCommands = new BidCommands(*this);
+    // "&Yes" to the bid dialog's clock question.
+    connect(m_bidCommands, &BidCommands::ClockSettingsRequested, this,
+            [this] { OpenOptions(frmOptions::TimeSynchronization, u"chkReSynch"_s); });
 
     BuildMenus();
     BuildToolbar();
@@ -542,7 +548,7 @@ void frmAuctions::mfgAuctions_Click(int row, int column)
         if (!a)
             return;
         a->SetFlagged(!a->Flagged());
-        if (a->MyBidStatus().trimmed() != u"ERROR")
+        if (!BidStatus::Is(*a, BidStatus::kError))
             m_grid->SetRowBold(row, a->Flagged());
         m_auctions->Save();
     });

@@ -2,12 +2,15 @@
 
 #include "AuctionGrid.h"
 #include "MainCommands.h"
-#include "RefreshCycle.h"
-#include "bidding/SnipeScheduler.h"
+#include "OptionsRules.h"
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
 #include "core/MyDictionary.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "engine/RefreshCycle.h"
+#include "engine/SnipeScheduler.h"
+#include "frmEbaySaleOptions.h"
 #include "frmSplash.h"
 #include "web/UpdateCheck.h"
 
@@ -24,6 +27,7 @@ class BidCommands;
 class AuctionGridView;
 class DesktopBrowser;
 class InstanceChannel;
+class ShutdownSignals;
 class TrayIcon;
 class QAction;
 class QFrame;
@@ -51,7 +55,9 @@ class frmAuctions : public QMainWindow,
                     public SettingsWindow,
                     public SnipeWindow,
                     public RefreshCycleHost,
-                    public GridEvents
+                    public GridEvents,
+                    public OptionsHost,
+                    public SaleOptionsHost
 {
     Q_OBJECT
 public:
@@ -80,7 +86,7 @@ public:
     void CheckSingleInstance();
 
     // --- The list and its grid ---
-    Auctions* AuctionsList() const { return m_auctions.get(); }
+    Auctions* AuctionsList() const override { return m_auctions.get(); }
     QString CurrentAuctionsFile() const { return m_currentAuctionsFile; }
     void PopulateGrid() override;
     void SetColumnHeadings();
@@ -91,7 +97,7 @@ public:
     const QList<GridRow>& ShownRows() const;
     AuctionGridView* Grid() const { return m_grid; }
     DisplayFilter Filter() const { return m_filter; }
-    const GridColors& RowColors() const { return m_colors; }
+    const GridColors& RowColors() const override { return m_colors; }
     int SortColumn() const { return m_sortColumn; }
     bool SortAscending() const { return m_sortAscending; }
     // A click on a column heading.
@@ -158,6 +164,25 @@ public:
     void mnuActionBidCancel_Click();
     void mnuActionViewBid_Click();
     BidCommands& Bidding() { return *m_bidCommands; }
+
+    void mnuToolsOptions_Click();
+    void mnuActionNotes_Click();
+    void mnuActionProfitTracking_Click();
+    // The options dialog on a tab, with the focus on the named control when one is given (the bid dialog's
+    // clock question opens it on the time synchronisation tab).
+    void OpenOptions(int tab = 0, const QString& focusControl = QString());
+
+    // --- What the dialogs reach (frmAuctionsDialogs.cpp) ---
+    void RestartRefreshCountdown() override;
+    void SetNextReSynchTime(const DateTime& when) override;
+    void SetNextUpdateCheckTime(const DateTime& when) override;
+    void OptionsChanged() override;
+    MyDictionary& WebShortcuts() override;
+    int UrlMenuItemCount() const override;
+    bool AddWebShortcut(QWidget* parent) override;
+    void OpenWebShortcut(const QString& url, bool oneBrowserInstance) override;
+    // The listing of the grid's selected current row; nullptr for none.
+    Auction* SelectedListing() const override;
 
     // --- UiHooks ---
     void SetStatusText(const QString& text) override { SetPanel1Text(text); }
@@ -277,11 +302,18 @@ private:
 
     // Start-up and shut-down.
     bool RunStartupStep(const std::function<void()>& step);
+    // Opens an auctions file into a fresh list, locked for this program. A file another program holds is
+    // opened read-only, with its snipes not armed, and the user is told so.
+    void OpenAuctionsList(const QString& path);
     void ApplyStoredGeometry();
     void CentreWindow();
     bool FormUnload();
     void EndProgram();
     bool ConfirmExitWithPendingSnipes();
+    // SIGTERM or SIGINT: the ordinary close, with nobody there to ask about pending snipes.
+    void CloseOnSignal(int signalNumber);
+    // Tells the user that the list just loaded left records out, before anything saves over the file.
+    void ReportPartialLoad();
     // The update check at start-up and the read-me check.
     UpdateResult CheckForNewVersion();
     void CheckReadme();
@@ -375,8 +407,10 @@ private:
 
     // State
     std::unique_ptr<Auctions> m_auctions;
+    std::unique_ptr<AuctionsFileLock> m_fileLock;
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<ShutdownSignals> m_shutdownSignals;
     std::unique_ptr<UpdateCheckHost> m_updateHost;
     SnipeScheduler* m_scheduler = nullptr;
     AlertCenter* m_alertCenter = nullptr;
@@ -406,6 +440,7 @@ private:
     bool m_unloaded = false;
     bool m_ended = false;
     bool m_closePending = false;
+    int m_closeSignal = 0;
     int m_busyDepth = 0;
     std::function<void()> m_endAction;
 };

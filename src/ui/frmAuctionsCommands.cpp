@@ -118,11 +118,12 @@ const std::array<frmAuctions::CommandSpec, size_t(Command::Count)>& frmAuctions:
          u"frmAuctions.mnuActionBidHistory_Click", &frmAuctions::mnuActionBidHistory_Click, R::ListingRow},
         {Command::ProfitTracking, Menu::Action, u"mnuActionProfitTracking",
          u"Update &Profit Tracking on Selected Row...", nullptr,
-         u"ProfitTracking", u"Update profit tracking on selected row...", S::SP_FileDialogDetailedView, Plain,
-         u"frmAuctions.mnuActionProfitTracking_Click", nullptr, R::ListingRow},
+         u"ProfitTracking", u"Update profit tracking on selected row...", S::SP_FileDialogDetailedView, Modal,
+         u"frmAuctions.mnuActionProfitTracking_Click", &frmAuctions::mnuActionProfitTracking_Click,
+         R::ListingRow},
         {Command::Notes, Menu::Action, u"mnuActionNotes", u"&Item Notes...", nullptr,
-         u"Notes", u"Create/Edit Item Notes...", S::SP_FileDialogContentsView, MenuGroupEnd,
-         u"frmAuctions.mnuActionNotes_Click", nullptr, R::AnyListing},
+         u"Notes", u"Create/Edit Item Notes...", S::SP_FileDialogContentsView, MenuGroupEnd | Modal,
+         u"frmAuctions.mnuActionNotes_Click", &frmAuctions::mnuActionNotes_Click, R::ListingRow},
         {Command::MassAddEbay, Menu::Action, u"mnuActionMassAddEbay", u"Mass Add &eBay Auctions...", nullptr,
          u"MassAddEbay", u"Mass add eBay auctions...", S::SP_FileDialogNewFolder, ToolbarGroupEnd | Modal,
          u"frmAuctions.mnuActionMassAddEbay_Click", &frmAuctions::mnuActionMassAddEbay_Click, nullptr},
@@ -134,8 +135,8 @@ const std::array<frmAuctions::CommandSpec, size_t(Command::Count)>& frmAuctions:
          u"Update", u"Check for program updates", S::SP_ArrowDown, MenuGroupEnd | Modal,
          u"frmAuctions.mnuToolsCheckUpdates_Click", &frmAuctions::mnuToolsCheckUpdates_Click, nullptr},
         {Command::ToolsOptions, Menu::Tools, u"mnuToolsOptions", u"&Options...", nullptr,
-         u"Options", u"Change program option settings...", S::SP_ComputerIcon, ToolbarGroupEnd,
-         u"frmAuctions.mnuToolsOptions_Click", nullptr, nullptr},
+         u"Options", u"Change program option settings...", S::SP_ComputerIcon, ToolbarGroupEnd | Modal,
+         u"frmAuctions.mnuToolsOptions_Click", &frmAuctions::mnuToolsOptions_Click, nullptr},
 
         {Command::HelpContents, Menu::Help, u"mnuHelpContents", u"&Contents...", nullptr,
          u"Help", u"View help file", S::SP_DialogHelpButton, Plain,
@@ -306,9 +307,10 @@ void frmAuctions::cmdAddAuction_Click()
             m_txtItemNumber->clear();
             m_txtItemNumber->setFocus();
         } else {
-            // Nothing pending from an earlier add; the profit-tracking question comes with the sale options
-            // dialog.
+            // Nothing pending from an earlier add; the seller may give the new listing's sale options.
             ThePendingSaleOptions().Reset();
+            if (CurrentSettings().AskToTrackProfit)
+                frmAskProfitTracking::Ask(*this, this);
             AuctionListOps::Add(*m_auctions, number, 1);
             if (m_auctions && m_auctions->Contains(number)) {
                 ProgramFlags::LoadingAuctions = true;

@@ -5,6 +5,7 @@
 
 #include "AuctionGridView.h"
 #include "DialogSeam.h"
+#include "core/AuctionsFileLock.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
@@ -103,12 +104,8 @@ bool frmAuctions::RefuseWhileInUse()
 
 void frmAuctions::OpenAuctionsFile(const QString& path)
 {
-    // The list that goes saves itself to its own file first.
-    m_scheduler->SetAuctions(nullptr);
-    m_auctions.reset();
-    m_auctions = std::make_unique<Auctions>();
-    m_auctions->Load(path);
-    m_scheduler->SetAuctions(m_auctions.get());
+    // The list that goes saves itself to its own file first, and gives up that file's lock.
+    OpenAuctionsList(path);
     m_currentAuctionsFile = path;
     PopulateGrid();
 }
@@ -155,10 +152,20 @@ void frmAuctions::mnuFileSaveAs_Click()
         if (chosen.isEmpty() || !m_auctions)
             return;
         const QString old = m_currentAuctionsFile;
+        // A file another program works on is not written over; the list's lock moves with it.
+        auto lock = std::make_unique<AuctionsFileLock>(chosen);
+        const bool same = m_fileLock && AuctionsFileLock::LockPathFor(chosen) == AuctionsFileLock::LockPathFor(m_fileLock->File());
+        // A lock that cannot be made at all is left to the save, which reports the folder's fault.
+        if (!same && !lock->TryLock() && !lock->Holder().isEmpty()) {
+            MessageBox(Str(kSaveAsCaption), lock->InUseText(), Icon::Warning, Buttons::Ok);
+            return;
+        }
         LogIt(Str(kSaveAsContext), Str(kSavingAs) + chosen);
         // A list that could not be written goes on with its old file, and the user is told.
         if (!m_auctions->Save(chosen))
             throw StandardError(ErrorNumber::kFileAccess, u"frmAuctions"_s);
+        if (!same)
+            m_fileLock = std::move(lock);
         m_currentAuctionsFile = chosen;
         PopulateGrid();
         AddRecentlyUsedFile(old);

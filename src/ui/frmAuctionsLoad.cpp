@@ -6,10 +6,12 @@
 #include "DesktopBrowser.h"
 #include "InstanceChannel.h"
 #include "Twips.h"
+#include "core/BidStatus.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
+#include "core/ShutdownSignals.h"
 #include "core/Text.h"
 #include "core/Version.h"
 #include "core/WebPages.h"
@@ -36,6 +38,9 @@ inline constexpr char16_t kContinuing[] = u"Attempting to continue with form loa
 inline constexpr char16_t kStartingBanner[] = u"# MORVASK STARTING (version ";
 inline constexpr char16_t kStartingBannerEnd[] = u") #";
 inline constexpr char16_t kStarting[] = u"Starting...";
+inline constexpr char16_t kOpenContext[] = u"frmAuctions.OpenAuctionsList";
+inline constexpr char16_t kReadOnly[] = u" It is open read-only here, and its pending bids are not armed.";
+inline constexpr char16_t kInUseTitle[] = u"Auctions file in use";
 inline constexpr char16_t kCheckingUpdates[] = u"Checking For Updates...";
 inline constexpr char16_t kUpdatingAll[] = u"Updating all auctions while loading...";
 inline constexpr char16_t kSkipping[] = u"Skipping initial refresh during load due to user preference";
@@ -47,6 +52,10 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
                                               u"currently running instance of Morvask.";
 inline constexpr char16_t kClosingRow[] = u"**************************";
 inline constexpr char16_t kClosing[] = u"* MORVASK CLOSING *";
+inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request (signal {n})";
+inline constexpr char16_t kPendingNotPlaced[] =
+    u"  The pending bid on auction {N} at {when} eBay time will not be placed";
+inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
 } // namespace StartupText
 
 using namespace StartupText;
@@ -120,7 +129,8 @@ bool frmAuctions::FormLoad()
     SetUi(this);
     m_auctionsHost = std::make_unique<SettingsAuctionsHost>();
     SetAuctionsHost(m_auctionsHost.get());
-    SetLogFailureAlert([this](const QString& message) { RaiseAlert(message); });
+    // Through the hooks: the log may fail on a bid's own thread.
+    SetLogFailureAlert([](const QString& message) { Ui().RaiseAlert(message); });
     InstallKeyPreview();
     // Pages open in the desktop's browser unless something else (a test) shows them.
     if (!Browser()) {
@@ -128,6 +138,8 @@ bool frmAuctions::FormLoad()
         SetBrowserLauncher(m_browser.get());
     }
     m_channel = std::make_unique<InstanceChannel>([this] { return windowTitle(); }, this);
+    m_shutdownSignals = std::make_unique<ShutdownSignals>();
+    connect(m_shutdownSignals.get(), &ShutdownSignals::Requested, this, &frmAuctions::CloseOnSignal);
     // The updater closes this copy through the channel: the window's own close runs, questions included.
     m_channel->SetCloseAction([this] {
         close();
@@ -172,7 +184,10 @@ bool frmAuctions::FormLoad()
             m_recentFiles.clear();
         },
         // 9.
-        [&] { GetSettings(*this, SiteDefaultAddresses()); },
+        [&] {
+            GetSettings(*this, SiteDefaultAddresses());
+            ApplyProxySettings(settings);
+        },
         // 10.
         [&] { m_cycle.ScheduleJobs(settings); },
         // 11.
@@ -203,11 +218,7 @@ bool frmAuctions::FormLoad()
                 m_helpUrl = GetSetting(u"URLs"_s, u"HelpURL"_s, HelpUrl());
         },
         // 15.
-        [&] {
-            m_auctions = std::make_unique<Auctions>();
-            m_auctions->Load(m_currentAuctionsFile);
-            m_scheduler->SetAuctions(m_auctions.get());
-        },
+        [&] { OpenAuctionsList(m_currentAuctionsFile); },
         // 16.
         [&] {
             ClearAlerts();
@@ -357,20 +368,51 @@ void frmAuctions::LeaveBusy()
         });
 }
 
+void frmAuctions::OpenAuctionsList(const QString& path)
+{
+    m_scheduler->SetAuctions(nullptr);
+    m_auctions.reset();
+    m_fileLock.reset();
+    auto lock = std::make_unique<AuctionsFileLock>(path);
+    const bool held = path.trimmed().isEmpty() || lock->TryLock();
+    m_auctions = std::make_unique<Auctions>();
+    m_auctions->Load(path);
+    ReportPartialLoad();
+    if (held) {
+        m_fileLock = std::move(lock);
+        m_scheduler->SetAuctions(m_auctions.get());
+        return;
+    }
+    // Another program works on the file and fires its snipes: here it is only shown.
+    m_auctions->SetReadOnly(true);
+    const QString text = lock->InUseText() + Str(kReadOnly);
+    LogIt(Str(kOpenContext), text);
+    SetPanel1Text(text);
+    MessageBox(Str(kInUseTitle), text, Icon::Warning, Buttons::Ok);
+}
+
 bool frmAuctions::FormUnload()
 {
     const QString ctx = Str(kUnloadContext);
     try {
         bool pending = false;
-        if (m_auctions) {
+        // A list shown read-only leaves its snipes to the program that holds its file.
+        if (m_auctions && !m_auctions->ReadOnly()) {
             for (const Auction& a : *m_auctions) {
-                if (a.MyBidStatus().trimmed() == u"PENDING") {
+                if (BidStatus::IsPending(a)) {
                     pending = true;
                     break;
                 }
             }
         }
-        if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
+        if (pending && m_closeSignal != 0) {
+            // A logout does not wait for an answer: what will not happen is at least on record.
+            for (const Auction& a : *m_auctions) {
+                if (BidStatus::IsPending(a))
+                    LogIt(ctx, Fill(kPendingNotPlaced,
+                                    {{u"N"_s, a.Number()}, {u"when"_s, a.MyBidWhenToPlace().ToText()}}));
+            }
+        } else if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
             if (isMinimized() || isHidden())
                 RestoreFromTray();
             if (!ConfirmExitWithPendingSnipes())
@@ -383,6 +425,7 @@ bool frmAuctions::FormUnload()
         m_scheduler->Stop();
         m_scheduler->SetAuctions(nullptr);
         m_auctions.reset();
+        m_fileLock.reset();
         const bool minimised = isMinimized();
         if (!minimised) {
             SaveSetting(u"Window"_s, u"Height"_s, QString::number(Twips::FromPixels(height())));
@@ -399,6 +442,22 @@ bool frmAuctions::FormUnload()
     }
     EndProgram();
     return true;
+}
+
+void frmAuctions::CloseOnSignal(int signalNumber)
+{
+    if (m_unloaded)
+        return;
+    LogIt(Str(kUnloadContext), Fill(kClosingOnSignal, {{u"n"_s, QString::number(signalNumber)}}));
+    m_closeSignal = signalNumber;
+    close();
+}
+
+void frmAuctions::ReportPartialLoad()
+{
+    const QString report = m_auctions ? m_auctions->PartialLoadReport() : QString();
+    if (!report.isEmpty())
+        MessageBox(Str(kPartialLoadTitle), report, Icon::Warning, Buttons::Ok);
 }
 
 void frmAuctions::EndProgram()

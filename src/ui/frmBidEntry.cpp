@@ -3,13 +3,14 @@
 #include "DialogSeam.h"
 #include "bidding/BidPlacement.h"
 #include "bidding/SnipeGroup.h"
-#include "bidding/SnipeScheduler.h"
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "core/TextHelpers.h"
+#include "engine/SnipeRules.h"
 #include "frmTimeSynchWarning.h"
 #include "web/ItemRefresh.h"
 
@@ -49,12 +50,6 @@ void PaintText(QLabel* label, const QColor& color)
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
-}
-
-bool IsEndedText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t == QStringView(SnipeText::kAuctionEnded) || t == QStringView(SnipeText::kItemEnded);
 }
 
 // The control characters the numeric key filter decides on; other control keys (Ctrl+A, Delete) pass.
@@ -388,7 +383,7 @@ bool frmBidEntry::Form_Load()
         a = Listing();
         if (!a)
             throw MorvaskError(91, ctx, u"Object variable or With block variable not set"_s);
-        if (IsEndedText(a->TimeRemaining())) {
+        if (ListingRules::HasEnded(*a)) {
             Message(Str(Text::kEndedTitle), Str(Text::kEnded), UiHooks::Icon::Critical);
             SetWaitCursor(false);
             done(QDialog::Rejected);
@@ -481,7 +476,7 @@ void frmBidEntry::Form_Activate()
 {
     try {
         if (const Auction* a = Listing()) {
-            if (a->MyBidStatus().trimmed() == QStringView(Text::kPendingStatus))
+            if (BidStatus::IsPending(*a))
                 Message(Str(Text::kPendingTitle), Str(Text::kPending), UiHooks::Icon::Information);
             if (a->HighBidder().trimmed().toUpper() == u"PRIVATE AUCTION")
                 Message(Str(Text::kPrivateTitle), Str(Text::kPrivate), UiHooks::Icon::Information);
@@ -747,6 +742,9 @@ void frmBidEntry::PlaceImmediateBid()
     int code = 0;
     if (Auction* a = Listing())
         code = m_host.PlaceBidNow(*a);
+    // The bid is done: only a pending snipe keeps a password, and a re-bid takes it from the dialog again.
+    if (Auction* a = Listing())
+        a->SetMyBidPassword(QString());
     const ImmediateOutcome o = ImmediateOutcomeFor(code);
     if (!o.Known)
         throw MorvaskError(Text::kUnknownNumber, Str(Text::kUnknownSource), Str(Text::kUnknownDescription));

@@ -32,6 +32,7 @@ DateTime EarliestPendingSnipe(const Auctions& list)
 {
     DateTime earliest = kNoSnipe;
     for (const Auction& a : list) {
+        // Here the status counts only exactly as written, blanks included.
         if (a.MyBidStatus() == QStringView(kPending) && a.MyBidWhenToPlace() < earliest)
             earliest = a.MyBidWhenToPlace();
     }

@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "core/Settings.h"
+
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/SystemProxy.h"
@@ -13,13 +15,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TransportText;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -34,20 +38,40 @@ constexpr int kMaxRedirects = 20;
 constexpr int kMaxAttempts = 5;
 // A 404 page counts twice (once where it arrives, once where the request loop reads it).
 constexpr int kMaxRetryCount = 3;
+// Pauses between failed attempts, doubling from the first: a server that just dropped a connection is
+// given a moment, and a dead line is not hammered.
+constexpr int kFirstBackoffMs = 100;
+constexpr int kMaxBackoffMs = 2000;
+// How often a wait looks whether its thread was asked to stop.
+constexpr int kInterruptPollMs = 100;
 
-// Transport failures (connection, proxy, protocol) against answers that carry an HTTP status.
-bool IsHttpStatusError(QNetworkReply::NetworkError e)
+thread_local NetworkScope* t_scope = nullptr;
+
+bool OnApplicationThread()
 {
-    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
-           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
-// An HTTP answer arrived, whatever its status: the control's error 21000 and WinINet both give its body.
+bool StopRequested()
+{
+    return !OnApplicationThread() && QThread::currentThread()->isInterruptionRequested();
+}
+
+// Failures of the line itself, as against answers that carry an HTTP status: any status with a body is a
+// page (a proxy's 407 and a server's 400 or 418 included), as the control and WinINet both give it.
+bool IsLineFailure(QNetworkReply::NetworkError e)
+{
+    if (e == QNetworkReply::NoError || e == QNetworkReply::ProxyAuthenticationRequiredError)
+        return false;
+    return int(e) < int(QNetworkReply::ContentAccessDenied) || e == QNetworkReply::ProtocolFailure;
+}
+
+// An HTTP answer arrived, whatever its status.
 bool HasHttpAnswer(const QNetworkReply* reply)
 {
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return false;
-    return reply->error() == QNetworkReply::NoError || IsHttpStatusError(reply->error());
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+           !IsLineFailure(reply->error());
 }
 
 // Qt may end a reply without an error when the server drops the line before the declared length has
@@ -73,29 +97,30 @@ QUrl ToUrl(const QString& text)
     return QUrl(text.trimmed(), QUrl::TolerantMode);
 }
 
-// Status code and reason phrase, as the control's status text reads.
-QString StatusText(const QNetworkReply* reply)
-{
-    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QString reason =
-        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-    return code.isValid() ? QString::number(code.toInt()) + u' ' + reason : reason;
-}
-
 bool IsRedirectStatus(const QString& statusText)
 {
     const QString lower = statusText.toLower();
     return lower.contains(u"302") || lower.contains(u"object moved");
 }
 
-std::optional<QString> LocationHeader(const QNetworkReply* reply)
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+std::optional<QString> LocationHeader(const HeaderList& headers)
 {
-    const auto headers = reply->rawHeaderPairs();
     for (const auto& [name, value] : headers) {
         if (name.toLower() == "location")
             return QString::fromLatin1(value);
     }
     return std::nullopt;
+}
+
+QByteArray HeaderValue(const HeaderList& headers, const QByteArray& name)
+{
+    for (const auto& [n, value] : headers) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QByteArray();
 }
 
 enum class ProxyChoice { None, Proxy, Invalid };
@@ -132,6 +157,391 @@ void FreshRequestAttributes(QNetworkRequest& request)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 }
+
+QString ReasonOf(QNetworkReply::NetworkError e, const QString& errorString)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+        return u"connection refused"_s;
+    case QNetworkReply::RemoteHostClosedError:
+        return u"connection closed"_s;
+    case QNetworkReply::HostNotFoundError:
+        return u"host not found"_s;
+    case QNetworkReply::TimeoutError:
+        return u"time-out"_s;
+    default:
+        return errorString;
+    }
+}
+
+// Waits on the calling thread with its events running until `done` says so, the loop is quit, or the thread
+// is asked to stop.
+void WaitWithEvents(QEventLoop& loop)
+{
+    QTimer poll;
+    if (!OnApplicationThread()) {
+        poll.setInterval(kInterruptPollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+            if (StopRequested())
+                loop.quit();
+        });
+        poll.start();
+    }
+    loop.exec();
+}
+
+// A pause with the calling thread's events running; false when the thread was asked to stop.
+bool PauseMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    WaitWithEvents(loop);
+    return !StopRequested();
+}
+
+// The inactivity time-out of one attempt, never past the call's deadline (0: the deadline has passed).
+int AttemptTimeoutMs(int inactivityMs, const QDeadlineTimer& deadline)
+{
+    if (deadline.isForever())
+        return inactivityMs;
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, inactivityMs));
+}
+
+// What ended one attempt. Kept apart from the page text, so no page can pass for a signal.
+enum class AttemptKind { Page, Error, Retry, Moved };
+struct AttemptResult
+{
+    AttemptKind kind = AttemptKind::Error;
+    QString text;       // the page, or the redirect target
+    HeaderList headers; // of the answer, for its cookie
+    bool sent = false;  // the request was written to the connection
+    QString reason;     // Error: what went wrong
+};
+
+// Decides on an answer as the control's completion events do.
+AttemptResult FromAnswer(const QString& statusText, const HeaderList& headers, const QByteArray& bytes,
+                         const QByteArray& contentType)
+{
+    AttemptResult r;
+    r.sent = true;
+    r.headers = headers;
+    if (IsRedirectStatus(statusText)) {
+        if (const auto location = LocationHeader(headers)) {
+            r.kind = AttemptKind::Moved;
+            r.text = *location;
+            return r;
+        }
+    }
+    const QString body = HttpTransport::DecodeBody(bytes, contentType);
+    if (body.contains(T(k404Marker))) {
+        r.kind = AttemptKind::Retry;
+        return r;
+    }
+    r.kind = AttemptKind::Page;
+    r.text = body;
+    return r;
+}
+
+// One GET through a network manager, waited in a local event loop. A redirect status hands its target over
+// only after movedDelayMs, as the control's own timer did.
+AttemptResult ManagerAttempt(QNetworkAccessManager* manager, const QUrl& url, const QString& cookie,
+                             const TransportTimeouts& timeouts, const QDeadlineTimer& deadline)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", T(kFormContentType).toLatin1());
+    request.setRawHeader("User-Agent", T(kShortAgent).toLatin1());
+    if (!cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie.toLatin1());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    FreshRequestAttributes(request);
+
+    QEventLoop loop;
+    std::optional<AttemptResult> result;
+    bool sent = false;
+    const auto finish = [&](AttemptResult r) {
+        if (result)
+            return;
+        r.sent = r.sent || sent;
+        result = std::move(r);
+        loop.quit();
+    };
+    const auto error = [&](const QString& reason) {
+        AttemptResult r;
+        r.reason = reason;
+        finish(r);
+    };
+
+    const int timeoutMs = AttemptTimeoutMs(timeouts.inactivityTimeoutMs, deadline);
+    if (timeoutMs <= 0) {
+        AttemptResult r;
+        r.reason = u"time-out"_s;
+        return r;
+    }
+    QTimer timeOut;
+    timeOut.setSingleShot(true);
+    QTimer moved;
+    moved.setSingleShot(true);
+    QString movedTarget;
+    HeaderList movedHeaders;
+
+    QNetworkReply* raw = manager->get(request);
+    const auto headersOf = [raw] { return raw->rawHeaderPairs(); };
+    const auto statusText = [raw] {
+        const QVariant code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QString reason =
+            QString::fromLatin1(raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        return code.isValid() ? QString::number(code.toInt()) + u' ' + reason : reason;
+    };
+    const auto handToMoved = [&](const QString& target) {
+        movedTarget = target;
+        movedHeaders = headersOf();
+        moved.start(timeouts.movedDelayMs);
+    };
+
+    QObject::connect(raw, &QNetworkReply::requestSent, &loop, [&sent] { sent = true; });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (!raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
+        sent = true;
+        if (IsRedirectStatus(statusText()))
+            if (const auto location = LocationHeader(headersOf()))
+                handToMoved(*location);
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &loop, [&] {
+        // Thirty seconds without progress, not for the whole transfer.
+        timeOut.start(AttemptTimeoutMs(timeouts.inactivityTimeoutMs, deadline));
+    });
+    QObject::connect(raw, &QNetworkReply::finished, &loop, [&] {
+        if (!HasHttpAnswer(raw)) {
+            error(ReasonOf(raw->error(), raw->errorString()));
+            return;
+        }
+        const HeaderList headers = headersOf();
+        if (IsRedirectStatus(statusText())) {
+            if (const auto location = LocationHeader(headers)) {
+                handToMoved(*location);
+                return;
+            }
+        }
+        const QByteArray bytes = raw->readAll();
+        if (IsCut(raw, bytes.size())) {
+            AttemptResult r;
+            r.sent = true;
+            r.headers = headers;
+            r.reason = u"answer cut short"_s;
+            finish(r);
+            return;
+        }
+        finish(FromAnswer(statusText(), headers, bytes, raw->rawHeader("Content-Type")));
+    });
+    QObject::connect(&timeOut, &QTimer::timeout, &loop, [&] {
+        raw->disconnect(&loop);
+        raw->abort();
+        error(u"time-out"_s);
+    });
+    QObject::connect(&moved, &QTimer::timeout, &loop, [&] {
+        AttemptResult r;
+        r.kind = AttemptKind::Moved;
+        r.text = movedTarget;
+        r.headers = movedHeaders;
+        r.sent = true;
+        finish(r);
+    });
+    timeOut.start(timeoutMs);
+    if (!result)
+        WaitWithEvents(loop);
+    timeOut.stop();
+    moved.stop();
+    raw->disconnect(&loop);
+    raw->abort();
+    raw->deleteLater();
+    if (!result)
+        error(StopRequested() ? u"stopped"_s : u"the program is closing"_s);
+    return *result;
+}
+
+// One GET written to its own connection, never sent again by anything below: Qt's HTTP client sends a
+// request once more by itself when the server drops the line before answering, which a bid confirmation
+// must not risk. Plain HTTP/1.1 with the same headers as the managed road; the answer is read by its
+// Content-Length, its chunks, or up to the end of the connection.
+class OneShotGet
+{
+public:
+    OneShotGet(const QUrl& url, const QString& cookie, const std::optional<QNetworkProxy>& proxy)
+        : m_url(url), m_proxy(proxy)
+    {
+        const QByteArray target =
+            proxy ? url.toEncoded(QUrl::RemoveFragment)
+                  : url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+        m_request = "GET " + (target.isEmpty() ? QByteArray("/") : target) + " HTTP/1.1\r\n";
+        m_request += "Host: " + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+        m_request += "Content-Type: " + T(kFormContentType).toLatin1() + "\r\n";
+        m_request += "User-Agent: " + T(kShortAgent).toLatin1() + "\r\n";
+        if (!cookie.isEmpty())
+            m_request += "Cookie: " + cookie.toLatin1() + "\r\n";
+        m_request += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
+    }
+
+    AttemptResult Run(const TransportTimeouts& timeouts, const QDeadlineTimer& deadline)
+    {
+        AttemptResult result;
+        const int timeoutMs = AttemptTimeoutMs(timeouts.inactivityTimeoutMs, deadline);
+        if (timeoutMs <= 0) {
+            result.reason = u"time-out"_s;
+            return result;
+        }
+        QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        QEventLoop loop;
+        QTimer timeOut;
+        timeOut.setSingleShot(true);
+        bool done = false;
+        const auto end = [&](const QString& reason) {
+            if (done)
+                return;
+            done = true;
+            result.reason = reason;
+            loop.quit();
+        };
+        const auto progress = [&] {
+            timeOut.start(AttemptTimeoutMs(timeouts.inactivityTimeoutMs, deadline));
+        };
+
+        QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
+            progress();
+            socket.write(m_request);
+        });
+        QObject::connect(&socket, &QTcpSocket::bytesWritten, &loop, [&](qint64 n) {
+            m_written += n;
+            progress();
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+            progress();
+            m_buffer += socket.readAll();
+            if (Parse(false))
+                end(QString());
+        });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
+            m_buffer += socket.readAll();
+            if (Parse(true))
+                end(QString());
+            else
+                end(m_headersDone ? u"connection closed before the whole answer arrived"_s
+                                  : u"connection closed"_s);
+        });
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError)
+                return; // the disconnected signal reads what came
+            m_buffer += socket.readAll();
+            if (Parse(true)) {
+                end(QString());
+                return;
+            }
+            end(e == QAbstractSocket::ConnectionRefusedError ? u"connection refused"_s
+                : e == QAbstractSocket::HostNotFoundError    ? u"host not found"_s
+                                                             : socket.errorString());
+        });
+        QObject::connect(&timeOut, &QTimer::timeout, &loop, [&] { end(u"time-out"_s); });
+
+        timeOut.start(timeoutMs);
+        if (m_proxy)
+            socket.connectToHost(m_proxy->hostName(), m_proxy->port());
+        else
+            socket.connectToHost(m_url.host(), quint16(m_url.port(80)));
+        if (!done)
+            WaitWithEvents(loop);
+        if (!done)
+            end(StopRequested() ? u"stopped"_s : u"the program is closing"_s);
+        timeOut.stop();
+        socket.disconnect(&loop);
+        socket.abort();
+
+        // Written whole to the connection: eBay may have it, whatever came back.
+        result.sent = m_written >= m_request.size();
+        if (!result.reason.isEmpty())
+            return result;
+        AttemptResult answer =
+            FromAnswer(QString::number(m_status) + u' ' + QString::fromLatin1(m_reasonPhrase), m_headers,
+                       m_body, HeaderValue(m_headers, "Content-Type"));
+        answer.sent = true;
+        return answer;
+    }
+
+private:
+    // Reads what arrived; true once the whole answer is there (atEnd: the connection has ended).
+    bool Parse(bool atEnd)
+    {
+        if (!m_headersDone) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+            const QByteArray statusLine = lines.value(0).trimmed();
+            const QList<QByteArray> parts = statusLine.split(' ');
+            if (parts.size() < 2 || !parts[0].startsWith("HTTP/"))
+                return false;
+            m_status = parts[1].toInt();
+            m_reasonPhrase = statusLine.mid(parts[0].size() + parts[1].size() + 2);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].trimmed();
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            }
+            m_buffer.remove(0, end + 4);
+            m_headersDone = true;
+            bool ok = false;
+            m_length = HeaderValue(m_headers, "Content-Length").trimmed().toLongLong(&ok);
+            if (!ok)
+                m_length = -1;
+            m_chunked = HeaderValue(m_headers, "Transfer-Encoding").toLower().contains("chunked");
+        }
+        if (m_chunked)
+            return ParseChunks();
+        if (m_length >= 0) {
+            if (m_buffer.size() < m_length)
+                return false;
+            m_body = m_buffer.left(m_length);
+            return true;
+        }
+        if (!atEnd)
+            return false;
+        m_body = m_buffer;
+        return true;
+    }
+
+    bool ParseChunks()
+    {
+        for (;;) {
+            const qsizetype lineEnd = m_buffer.indexOf("\r\n");
+            if (lineEnd < 0)
+                return false;
+            bool ok = false;
+            const qint64 size = m_buffer.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
+            if (!ok)
+                return false;
+            if (size == 0)
+                return true;
+            if (m_buffer.size() < lineEnd + 2 + size + 2)
+                return false;
+            m_body += m_buffer.mid(lineEnd + 2, size);
+            m_buffer.remove(0, lineEnd + 2 + size + 2);
+        }
+    }
+
+    QUrl m_url;
+    std::optional<QNetworkProxy> m_proxy;
+    QByteArray m_request;
+    qint64 m_written = 0;
+    QByteArray m_buffer;
+    bool m_headersDone = false;
+    int m_status = 0;
+    QByteArray m_reasonPhrase;
+    HeaderList m_headers;
+    qint64 m_length = -1;
+    bool m_chunked = false;
+    QByteArray m_body;
+};
 
 // One anonymous read on a thread of its own, so the caller can wait without running its event loop.
 class BlockingFetch : public QThread
@@ -189,10 +599,19 @@ protected:
             timedOut = true;
             reply->abort();
         });
+        // The caller's thread was asked to stop: give up the read.
+        QTimer poll;
+        poll.setInterval(kInterruptPollMs);
+        QObject::connect(&poll, &QTimer::timeout, reply.get(), [this, &reply] {
+            if (isInterruptionRequested())
+                reply->abort();
+        });
         idle.start();
+        poll.start();
         if (!reply->isFinished())
             loop.exec();
         idle.stop();
+        poll.stop();
 
         error = reply->error();
         errorText = reply->errorString();
@@ -231,7 +650,11 @@ FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QS
     fetch.proxy = proxy;
     fetch.timeoutMs = timeoutMs;
     fetch.start();
-    fetch.wait();
+    // A job thread asked to stop (the program is closing) gives its read up.
+    while (!fetch.wait(kInterruptPollMs)) {
+        if (StopRequested())
+            fetch.requestInterruption();
+    }
     return FetchStart::Ran;
 }
 
@@ -239,25 +662,98 @@ HttpTransport* g_installed = nullptr;
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------------------------
+
+NetworkScope::NetworkScope() : m_outer(t_scope)
+{
+    t_scope = this;
+}
+
+NetworkScope::~NetworkScope()
+{
+    t_scope = m_outer;
+}
+
 HttpTransport::HttpTransport(QObject* parent) : QObject(parent)
 {
-    for (Session& s : m_sessions) {
-        s.manager = new QNetworkAccessManager(this);
-        s.manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    for (QNetworkAccessManager*& m : m_managers) {
+        m = new QNetworkAccessManager(this);
+        m->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
-    m_timeOut = new QTimer(this);
-    m_timeOut->setSingleShot(true);
-    connect(m_timeOut, &QTimer::timeout, this, &HttpTransport::OnTimeOut);
-    m_moved = new QTimer(this);
-    m_moved->setSingleShot(true);
-    connect(m_moved, &QTimer::timeout, this, &HttpTransport::OnMoved);
 }
 
 HttpTransport::~HttpTransport()
 {
-    AbortRequest();
     if (g_installed == this)
         g_installed = nullptr;
+}
+
+QNetworkAccessManager* HttpTransport::ManagerFor(bool mature,
+                                                 std::unique_ptr<QNetworkAccessManager>& temporary)
+{
+    const int i = mature ? 1 : 0;
+    if (QThread::currentThread() == thread())
+        return m_managers[i];
+    if (t_scope) {
+        if (!t_scope->m_managers[i])
+            t_scope->m_managers[i] = std::make_unique<QNetworkAccessManager>();
+        return t_scope->m_managers[i].get();
+    }
+    temporary = std::make_unique<QNetworkAccessManager>();
+    return temporary.get();
+}
+
+QString HttpTransport::CookieOf(bool mature) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cookies[mature ? 1 : 0];
+}
+
+void HttpTransport::KeepCookie(bool mature, const HeaderList& headers)
+{
+    QMutexLocker lock(&m_mutex);
+    QString& cookie = m_cookies[mature ? 1 : 0];
+    cookie = CaptureCookie(cookie, headers);
+}
+
+QString HttpTransport::SessionCookie() const
+{
+    return CookieOf(false);
+}
+
+QString HttpTransport::MatureSessionCookie() const
+{
+    return CookieOf(true);
+}
+
+void HttpTransport::ClearCookie(bool mature)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cookies[mature ? 1 : 0].clear();
+}
+
+void HttpTransport::SetProxyConfig(const ProxyConfig& config)
+{
+    QMutexLocker lock(&m_mutex);
+    m_proxy = config;
+}
+
+ProxyConfig HttpTransport::GetProxyConfig() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_proxy;
+}
+
+void HttpTransport::SetTimeouts(const TransportTimeouts& timeouts)
+{
+    QMutexLocker lock(&m_mutex);
+    m_timeouts = timeouts;
+}
+
+TransportTimeouts HttpTransport::Timeouts() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_timeouts;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -273,7 +769,7 @@ QString HttpTransport::GetHTML(const QString& url)
     };
 
     BlockingFetch fetch;
-    switch (RunBlocking(fetch, m_proxy, url, m_timeouts.receiveTimeoutMs)) {
+    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts().receiveTimeoutMs)) {
     case FetchStart::NoSession:
         return fail(T(kInternetOpenFailed));
     case FetchStart::NotOpened:
@@ -300,7 +796,7 @@ HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 
     BinaryAnswer answer;
     BlockingFetch fetch;
     fetch.maxBytes = maxBytes;
-    switch (RunBlocking(fetch, m_proxy, url, m_timeouts.receiveTimeoutMs)) {
+    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts().receiveTimeoutMs)) {
     case FetchStart::NoSession:
         answer.outcome = Outcome::NoSession;
         return answer;
@@ -327,204 +823,125 @@ HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 
 
 QString HttpTransport::OpenURL(const QString& url, bool& mature)
 {
-    const QString context = T(kOpenUrlContext);
-    if (m_busy) {
-        // The result slot and retry count belong to the request already waiting; leave them alone.
-        LogIt(context, ErrorEntryText(0, QStringLiteral("Another web request is already in progress")));
-        return QString();
+    OpenRequest request;
+    request.url = url;
+    request.mature = mature;
+    const OpenResult result = Open(request);
+    switch (result.kind) {
+    case OpenResult::Kind::Page:
+        return result.page;
+    case OpenResult::Kind::Retry:
+        return T(kRetry);
+    case OpenResult::Kind::Failed:
+        break;
     }
-    m_busy = true;
-    Session& session = m_sessions[mature ? 1 : 0];
-    m_active = &session;
-    const auto done = qScopeGuard([this] {
-        m_timeOut->stop();
-        m_moved->stop();
-        m_result.reset();
-        m_active = nullptr;
-        m_busy = false;
-    });
-    auto giveUp = [this] {
-        AbortRequest();
-        QCoreApplication::processEvents();
-        return QString();
+    return QString();
+}
+
+OpenResult HttpTransport::Open(const OpenRequest& call)
+{
+    const QString context = T(kOpenUrlContext);
+    const TransportTimeouts timeouts = Timeouts();
+    OpenResult out;
+    const auto giveUp = [&out](bool sent, const QString& reason) {
+        out.kind = OpenResult::Kind::Failed;
+        out.sent = sent;
+        out.reason = reason;
+        return out;
     };
 
-    QNetworkProxy proxy(QNetworkProxy::NoProxy);
-    if (ChooseProxy(m_proxy, &proxy) == ProxyChoice::Invalid) {
+    std::optional<QNetworkProxy> proxy;
+    QNetworkProxy chosen(QNetworkProxy::NoProxy);
+    switch (ChooseProxy(GetProxyConfig(), &chosen)) {
+    case ProxyChoice::Invalid:
         LogIt(T(kProxyServerContext), ErrorEntryText(13, QStringLiteral("Type mismatch")));
-        proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+        break;
+    case ProxyChoice::Proxy:
+        proxy = chosen;
+        break;
+    case ProxyChoice::None:
+        break;
     }
-    session.manager->setProxy(proxy);
+    std::unique_ptr<QNetworkAccessManager> temporary;
+    QNetworkAccessManager* manager = nullptr;
+    if (call.resendAfterSending) {
+        manager = ManagerFor(call.mature, temporary);
+        manager->setProxy(proxy.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
+    }
 
-    m_retryCount = 0;
+    int retryCount = 0;
     int attempts = 0;
+    int failures = 0;
     int redirects = 0;
-    QUrl current = ToUrl(url);
-    QString page;
+    QUrl current = ToUrl(call.url);
     for (;;) {
         if (!IsWebAddress(current)) {
             // Never a local file or another scheme, wherever the address came from.
             LogIt(context, ErrorEntryText(0, QStringLiteral("Not a web address")));
-            return giveUp();
+            return giveUp(false, u"not a web address"_s);
         }
-        m_result.reset();
-        m_moved->stop();
-        StartRequest(session, current);
-        if (!m_result) {
-            QEventLoop loop;
-            m_wait = &loop;
-            loop.exec();
-            m_wait = nullptr;
-        }
-        m_timeOut->stop();
-        if (!m_result) // the application is closing
-            return giveUp();
+        const QString cookie = CookieOf(call.mature);
+        AttemptResult result = call.resendAfterSending
+                                   ? ManagerAttempt(manager, current, cookie, timeouts, call.deadline)
+                                   : OneShotGet(current, cookie, proxy).Run(timeouts, call.deadline);
+        if (!result.headers.isEmpty())
+            KeepCookie(call.mature, result.headers);
         ++attempts;
-        const Result result = *m_result;
-        if (result.kind == ResultKind::Error) {
+        switch (result.kind) {
+        case AttemptKind::Error: {
+            ++failures;
+            const QString lead =
+                T(kAttemptFailed) + QString::number(attempts) + T(kFailedBecause) + result.reason;
+            if (result.reason == u"stopped" || result.reason == u"the program is closing")
+                return giveUp(result.sent, result.reason);
+            if (!call.resendAfterSending && result.sent) {
+                LogIt(context, lead + T(kNotSentAgain));
+                return giveUp(true, result.reason);
+            }
             if (attempts >= kMaxAttempts) {
                 LogIt(context, T(kBufferError));
-                return giveUp();
+                return giveUp(result.sent, result.reason);
             }
+            const int pauseMs = std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(failures - 1, 5));
+            if (!call.deadline.isForever() && call.deadline.remainingTime() < pauseMs) {
+                LogIt(context, lead + u"); no time left to try again"_s);
+                return giveUp(result.sent, result.reason);
+            }
+            LogIt(context, lead + T(kTryingAgainIn) + QString::number(pauseMs) + u" ms"_s);
+            if (!PauseMs(pauseMs))
+                return giveUp(result.sent, u"stopped"_s);
             continue;
         }
-        if (result.kind == ResultKind::Moved) {
+        case AttemptKind::Moved:
             if (++redirects > kMaxRedirects) {
                 LogIt(context, ErrorEntryText(0, QStringLiteral("Too many redirects")));
-                return giveUp();
+                return giveUp(true, u"too many redirects"_s);
             }
             current = current.resolved(ToUrl(result.text));
             continue;
-        }
-        if (result.kind == ResultKind::Retry) {
-            if (++m_retryCount > kMaxRetryCount)
-                return T(kRetry);
-            AbortRequest();
+        case AttemptKind::Retry:
+            // Counted where it arrived and again here.
+            retryCount += 1;
+            if (++retryCount > kMaxRetryCount) {
+                out.kind = OpenResult::Kind::Retry;
+                out.page = T(kRetry);
+                return out;
+            }
+            LogIt(context, T(kAttemptFailed) + QString::number(attempts) + T(kFailedBecause) +
+                               T(kNotFoundPage) + T(kTryingAgainNow));
             continue;
-        }
-        page = result.text;
-        break;
-    }
-    return NormalizePageText(page);
-}
-
-void HttpTransport::ClearCookie(bool mature)
-{
-    m_sessions[mature ? 1 : 0].cookie.clear();
-}
-
-void HttpTransport::StartRequest(Session& session, const QUrl& url)
-{
-    AbortRequest();
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", QString::fromUtf16(kFormContentType).toLatin1());
-    request.setRawHeader("User-Agent", QString::fromUtf16(kShortAgent).toLatin1());
-    if (!session.cookie.isEmpty())
-        request.setRawHeader("Cookie", session.cookie.toLatin1());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    FreshRequestAttributes(request);
-
-    m_timeOut->start(m_timeouts.inactivityTimeoutMs);
-    QNetworkReply* reply = session.manager->get(request);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { OnHeaders(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply] { OnProgress(reply); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { OnDone(reply); });
-}
-
-void HttpTransport::AbortRequest()
-{
-    if (!m_reply)
-        return;
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
-    reply->deleteLater();
-}
-
-void HttpTransport::SetResult(ResultKind kind, const QString& text)
-{
-    m_result = Result{kind, text};
-    if (m_wait)
-        m_wait->quit();
-}
-
-void HttpTransport::HandToMoved(const QString& target)
-{
-    // Taken up only after the reply has finished its own signal handling.
-    m_movedTag = T(kMoved) + target;
-    m_moved->start(m_timeouts.movedDelayMs);
-}
-
-void HttpTransport::OnHeaders(QNetworkReply* reply)
-{
-    if (reply != m_reply)
-        return;
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return;
-    if (!IsRedirectStatus(StatusText(reply)))
-        return;
-    if (const auto location = LocationHeader(reply))
-        HandToMoved(*location);
-}
-
-void HttpTransport::OnProgress(QNetworkReply* reply)
-{
-    if (reply != m_reply)
-        return;
-    // Thirty seconds without progress, not for the whole transfer.
-    m_timeOut->start(m_timeouts.inactivityTimeoutMs);
-}
-
-void HttpTransport::OnDone(QNetworkReply* reply)
-{
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    reply->deleteLater();
-    if (!HasHttpAnswer(reply)) {
-        SetResult(ResultKind::Error);
-        return;
-    }
-    if (m_active)
-        m_active->cookie = CaptureCookie(m_active->cookie, reply->rawHeaderPairs());
-    if (IsRedirectStatus(StatusText(reply))) {
-        if (const auto location = LocationHeader(reply)) {
-            HandToMoved(*location);
-            return;
+        case AttemptKind::Page:
+            out.kind = OpenResult::Kind::Page;
+            out.page = NormalizePageText(result.text);
+            return out;
         }
     }
-    const QByteArray bytes = reply->readAll();
-    if (IsCut(reply, bytes.size())) {
-        SetResult(ResultKind::Error);
-        return;
-    }
-    const QString body = DecodeBody(bytes, reply->rawHeader("Content-Type"));
-    if (body.contains(T(k404Marker))) {
-        ++m_retryCount;
-        SetResult(ResultKind::Retry);
-        return;
-    }
-    SetResult(ResultKind::Page, body);
-}
-
-void HttpTransport::OnTimeOut()
-{
-    AbortRequest();
-    SetResult(ResultKind::Error);
-}
-
-void HttpTransport::OnMoved()
-{
-    SetResult(ResultKind::Moved, m_movedTag.mid(QStringView(kMoved).size()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Helpers.
 
-QString HttpTransport::CaptureCookie(const QString& current,
-                                     const QList<QPair<QByteArray, QByteArray>>& headers)
+QString HttpTransport::CaptureCookie(const QString& current, const HeaderList& headers)
 {
     QString cookie = current;
     for (const auto& [name, joined] : headers) {
@@ -590,4 +1007,14 @@ QString GetHTML(const QString& url)
 QString OpenURL(const QString& url, bool& mature)
 {
     return Transport().OpenURL(url, mature);
+}
+
+OpenResult OpenURL(const OpenRequest& request)
+{
+    return Transport().Open(request);
+}
+
+void ApplyProxySettings(const Settings& settings)
+{
+    Transport().SetProxyConfig({settings.UseProxyServer, settings.ProxyAddress, settings.ProxyPort});
 }

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
+#include <QMutex>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
-class QEventLoop;
 class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
 
 // The proxy the user configured. It is used only when `use` is set and both texts are non-empty.
 struct ProxyConfig
@@ -48,7 +48,42 @@ inline constexpr char16_t kError[] = u"ERROR";
 inline constexpr char16_t kRetry[] = u"retry";
 inline constexpr char16_t kMoved[] = u"moved:";
 inline constexpr char16_t k404Marker[] = u">HTTP Error 404<";
+inline constexpr char16_t kAttemptFailed[] = u"  Attempt #";
+inline constexpr char16_t kFailedBecause[] = u" failed (";
+inline constexpr char16_t kTryingAgainIn[] = u"); trying again in ";
+inline constexpr char16_t kNotFoundPage[] = u"eBay's 404 page";
+inline constexpr char16_t kTryingAgainNow[] = u"); trying again at once";
+inline constexpr char16_t kNotSentAgain[] = u"); the request had been sent, so it is not sent again";
 } // namespace TransportText
+
+// One call of the signed-in road.
+struct OpenRequest
+{
+    QString url;
+    bool mature = false;
+    // False for a request that must reach eBay at most once (a bid confirmation): once it was written to the
+    // connection it is never sent again, whatever becomes of the answer. It is sent again only when it is
+    // known not to have left: the connection was refused or broke before the whole request was written.
+    bool resendAfterSending = true;
+    // The latest moment the call may wait or try again; Forever: its attempts and time-outs alone bound it.
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+};
+
+// What one call of the signed-in road came to.
+struct OpenResult
+{
+    enum class Kind {
+        Page,   // eBay answered with a page (any HTTP status that carries a body)
+        Retry,  // eBay's 404 page came twice in a row
+        Failed, // no usable answer
+    };
+    Kind kind = Kind::Failed;
+    QString page; // the page passed through NormalizePageText (Page only)
+    // Failed: whether the last request was written to the connection, so eBay may have acted on it, and what
+    // went wrong ("connection refused", "time-out", ...).
+    bool sent = false;
+    QString reason;
+};
 
 // The two roads to the web.
 //
@@ -56,10 +91,13 @@ inline constexpr char16_t k404Marker[] = u">HTTP Error 404<";
 // waits without running its event loop, so no timer tick or user event runs meanwhile.
 //
 // OpenURL is the signed-in road with two sessions (ordinary and mature-audiences), each keeping eBay's
-// "s=" cookie as the whole Set-Cookie text and sending it back. It waits in a local event loop, so window
-// events run during the wait; only one such request can be in progress at a time.
+// "s=" cookie as the whole Set-Cookie text and sending it back. It waits in a local event loop, so the
+// calling thread's events run during the wait.
 //
-// Lives on, and is used from, the thread that created it (the user-interface thread).
+// Both are re-entrant and may be called from any thread: every call has its own request, time-outs and
+// result. The two cookies are shared by every thread (one per session, guarded); each thread sends its
+// requests through network managers of its own (the transport's own thread through the transport's, a
+// thread with a NetworkScope through the scope's, any other through ones made for the call).
 class HttpTransport : public QObject
 {
     Q_OBJECT
@@ -91,19 +129,18 @@ public:
     // The page after redirects and retries, passed through NormalizePageText; "retry" when a 404 page came
     // twice in a row; empty when the request could not be completed.
     QString OpenURL(const QString& url, bool& mature);
+    // The same call with its options and a result that tells a failure before sending from one after.
+    OpenResult Open(const OpenRequest& request);
 
-    QString SessionCookie() const { return m_sessions[0].cookie; }
-    QString MatureSessionCookie() const { return m_sessions[1].cookie; }
+    QString SessionCookie() const;
+    QString MatureSessionCookie() const;
     // Sign-out empties the session's cookie.
     void ClearCookie(bool mature);
 
-    void SetProxyConfig(const ProxyConfig& config) { m_proxy = config; }
-    ProxyConfig GetProxyConfig() const { return m_proxy; }
-    void SetTimeouts(const TransportTimeouts& timeouts) { m_timeouts = timeouts; }
-    TransportTimeouts Timeouts() const { return m_timeouts; }
-
-    // True while an OpenURL request waits; timer-driven callers must not start another one then.
-    bool RequestInProgress() const { return m_busy; }
+    void SetProxyConfig(const ProxyConfig& config);
+    ProxyConfig GetProxyConfig() const;
+    void SetTimeouts(const TransportTimeouts& timeouts);
+    TransportTimeouts Timeouts() const;
 
     // The proxy both roads would use for the current configuration, or nullopt for none.
     static std::optional<QNetworkProxy> ConfiguredProxy(const ProxyConfig& config);
@@ -113,41 +150,32 @@ public:
     static QString CaptureCookie(const QString& current, const QList<QPair<QByteArray, QByteArray>>& headers);
 
 private:
-    struct Session
-    {
-        QNetworkAccessManager* manager = nullptr;
-        QString cookie;
-    };
-    // What ended one attempt. Kept apart from the page text, so no page can pass for a signal.
-    enum class ResultKind { Page, Error, Retry, Moved };
-    struct Result
-    {
-        ResultKind kind = ResultKind::Page;
-        QString text;
-    };
+    friend class NetworkScope;
+    QNetworkAccessManager* ManagerFor(bool mature, std::unique_ptr<QNetworkAccessManager>& temporary);
+    void KeepCookie(bool mature, const QList<QPair<QByteArray, QByteArray>>& headers);
+    QString CookieOf(bool mature) const;
 
-    void StartRequest(Session& session, const QUrl& url);
-    void AbortRequest();
-    void SetResult(ResultKind kind, const QString& text = QString());
-    void HandToMoved(const QString& target);
-    void OnHeaders(QNetworkReply* reply);
-    void OnProgress(QNetworkReply* reply);
-    void OnDone(QNetworkReply* reply);
-    void OnTimeOut();
-    void OnMoved();
-
-    Session m_sessions[2];
-    Session* m_active = nullptr;
-    QNetworkReply* m_reply = nullptr;
-    QTimer* m_timeOut = nullptr;
-    QTimer* m_moved = nullptr;
-    QString m_movedTag;
-    QEventLoop* m_wait = nullptr;
-    std::optional<Result> m_result; // the shared result slot; nullopt while pending (an empty page is a page)
-    int m_retryCount = 0;
-    bool m_busy = false;
+    QNetworkAccessManager* m_managers[2] = {nullptr, nullptr};
+    mutable QMutex m_mutex; // the cookies, the proxy and the time-outs
+    QString m_cookies[2];
     ProxyConfig m_proxy;
     TransportTimeouts m_timeouts;
+};
+
+// Network managers of the calling thread for as long as the scope lives: a thread that makes several
+// signed-in requests (a bid, a preparation) keeps its connections between them.
+class NetworkScope
+{
+public:
+    NetworkScope();
+    ~NetworkScope();
+    NetworkScope(const NetworkScope&) = delete;
+    NetworkScope& operator=(const NetworkScope&) = delete;
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_managers[2];
+    NetworkScope* m_outer = nullptr;
+    friend class HttpTransport;
 };
 
 // The program-wide transport, created on first use on the calling (user-interface) thread and owned by the
@@ -157,3 +185,8 @@ void SetTransport(HttpTransport* transport);
 
 QString GetHTML(const QString& url);
 QString OpenURL(const QString& url, bool& mature);
+OpenResult OpenURL(const OpenRequest& request);
+
+struct Settings;
+// The proxy of the options (UseProxyServer, ProxyAddress, ProxyPort) for the program-wide transport.
+void ApplyProxySettings(const Settings& settings);

@@ -6,21 +6,21 @@
 #include "PageSearch.h"
 #include "Sites.h"
 #include "core/Auction.h"
+#include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/Money.h"
 #include "core/MorvaskError.h"
+#include "core/PageDump.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
 #include "timekeeping/DateText.h"
 #include "timekeeping/TimeZone.h"
 
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <array>
@@ -205,20 +205,6 @@ std::optional<QString> BidCountBefore(const QString& head, qsizetype p, qsizetyp
     return Numeric(head.mid(g + skip, p - g - skip));
 }
 
-// A file name part made of the item number: only letters, digits, "-" and "_", so a number taken from a
-// file or typed by the user cannot lead the dump out of the program folder.
-QString SafeFileNamePart(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const bool plain = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           c == u'-' || c == u'_';
-        out += plain ? c : QChar(u'_');
-    }
-    return out;
-}
-
 void WriteRefreshProblem(const QString& number, const QString& page)
 {
     const QString id = CurrentSettings().EbayID.trimmed().toLower();
@@ -227,11 +213,7 @@ void WriteRefreshProblem(const QString& number, const QString& page)
         diagnostic = diagnostic || id == QStringView(d);
     if (!diagnostic)
         return;
-    const QString name = Str(kDumpPrefix) + SafeFileNamePart(number) + u'_' +
-                         Formats::FormatDate(LocalNow(), Str(kDumpStampFormat)) + Str(kDumpSuffix);
-    QFile f(ProgramFile(name));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(TextFile::ToWindows1252(page + QStringLiteral("\r\n")));
+    PageDump::Write(PageDump::PathFor(Str(kDumpPrefix), number, Str(kDumpStampFormat)), page);
 }
 
 // What the end of a refresh needs, kept even when an error cut the refresh short.
@@ -623,7 +605,7 @@ void Refresh(Auction& a, Reading& r)
         const auto oldEnd = DateTime::FromText(stored);
         if (oldEnd && oldEnd->ToText() != endTime->ToText()) {
             LogIt(context, Str(kEndTimeChanged) + a.EndTime() + QStringLiteral(" to ") + endTime->ToText() + u'!');
-            if (a.MyBidStatus().trimmed() == u"PENDING")
+            if (BidStatus::IsPending(a))
                 AlertEndTimeMoved(a, *oldEnd, *endTime);
         }
         a.SetEndTime(endTime->ToText());
@@ -708,8 +690,7 @@ bool GetEbayAuctionData(Auction& auction)
 bool UpdateAuctionData(Auction& auction)
 {
     try {
-        const QString remaining = auction.TimeRemaining().trimmed();
-        if (remaining == u"Auction Ended" || remaining == u"Item Ended") {
+        if (ListingRules::HasEnded(auction)) {
             // An ended fixed-price listing still owed its final refresh is handed on; it is not fetched either.
             if (auction.EBayNonAuctionItem() && !auction.EBayNonAuctionFinalRefreshDone())
                 return GetEbayAuctionData(auction);

@@ -89,5 +89,4 @@ inline constexpr char16_t kChangeEarlierEnd[] = u" to an earlier date to avoid s
 inline constexpr char16_t kInvalidDescription[] = u"** ERROR: AUCTION INVALID OR CANCELLED **";
 inline constexpr char16_t kDumpPrefix[] = u"RefreshProblem";
 inline constexpr char16_t kDumpStampFormat[] = u"YYYYMMDDHHMMNN";
-inline constexpr char16_t kDumpSuffix[] = u".htm";
 } // namespace RefreshText

@@ -7,14 +7,18 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/PageDump.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
-#include "core/TextFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
+#include <QRecursiveMutex>
 #include <QSaveFile>
+#include <QThread>
 
 using namespace SignInText;
 using namespace Qt::StringLiterals;
@@ -29,20 +33,20 @@ QString Str(const char16_t* s)
 constexpr int kMaxSignInAttempts = 5;
 constexpr int kMaxAdultAttempts = 5;
 
+QMutex g_stateMutex;
+QRecursiveMutex g_sessionTurns[2];
+
+bool OnApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 // A new entry goes in front of what the file holds; the old lines are joined without their breaks.
 void PrependEntry(const QString& fileName, const QString& userId, const char16_t* tail, const QString& answer)
 {
-    const QString path = ProgramFile(fileName);
-    QStringList old;
-    if (QFile::exists(path))
-        TextFile::ReadLines(path, &old);
-    const QString entry =
-        u"<h3>"_s + GeneralDateText(LocalNow()) + u" - "_s + userId + Str(tail) + answer + u"<br><br>"_s;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(TextFile::ToWindows1252(entry + old.join(QString()) + u"\r\n"_s));
-    f.commit();
+    PageDump::Prepend(ProgramFile(fileName), u"<h3>"_s + GeneralDateText(LocalNow()) + u" - "_s + userId +
+                                                 Str(tail) + answer + u"<br><br>"_s);
 }
 
 void LogSignIn(const char16_t* message)
@@ -52,7 +56,6 @@ void LogSignIn(const char16_t* message)
 
 bool SignInAttempts(const QString& userId, const QString& password, bool mature, QString& answer)
 {
-    SignInState& state = CurrentSignIn();
     for (int attempt = 1;; ++attempt) {
         if (userId.isEmpty() || password.isEmpty()) {
             ClearSignedInState();
@@ -66,6 +69,8 @@ bool SignInAttempts(const QString& userId, const QString& password, bool mature,
 
         const bool welcomed = answer.contains(QStringView(kWelcome));
         if (welcomed) {
+            QMutexLocker lock(&g_stateMutex);
+            SignInState& state = CurrentSignIn();
             state.SignedInUserID = userId;
             state.SignedInPassword = password;
             state.SignedInTime = LocalNow();
@@ -96,11 +101,12 @@ public:
     bool AdultLogin(QString& userId, QString& password) override { return ::AdultLogin(userId, password); }
     bool HasMatureCredentials() const override
     {
-        const SignInState& s = CurrentSignIn();
+        const SignInState s = SignInSnapshot();
         return !s.MatureUserID.isEmpty() && !s.MaturePassword.isEmpty();
     }
     void ClearMatureCredentials() override
     {
+        QMutexLocker lock(&g_stateMutex);
         CurrentSignIn().MatureUserID.clear();
         CurrentSignIn().MaturePassword.clear();
     }
@@ -119,8 +125,38 @@ SignInState& CurrentSignIn()
     return state;
 }
 
+SignInState SignInSnapshot()
+{
+    QMutexLocker lock(&g_stateMutex);
+    return CurrentSignIn();
+}
+
+SessionSignInTurn::SessionSignInTurn(bool mature) : m_session(mature ? 1 : 0)
+{
+    QRecursiveMutex& turn = g_sessionTurns[m_session];
+    if (OnApplicationThread()) {
+        // The window stays alive while another thread's sign-in finishes.
+        while (!turn.tryLock(20))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_held = true;
+        return;
+    }
+    while (!turn.tryLock(50)) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return; // the thread is ending; its requests give up at once
+    }
+    m_held = true;
+}
+
+SessionSignInTurn::~SessionSignInTurn()
+{
+    if (m_held)
+        g_sessionTurns[m_session].unlock();
+}
+
 void ClearSignedInState()
 {
+    QMutexLocker lock(&g_stateMutex);
     SignInState& s = CurrentSignIn();
     s.SignedInUserID.clear();
     s.SignedInPassword.clear();
@@ -130,6 +166,7 @@ void ClearSignedInState()
 void ResetSignInState()
 {
     ClearSignedInState();
+    QMutexLocker lock(&g_stateMutex);
     CurrentSignIn().MatureUserID.clear();
     CurrentSignIn().MaturePassword.clear();
 }
@@ -142,6 +179,7 @@ bool eBaySignIn(const QString& userId, const QString& password, bool mature)
             ClearSignedInState();
             return false;
         }
+        const SessionSignInTurn turn(mature);
         eBaySignOut(mature);
         QString answer;
         const bool ok = SignInAttempts(userId, password, mature, answer);
@@ -160,6 +198,7 @@ bool eBaySignIn(const QString& userId, const QString& password, bool mature)
 void eBaySignOut(bool mature)
 {
     try {
+        const SessionSignInTurn turn(mature);
         bool session = mature;
         OpenURL(SignOutUrl(), session);
         Transport().ClearCookie(mature);
@@ -188,8 +227,9 @@ bool AdultLogin(QString& userId, QString& password)
             LogIt(context, Str(kNoAdultCredentials));
             return false;
         }
-        SignInState& state = CurrentSignIn();
-        if (userId == state.MatureUserID && password == state.MaturePassword) {
+        const SessionSignInTurn turn(true);
+        const SignInState known = SignInSnapshot();
+        if (userId == known.MatureUserID && password == known.MaturePassword) {
             LogIt(context, Str(kUserIdLead) + userId + Str(kAlreadyLoggedIn));
             return true;
         }
@@ -201,6 +241,8 @@ bool AdultLogin(QString& userId, QString& password)
             OpenURL(AdultSignInUrl(userId, password), mature);
             mature = true;
             answer = OpenURL(AdultLoginUrl(userId, password), mature);
+            QMutexLocker lock(&g_stateMutex);
+            SignInState& state = CurrentSignIn();
             if (answer.contains(QStringView(kAuthorized))) {
                 state.MatureUserID = userId;
                 state.MaturePassword = password;
@@ -208,6 +250,7 @@ bool AdultLogin(QString& userId, QString& password)
             }
             state.MatureUserID.clear();
             state.MaturePassword.clear();
+            lock.unlock();
             if (!answer.contains(QStringView(kAskedAgain)))
                 return false;
         }

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Signing in to eBay on the two sessions of the transport, the adult-area login, and the record of who is
-// signed in. Everything runs on the user-interface thread; callers must not start a second sign-in while one
-// is in progress.
+// signed in. Any thread may sign in (the snipe engine's bids run on threads of their own); sign-ins of one
+// session take turns, as its one cookie allows, and the record is guarded.
 
 // The program-wide sign-in record (not saved). User IDs and passwords are held as they were passed to the
 // sign-in, which is form-encoded.
@@ -19,12 +19,31 @@ struct SignInState
     QString MaturePassword;
 };
 
+// The record itself, for code that runs alone (start-up, tests); the program reads it with SignInSnapshot.
 SignInState& CurrentSignIn();
+// A copy of the record, taken under its guard.
+SignInState SignInSnapshot();
 // "No sign-in": both texts empty and the time 1800-01-01.
 void ClearSignedInState();
 // Forgets the signed-in and the adult-area state (tests; a new run).
 void ResetSignInState();
 DateTime NoSignInTime();
+
+// Holds the session's sign-in turn for its lifetime: a sign-in and the requests it depends on are not mixed
+// with another thread's sign-in on the same session. On the application's thread the window's events run
+// while it waits for its turn. A thread may take the turn again while it holds it.
+class SessionSignInTurn
+{
+public:
+    explicit SessionSignInTurn(bool mature);
+    ~SessionSignInTurn();
+    SessionSignInTurn(const SessionSignInTurn&) = delete;
+    SessionSignInTurn& operator=(const SessionSignInTurn&) = delete;
+
+private:
+    int m_session;
+    bool m_held = false;
+};
 
 // Signs in on the ordinary (mature false) or the mature-audiences session. The user ID and password come
 // form-encoded (UrlEncode). True when eBay welcomed the user. Never throws.

@@ -10,12 +10,12 @@
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "core/UiHooks.h"
+#include "support/SimWiring.h"
+#include "support/TestSupport.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
-#include "support/SimWiring.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +76,7 @@ QStringList DumpFiles()
 } // namespace
 
 Q_DECLARE_METATYPE(DateTime)
+Q_DECLARE_METATYPE(SimFaultKind)
 
 class TestBidPlacement : public QObject
 {
@@ -92,6 +93,8 @@ private slots:
     void bidRequestAnswers();
     void confirmationAnswers_data();
     void confirmationAnswers();
+    void lostAnswerIsSettledFromEbaysRecords_data();
+    void lostAnswerIsSettledFromEbaysRecords();
     void unrecognisedAnswerFoundInBidHistory();
     void proxyBidding_data();
     void proxyBidding();
@@ -445,13 +448,14 @@ void TestBidPlacement::confirmationAnswers_data()
         << QStringList{u"blocked"_s} << 11 << u"BIDDER BLOCKED"_s << 1 << 1
         << QStringList{finished(u"UNABLE TO PLACE BID BECAUSE SELLER HAS BLOCKED THIS BIDDER FROM BIDDING ON "
                                 u"THEIR AUCTIONS.")};
-    QTest::newRow("empty, then high bidder")
-        << QStringList{u"empty"_s} << 1 << u"PLACED"_s << 2 << 1
+    // An empty answer is never followed by a second confirmation: the bid history tells what became of it.
+    QTest::newRow("empty, no bid on the history")
+        << QStringList{u"empty"_s} << 9 << u"CONNECTION DOWN"_s << 1 << 1
         << QStringList{
-               u"  Attempt #1: Received empty response from eBay to confirmation attempt. Attempting bid again..."_s,
-               u"  Proceeding to send bid request"_s, high};
-    QTest::newRow("empty six times") << QStringList(6, u"empty"_s) << 9 << u"CONNECTION DOWN"_s << 6 << 1
-                                     << QStringList{finished(u"UNABLE TO PLACE BID BECAUSE CONNECTION DOWN")};
+               u"  eBay's answer to the confirmation was lost (empty answer). Looking for the bid on the "
+               u"Bid History page..."_s,
+               u"  No bid of this user on the Bid History page: the bid was not placed"_s,
+               finished(u"UNABLE TO PLACE BID BECAUSE CONNECTION DOWN")};
     QTest::newRow("sign-in page, then high bidder")
         << QStringList{u"signInPage"_s} << 1 << u"PLACED"_s << 2 << 2
         << QStringList{u"  Login Failed. Problem #1: Attempting bid again..."_s, high};
@@ -499,6 +503,57 @@ void TestBidPlacement::confirmationAnswers()
     QCOMPARE(a.ReserveStatus(), code == 3 ? u"RESERVE NOT MET"_s : QString());
     QCOMPARE(DumpFiles().size(), code == 10 ? 1 : 0);
     VERIFY_LOG(logLines);
+}
+
+void TestBidPlacement::lostAnswerIsSettledFromEbaysRecords_data()
+{
+    QTest::addColumn<SimFaultKind>("fault");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("maximum"); // the other bidder's hidden maximum
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("status");
+
+    // eBay took the bid every time; only its answer went astray.
+    QTest::newRow("stalled, then closed")
+        << SimFaultKind::Stall << 300 << u"connection closed before the whole answer arrived"_s << u"20.00"_s
+        << 1 << u"PLACED"_s;
+    QTest::newRow("stalled for good")
+        << SimFaultKind::Stall << 0 << u"time-out"_s << u"20.00"_s << 1 << u"PLACED"_s;
+    QTest::newRow("closed at once") << SimFaultKind::CloseAfterActing << 0 << u"connection closed"_s
+                                    << u"20.00"_s << 1 << u"PLACED"_s;
+    QTest::newRow("empty answer") << SimFaultKind::EmptyAfterActing << 0 << u"empty answer"_s << u"20.00"_s
+                                  << 1 << u"PLACED"_s;
+    QTest::newRow("answer after the time-out")
+        << SimFaultKind::Delay << 4500 << u"time-out"_s << u"20.00"_s << 1 << u"PLACED"_s;
+    QTest::newRow("empty answer, out-bid at once")
+        << SimFaultKind::EmptyAfterActing << 0 << u"empty answer"_s << u"45.00"_s << 2 << u"OUTBID"_s;
+}
+
+void TestBidPlacement::lostAnswerIsSettledFromEbaysRecords()
+{
+    QFETCH(SimFaultKind, fault);
+    QFETCH(int, delayMs);
+    QFETCH(QString, reason);
+    QFETCH(QString, maximum);
+    QFETCH(int, code);
+    QFETCH(QString, status);
+
+    SetListing([&](SimListing& l) { l.highBidderMax = *Money::Parse(maximum, u"."_s); });
+    m_sim.AddFault(u"&mode=1"_s, fault, 1, delayMs);
+    Auction a = Bid();
+    QCOMPARE(PlaceEbayBid(a), code);
+    // One confirmation, however its answer was lost; the history and the item page were read after it.
+    QCOMPARE(Count(u"confirm"_s), 1);
+    const QStringList kinds = Kinds();
+    QCOMPARE(kinds.mid(kinds.indexOf(u"confirm"_s) + 1),
+             (QStringList{u"history"_s, u"ViewItem&item="_s + kItem}));
+    QCOMPARE(a.MyBidStatus(), status);
+    QCOMPARE(a.HighBidder(), code == 1 ? kUser : u"other_one"_s);
+    VERIFY_LOG((QStringList{u"  eBay's answer to the confirmation was lost ("_s + reason +
+                                u"). Looking for the bid on the Bid History page..."_s,
+                            u"  Bid found on the Bid History page. Reading the item page..."_s}));
+    QCOMPARE(m_sim.Listing(kItem)->history.last().user, kUser);
 }
 
 void TestBidPlacement::unrecognisedAnswerFoundInBidHistory()

@@ -1,6 +1,7 @@
 #include "CliRun.h"
 #include "EbaySim.h"
 #include "core/Auctions.h"
+#include "core/Scrambler.h"
 
 #include <QFile>
 #include <QProcess>
@@ -100,6 +101,10 @@ void TestCliBid::placesTheBidAndSavesTheFile()
     QCOMPARE(a->HighBidder(), kUser);
     QCOMPARE(a->MyBidAmount(), Money::FromUnits(30));
     QCOMPARE(a->MyBidQuantity(), qint16(1));
+    // The password went out with the bid and is not kept in the file after it.
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(Scramble(kPassword).toLatin1()));
 
     QFile log(m_dir->filePath(u"MorvaskLog.txt"_s));
     QVERIFY(log.open(QIODevice::ReadOnly));

@@ -4,12 +4,15 @@
 #include "core/ProgramFolder.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -72,6 +75,10 @@ private slots:
     void parseItemFromSavedPage_data();
     void parseItemFromSavedPage();
     void parseItemOfUnreadablePage();
+    void parseItemRefusesOddFiles_data();
+    void parseItemRefusesOddFiles();
+    void partlyReadFileIsReported_data();
+    void partlyReadFileIsReported();
     void exportWithItsChecks();
     void massAdd();
     void badArguments_data();
@@ -286,6 +293,78 @@ void TestCliListOps::parseItemOfUnreadablePage()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.contains(u"RefreshResult: false\n"_s));
     QVERIFY(r.out.contains(u"Number: 1001\n"_s));
+}
+
+void TestCliListOps::parseItemRefusesOddFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("pipe") << u"fifo"_s << u"not a regular file"_s;
+    QTest::newRow("folder") << u"folder"_s << u"not a regular file"_s;
+    QTest::newRow("over the limit") << u"big"_s << u"larger than the limit of 32 MB"_s;
+    QTest::newRow("missing") << u"missing"_s << u"no such file"_s;
+}
+
+void TestCliListOps::parseItemRefusesOddFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString page = m_dir->filePath(u"page"_s);
+    if (kind == u"fifo") {
+        // Reading a pipe nobody writes to would wait for ever.
+        QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(page));
+    } else if (kind == u"big") {
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(32 * 1024 * 1024 + 1)); // sparse: no time, no disk
+    }
+    const Result r = Cli({u"parse-item"_s, u"--item"_s, u"1001"_s, page});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err, u"morvask-cli: cannot read "_s + page + u": "_s + why + u'\n');
+    QCOMPARE(r.out, QString());
+}
+
+void TestCliListOps::partlyReadFileIsReported_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("refresh") << QStringList{u"refresh"_s} << u"1001\tok\t"_s;
+    QTest::newRow("add") << QStringList{u"add"_s, u"@"_s, u"1003"_s} << u"1003\tadded\tPocket watch\n"_s;
+    QTest::newRow("export") << QStringList{u"export"_s, u"@"_s, u"out.prn"_s} << QString();
+    QTest::newRow("mass-add") << QStringList{u"mass-add"_s, u"@"_s, u"--seller"_s, u"sam_seller"_s}
+                              << u"1003\tadded\tPocket watch\n"_s;
+}
+
+void TestCliListOps::partlyReadFileIsReported()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    const QString path = WriteList({Stored(u"1001"_s, u"old"_s)});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("a line that is no record\r\n");
+    file.close();
+    const QByteArray found = ReadAll(path);
+
+    if (args.size() == 1)
+        args << path;
+    else
+        args[1] = path;
+    if (args[0] != u"export")
+        args += Fixed();
+    else
+        args[2] = m_dir->filePath(args[2]);
+    const Result r = Cli(args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
+    QVERIFY2(r.err.contains(u"morvask-cli: 1 record of "_s + path +
+                            u" could not be read and was left out (see the log). The file as it was found is "
+                            u"kept as "_s +
+                            path + u".unreadable.\n"_s),
+             qPrintable(r.err));
+    QCOMPARE(ReadAll(path + u".unreadable"_s), found);
 }
 
 void TestCliListOps::exportWithItsChecks()

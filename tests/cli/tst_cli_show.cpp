@@ -132,9 +132,24 @@ void TestCliShow::skippedRecordsAreReported()
     const QString path = CopyFixture(QStringLiteral("bad.dat"));
     const Run r = Show({path});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.out.count(u'\n'), 2 + 3);
-    QVERIFY(r.err.contains(QStringLiteral("6 unreadable")));
+    QCOMPARE(r.out.count(u'\n'), 2 + 2);
+    QCOMPARE(r.err,
+             QStringLiteral("morvask-cli: 7 records of ") + path +
+                 QStringLiteral(" could not be read and were left out (see the log). The file as it was "
+                                "found is kept as ") +
+                 path + QStringLiteral(".unreadable.\n"));
     QCOMPARE(ReadAll(path + QStringLiteral(".unreadable")), ReadAll(path));
+
+    // Lone CR line ends (a file through an old Mac tool) lose nothing and say nothing.
+    const QString cr = m_dir->filePath(QStringLiteral("cr.dat"));
+    QFile file(cr);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ReadAll(QStringLiteral(MORVASK_TEST_DATA "/auctions/full.dat")).replace("\r\n", "\r"));
+    file.close();
+    const Run crRun = Show({cr});
+    QCOMPARE(crRun.exitCode, 0);
+    QCOMPARE(crRun.err, QString());
+    QCOMPARE(crRun.out.count(u'\n'), 2 + 2);
 }
 
 QTEST_GUILESS_MAIN(TestCliShow)

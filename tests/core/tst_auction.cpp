@@ -1,4 +1,5 @@
 #include "core/Auction.h"
+#include "core/AuctionRecord.h"
 #include "core/MorvaskError.h"
 
 #include <QTest>
@@ -14,6 +15,8 @@ private slots:
     void categoryCodes();
     void readingProfitRecomputesFirst();
     void profitCalculatorMayReadCurrentProfit();
+    void passwordLivesWhileBidIsPending_data();
+    void passwordLivesWhileBidIsPending();
 };
 
 void TestAuction::cleanup()
@@ -117,6 +120,48 @@ void TestAuction::profitCalculatorMayReadCurrentProfit()
     QVERIFY_THROWS_EXCEPTION(MorvaskError, a.CurrentProfit());
     Auction::SetProfitCalculator([](Auction& x) { x.SetCurrentProfit(Money::FromUnits(9)); });
     QCOMPARE(a.CurrentProfit(), Money::FromUnits(9));
+}
+
+void TestAuction::passwordLivesWhileBidIsPending_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("still pending") << QStringLiteral("PENDING") << true;
+    QTest::newRow("pending with blanks") << QStringLiteral(" PENDING ") << true;
+    QTest::newRow("placed") << QStringLiteral("PLACED") << false;
+    QTest::newRow("out-bid") << QStringLiteral("OUTBID") << false;
+    QTest::newRow("bad password") << QStringLiteral("BAD PASSWORD") << false;
+    QTest::newRow("connection down") << QStringLiteral("CONNECTION DOWN") << false;
+    QTest::newRow("error") << QStringLiteral("ERROR") << false;
+    QTest::newRow("cancelled") << QString() << false;
+}
+
+void TestAuction::passwordLivesWhileBidIsPending()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, kept);
+    Auction a;
+    a.SetNumber(QStringLiteral("3456789012"));
+    a.SetMyBidStatus(QStringLiteral("PENDING"));
+    a.SetMyBidUserID(QStringLiteral("buyer"));
+    a.SetMyBidPassword(QStringLiteral("sesame"));
+    a.SetMyBidStatus(status);
+    QCOMPARE(a.MyBidPassword(), kept ? QStringLiteral("sesame") : QString());
+    QCOMPARE(a.MyBidUserID(), QStringLiteral("buyer"));
+
+    // What the file keeps follows, also for a record an earlier version or a bid cut short left with one.
+    Auction stored = a;
+    stored.SetMyBidPassword(QStringLiteral("sesame"));
+    const QString record = EncodeAuctionRecord(stored, QStringLiteral("."));
+    QCOMPARE(DecodeAuctionRecord(record, QStringLiteral(".")).MyBidPassword(),
+             kept ? QStringLiteral("sesame") : QString());
+
+    // A bid placed at once was never pending: its status leaves the password to the caller, which needs it
+    // for the bid itself.
+    Auction now;
+    now.SetMyBidPassword(QStringLiteral("sesame"));
+    now.SetMyBidStatus(status);
+    QCOMPARE(now.MyBidPassword(), QStringLiteral("sesame"));
 }
 
 QTEST_GUILESS_MAIN(TestAuction)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,7 +127,7 @@ Auction EveryFieldSet()
     a.SetUnitsSold(999);
     a.SetLastRefreshFailed(true);
     a.SetLastRefreshSeconds(17);
-    a.SetMyBidStatus(QStringLiteral("OUTBID"));
+    a.SetMyBidStatus(QStringLiteral("PENDING"));
     a.SetMyBidAmount(Money::FromRaw(-44444));
     a.SetMyBidQuantity(999);
     a.SetMyBidWhenToPlace(DateTime::FromParts(2004, 3, 1, 23, 59, 50));
@@ -218,7 +219,9 @@ private slots:
     void lineFeedEndsRead();
     void recordLines_data();
     void recordLines();
-    void crLineEndsKeepTheFile();
+    void lineEndsAndDamagedLines_data();
+    void lineEndsAndDamagedLines();
+    void manyBadRecordsMakeABoundedLog();
     void strayCarriageReturnIsABlank();
     void manyRecordsAcrossReadBlocks();
     void olderAndCutRecords();
@@ -493,19 +496,40 @@ void TestAuctionsFile::recordLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QList<bool>>("cut");
+    QTest::addColumn<QList<bool>>("tooLong");
     const QString record(1064, u'x');
     QTest::newRow("nothing") << QByteArray() << QStringList() << QList<bool>();
     QTest::newRow("CR LF, LF and no end") << QByteArray("a\r\nb\nc") << QStringList({u"a"_s, u"b"_s, u"c"_s})
                                           << QList<bool>({false, false, false});
     QTest::newRow("empty line kept, empty tail not")
         << QByteArray("a\n\n") << QStringList({u"a"_s, QString()}) << QList<bool>({false, false});
-    QTest::newRow("lone CR ends nothing")
-        << QByteArray("a\rb\r\n") << QStringList({u"a\rb"_s}) << QList<bool>{false};
+    QTest::newRow("lone CR ends a line") << QByteArray("a\rb\r\nc\r") << QStringList({u"a"_s, u"b"_s, u"c"_s})
+                                         << QList<bool>{false, false, false};
+    QTest::newRow("CR CR LF is an empty line")
+        << QByteArray("a\r\r\nb") << QStringList({u"a"_s, QString(), u"b"_s})
+        << QList<bool>{false, false, false};
+    {
+        // A CR LF split between two reads of the file is still one line end.
+        QByteArray bytes;
+        QStringList lines;
+        QList<bool> flags;
+        while (bytes.size() + 3 < 64 * 1024 - 1) {
+            bytes += "a\r\n";
+            lines << u"a"_s;
+            flags << false;
+        }
+        const qsizetype fill = 64 * 1024 - 1 - bytes.size();
+        bytes += QByteArray(fill, 'b') + "\r\nc";
+        lines << QString(fill, u'b') << u"c"_s;
+        flags << false << false;
+        QTest::newRow("CR LF across reads") << bytes << lines << flags;
+    }
     QTest::newRow("record with CR LF") << QByteArray(1064, 'x') + "\r\n"
                                        << QStringList{record} << QList<bool>{false};
     QTest::newRow("one character too long")
         << QByteArray(1065, 'x') << QStringList{record} << QList<bool>{true};
+    QTest::newRow("two records joined") << QByteArray(2128, 'x') + "\n"
+                                        << QStringList{record} << QList<bool>{true};
     QTest::newRow("blanks beyond the record") << QByteArray(1064, 'x') + QByteArray(300, ' ') + "\r\nb"
                                               << QStringList({record, u"b"_s}) << QList<bool>({false, false});
     QTest::newRow("long line cut") << QByteArray(5000, 'x') + "\r\nb" << QStringList({record, u"b"_s})
@@ -518,36 +542,97 @@ void TestAuctionsFile::recordLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    QFETCH(QList<bool>, cut);
+    QFETCH(QList<bool>, tooLong);
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QStringList got;
-    QList<bool> gotCut;
-    QVERIFY(ReadAuctionRecordLines(buffer, [&](qsizetype number, const QString& line, bool wasCut) {
+    QList<bool> gotTooLong;
+    QVERIFY(ReadAuctionRecordLines(buffer, [&](qsizetype number, const QString& line, bool overlong) {
         QCOMPARE(number, got.size() + 1);
         got << line;
-        gotCut << wasCut;
+        gotTooLong << overlong;
     }));
     QCOMPARE(got, lines);
-    QCOMPARE(gotCut, cut);
+    QCOMPARE(gotTooLong, tooLong);
 }
 
-void TestAuctionsFile::crLineEndsKeepTheFile()
+void TestAuctionsFile::lineEndsAndDamagedLines_data()
 {
-    // Lone CR line ends (an old conversion) make one long line: its first record loads, and the file as
-    // found is kept, since the records after it were not read.
-    const QString path = TempPath(QStringLiteral("cr.dat"));
-    QByteArray bytes = ReadAll(Fixture(QStringLiteral("full.dat")));
-    bytes.replace("\r\n", "\r");
+    // The two records of full.dat, and a third with its own number.
+    const QByteArray full = ReadAll(Fixture(QStringLiteral("full.dat")));
+    const QByteArray r1 = full.left(1064);
+    const QByteArray r2 = full.mid(1066, 1064);
+    QByteArray r3 = r1;
+    r3.replace(2, 15, QByteArray("1122334455").leftJustified(15, ' '));
+
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("CR only") << r1 + "\r" + r2 + "\r" + r3 + "\r"
+                             << QStringList{u"3456789012"_s, u"7700112233"_s, u"1122334455"_s} << 0;
+    QTest::newRow("mixed") << r1 + "\r\n" + r2 + "\n" + r3
+                           << QStringList{u"3456789012"_s, u"7700112233"_s, u"1122334455"_s} << 0;
+    QTest::newRow("two joined") << r1 + r2 + "\r\n" + r3 + "\r\n" << QStringList{u"1122334455"_s} << 1;
+    QTest::newRow("one cut short") << r1 + "\r\n" + r2.left(500) + "\r\n" + r3 + "\r\n"
+                                   << QStringList{u"3456789012"_s, u"1122334455"_s} << 1;
+    QTest::newRow("joined and CR only") << r1 + r2 + "\r" + r3 << QStringList{u"1122334455"_s} << 1;
+}
+
+void TestAuctionsFile::lineEndsAndDamagedLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, numbers);
+    QFETCH(int, skipped);
+    const QString path = TempPath(QStringLiteral("ends.dat"));
     QVERIFY(WriteAll(path, bytes));
     Auctions list;
     list.SetSaveOnDiscard(false);
     QVERIFY(list.Load(path));
-    QCOMPARE(list.Count(), 1);
-    QCOMPARE(list.SkippedOnLoad(), 0);
-    QCOMPARE(ReadAll(path + QStringLiteral(".unreadable")), bytes);
-    QVERIFY(LogMessages(QStringLiteral("Auctions.Load"))
-                .contains(QStringLiteral("  Line 1 is longer than a record; the rest of it was not read")));
+    QStringList got;
+    for (const Auction& a : list)
+        got << a.Number();
+    QCOMPARE(got, numbers);
+    QCOMPARE(list.SkippedOnLoad(), skipped);
+
+    // Nothing is left out without the user being told how much and where the file as found is kept.
+    const QString copy = path + QStringLiteral(".unreadable");
+    if (skipped == 0) {
+        QVERIFY(list.PartialLoadReport().isEmpty());
+        QVERIFY(list.UnreadableCopy().isEmpty());
+        QVERIFY(!QFile::exists(copy));
+        return;
+    }
+    QCOMPARE(list.UnreadableCopy(), copy);
+    QCOMPARE(ReadAll(copy), bytes);
+    QCOMPARE(list.PartialLoadReport(),
+             QStringLiteral("1 record of ") + path +
+                 QStringLiteral(" could not be read and was left out (see the log). The file as it was found "
+                                "is kept as ") +
+                 copy + u'.');
+}
+
+void TestAuctionsFile::manyBadRecordsMakeABoundedLog()
+{
+    const QString path = TempPath(QStringLiteral("garbage.dat"));
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += "not a record " + QByteArray::number(i) + "\r\n";
+    bytes += QByteArray(5000, 'z') + "\n";
+    QVERIFY(WriteAll(path, bytes));
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(path));
+    QCOMPARE(list.Count(), 0);
+    QCOMPARE(list.SkippedOnLoad(), 1001);
+    QVERIFY(list.PartialLoadReport().startsWith(QStringLiteral("1001 records of ") + path));
+
+    const QStringList messages = LogMessages(QStringLiteral("Auctions.Load"));
+    QCOMPARE(messages.filter(QRegularExpression(QStringLiteral("^ERROR: "))).size(), 10);
+    QCOMPARE(messages.filter(QStringLiteral("  Checkpoint = reading the record on line ")).last(),
+             QStringLiteral("  Checkpoint = reading the record on line 10"));
+    QVERIFY(messages.contains(
+        QStringLiteral("  1001 unreadable record(s) left out; only the first 10 are logged")));
+    QVERIFY2(messages.size() < 30, qPrintable(QString::number(messages.size())));
 }
 
 void TestAuctionsFile::strayCarriageReturnIsABlank()
@@ -628,6 +713,7 @@ void TestAuctionsFile::columnEdgeCases()
     a.SetNumber(QStringLiteral("42"));
     a.SetDescription(QStringLiteral("  blanks around  "));
     a.SetNotes(QStringLiteral(" note\r\nsecond line\nthird "));
+    a.SetMyBidStatus(QStringLiteral("PENDING"));
     a.SetMyBidPassword(QStringLiteral(" pw "));
     a.SetMyBidGroup(QStringLiteral("grp  "));
     a.SetBuyItNowPrice(QStringLiteral("$5  "));
@@ -753,11 +839,12 @@ void TestAuctionsFile::unreadableRecordsAreSkippedAndKept()
     QStringList keys;
     for (const Auction& a : list)
         keys << a.Number();
-    QCOMPARE(keys, QStringList({QStringLiteral("1001"), QStringLiteral("1007"), QStringLiteral("1009")}));
+    QCOMPARE(keys, QStringList({QStringLiteral("1001"), QStringLiteral("1007")}));
     QCOMPARE(list.Item(0).Description(), QStringLiteral("Plain listing 1001"));
-    QCOMPARE(list.SkippedOnLoad(), 6);
+    QCOMPARE(list.SkippedOnLoad(), 7);
 
-    // Each skipped record is logged with its number and line; the blank line 9 is not a record.
+    // Each skipped record is logged with its number and line; the blank line 9 is not a record, and line 10
+    // holds more than one record's length.
     QStringList errors;
     QStringList checkpoints;
     for (const QString& m : LogMessages(QStringLiteral("Auctions.Load"))) {
@@ -770,6 +857,9 @@ void TestAuctionsFile::unreadableRecordsAreSkippedAndKept()
                                   QStringLiteral("4096"), QStringLiteral("13"), QStringLiteral("13")}));
     QCOMPARE(checkpoints, QStringList({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                                        QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("8")}));
+    const QStringList messages = LogMessages(QStringLiteral("Auctions.Load"));
+    QVERIFY(messages.contains(QStringLiteral("  Line 10 is longer than a record and was not read")));
+    QVERIFY(messages.contains(QStringLiteral("  7 unreadable record(s) left out")));
 
     // The file as found replaces the older copy, before anything could overwrite it.
     QCOMPARE(ReadAll(copy), original);
@@ -782,7 +872,7 @@ void TestAuctionsFile::unreadableRecordsAreSkippedAndKept()
     Auctions again;
     again.SetSaveOnDiscard(false);
     QVERIFY(again.Load(path));
-    QCOMPARE(again.Count(), 3);
+    QCOMPARE(again.Count(), 2);
     QCOMPARE(again.SkippedOnLoad(), 0);
     QCOMPARE(ReadAll(copy), original);
 }

@@ -63,9 +63,11 @@ void TestSaleOptions::copiesTheOptionsAddingNames()
     ProfitInfo.GiftIcon = true;
     ProfitInfo.ListingDesigner = true;
     ProfitInfo.SubTitle = true;
-    // Not among the options adding copies.
     ProfitInfo.EbayVehicleAuction = true;
+    ProfitInfo.EbayMotorcycleAuction = true;
     ProfitInfo.InitialQuantity = 9;
+    // The item page gives the units sold; the options leave them alone.
+    ProfitInfo.UnitsSold = 4;
 
     PendingSaleOptions& options = ThePendingSaleOptions();
     QVERIFY(options.TrackingProfit());
@@ -75,6 +77,9 @@ void TestSaleOptions::copiesTheOptionsAddingNames()
     Auction expected;
     expected.SetTrackingProfit(true);
     expected.SetEBayAuctionCategory(u"M"_s);
+    expected.SetEbayVehicleAuction(true);
+    expected.SetEbayMotorcycleAuction(true);
+    expected.SetInitialQuantity(9);
     expected.SetEbayGalleryPicturePreview(true);
     expected.SetEbayGalleryFeatured(true);
     expected.SetEbayPicsInsertCount(4);
@@ -113,6 +118,8 @@ void TestSaleOptions::resetAndDefault()
     filled.SetEBayAuctionCategory(u"X"_s);
     filled.SetSellerCost(M("3"));
     filled.SetGiftIcon(true);
+    filled.SetEbayVehicleAuction(true);
+    filled.SetInitialQuantity(5);
     Auction fromReset = filled;
     ThePendingSaleOptions().CopyInto(fromReset);
     SetPendingSaleOptions(nullptr);
@@ -122,6 +129,8 @@ void TestSaleOptions::resetAndDefault()
     QCOMPARE(fromNone.EBayAuctionCategory(), u" "_s);
     QVERIFY(!fromNone.TrackingProfit());
     QCOMPARE(fromNone.SellerCost(), Money());
+    QVERIFY(!fromNone.EbayVehicleAuction());
+    QCOMPARE(fromNone.InitialQuantity(), 0);
 }
 
 void TestSaleOptions::calculatesTheProfit()

@@ -6,10 +6,10 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "engine/RefreshCycle.h"
 #include "support/TestSupport.h"
 #include "ui/AuctionGrid.h"
 #include "ui/Colors.h"
-#include "ui/RefreshCycle.h"
 
 #include <QFile>
 #include <QLocale>

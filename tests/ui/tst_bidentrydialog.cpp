@@ -2,7 +2,7 @@
 // up by delay and by exact time and fired by the snipe timer, every immediate-bid outcome the dialog acts
 // on, the dialog's own checks, the cancel and view-status commands, the fixed-price and ended refusals, the
 // synchronisation question, the controls' accessible names, and another listing's snipe firing while the
-// dialog is open.
+// dialog is open or its immediate bid waits for eBay.
 
 #include "EbaySim.h"
 #include "SimPages.h"
@@ -48,6 +48,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +178,7 @@ private slots:
     void accessibleNames();
     void otherSnipeFiresWhileDialogOpen();
     void snipeGroup();
+    void otherSnipeFiresWhileImmediateBidWaits();
 
 private:
     SimListing SimItem(const QString& item, const char* price, int bids) const;
@@ -454,14 +456,16 @@ void tst_BidEntryDialog::snipeByDelayEndToEnd()
         u"auction ends using eBay user ID me_buyer."_s);
 
     // The snipe timer prepares and fires it at its moment, as any pending bid.
+    // The engine works on its own thread and reports back, so the results are waited for.
     m_clock.Set(moment.AddSecs(-60));
     m_sim.SetNow(moment.AddSecs(-60));
     w->tmrCheckSnipe_Timer();
+    QTRY_VERIFY(!Listing(kItem)->MyBidPreSnipeLoginTime().isEmpty());
     QCOMPARE(Listing(kItem)->MyBidStatus(), u"PENDING"_s);
     m_clock.Set(moment);
     m_sim.SetNow(moment);
     w->tmrCheckSnipe_Timer();
-    QCOMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
+    QTRY_COMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
     QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().HighBidder));
     // From the dialog to the fired bid, the password never reached the log.
@@ -670,11 +674,15 @@ void tst_BidEntryDialog::immediateBid()
     QCOMPARE(a->MyBidUserID(), kUser);
     QCOMPARE(a->MyBidQuantity(), qint16(1));
     QCOMPARE(a->MyBidAmount(), kind == Setup::MinimumRose ? firstMinimum : M("30.00"));
-    QCOMPARE(a->MyBidPassword(), kind == Setup::WrongPassword ? u"wrong"_s : kPassword);
+    // The password went out with the bid and is not kept after it, in clear or scrambled.
+    QCOMPARE(a->MyBidPassword(), QString());
     {
         QFile raw(path);
         QVERIFY(raw.open(QIODevice::ReadOnly));
-        QVERIFY(!raw.readAll().contains(a->MyBidPassword().toLatin1()));
+        const QByteArray bytes = raw.readAll();
+        const QString given = kind == Setup::WrongPassword ? u"wrong"_s : kPassword;
+        QVERIFY(!bytes.contains(given.toLatin1()));
+        QVERIFY(!bytes.contains(Scramble(given).toLatin1()));
     }
     if (kind == Setup::Beats) {
         QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
@@ -933,6 +941,12 @@ void tst_BidEntryDialog::synchQuestionYes()
     SelectRow(kItem);
     QSignalSpy clockSettings(&w->Bidding(), &BidCommands::ClockSettingsRequested);
 
+    // "&Yes" opens the options on the clock tab.
+    int optionsTab = -1;
+    DialogSeam::QueueDialogHandler(u"frmOptions"_s, [&](QDialog& options) {
+        optionsTab = Child<QTabWidget>(&options, u"SSTab1"_s)->currentIndex();
+        return int(QDialog::Rejected);
+    });
     bool asked = false;
     WhenBidDialogShown([&](frmBidEntry* d) {
         WhenShown<frmTimeSynchWarning>(
@@ -949,6 +963,7 @@ void tst_BidEntryDialog::synchQuestionYes()
     Bid();
     QVERIFY(asked);
     QCOMPARE(clockSettings.count(), 1);
+    QCOMPARE(optionsTab, 2);
     QCOMPARE(GetSetting(u"Preference"_s, u"WarnAboutSynchSetting"_s), u"False"_s);
     QVERIFY(!CurrentSettings().WarnAboutSynchSetting);
 
@@ -1131,6 +1146,80 @@ void tst_BidEntryDialog::snipeGroup()
                  u"using eBay user ID me_buyer. It belongs to group \"CAM\" (2 listings): once 2 of them are "
                  u"won, the group's remaining pending bids are cancelled. Won so far: 0."_s),
              qPrintable(DialogSeam::AskedBoxes().last().Text));
+}
+
+void tst_BidEntryDialog::otherSnipeFiresWhileImmediateBidWaits()
+{
+    // Real timers, as above: the other listing's snipe falls due while eBay holds the dialog's bid.
+    m_sim.SetNow(kNow);
+    m_sim.SetClockRunning(true);
+    RunningClock running(kNow);
+    SetCurrentClock(&running);
+    // eBay takes its time over the dialog's confirmation (longer than the tests' usual time-out allows):
+    // it is still waiting at the snipe's moment.
+    constexpr int kHeldMs = 5000;
+    const TransportTimeouts usual = m_transport->Timeouts();
+    m_transport->SetTimeouts({usual.receiveTimeoutMs, 2 * kHeldMs, usual.movedDelayMs});
+    const auto restore = qScopeGuard([this, usual] {
+        m_window.reset();
+        SetCurrentClock(&m_clock);
+        m_transport->SetTimeouts(usual);
+    });
+    SimListing sniped = SimItem(kOther, "40.00", 7);
+    sniped.highBidderMax = M("45.00");
+    m_sim.SetListing(sniped);
+    SimListing l = SimItem(kItem, "12.50", 3);
+    l.highBidderMax = M("15.00");
+    m_sim.SetListing(l);
+    const DateTime moment = kNow.AddSecs(3);
+    SaveFile({StoredItem(kItem, "12.50", 3), PendingItem(kOther, "40.00", 7, "60.00", moment)});
+    m_sim.AddFault(u"item="_s + kItem + u"&key="_s, SimFaultKind::Delay, 1, kHeldMs);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    w->Scheduler().Start();
+    SelectRow(kItem);
+
+    bool clickReturned = false;
+    std::optional<bool> snipeDoneWhileWaiting;
+    connect(&w->Scheduler(), &SnipeScheduler::ListChanged, this, [&] {
+        const Auction* other = Listing(kOther);
+        if (!snipeDoneWhileWaiting && other && other->MyBidStatus() == u"PLACED"_s)
+            snipeDoneWhileWaiting = !clickReturned;
+    });
+    bool seen = false;
+    WhenBidDialogShown([&](frmBidEntry* d) {
+        seen = true;
+        Child<QRadioButton>(d, u"optBidNow"_s)->click();
+        SetText(d, u"txtAmount"_s, u"30.00"_s);
+        DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+        QTest::mouseClick(Child<QPushButton>(d, u"cmdOK"_s), Qt::LeftButton);
+        clickReturned = true;
+        QVERIFY(!d->isVisible());
+    });
+    Bid();
+    w->Scheduler().Stop();
+    QVERIFY(seen);
+    QCOMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
+    QCOMPARE(Listing(kOther)->MyBidStatus(), u"PLACED"_s);
+    QVERIFY(snipeDoneWhileWaiting.value_or(false));
+
+    // Each confirmation went once; the snipe's reached eBay at its moment, while the other was held.
+    QList<SimRequest> immediate, snipe;
+    for (const SimRequest& r : m_sim.Requests()) {
+        if (!r.query.contains(u"mode=1"_s))
+            continue;
+        if (r.query.contains(kItem))
+            immediate << r;
+        if (r.query.contains(kOther))
+            snipe << r;
+    }
+    QCOMPARE(immediate.size(), 1);
+    QCOMPARE(snipe.size(), 1);
+    QVERIFY(immediate[0].ebayTime < moment);
+    QVERIFY(snipe[0].ebayTime >= moment);
+    QVERIFY(snipe[0].ebayTime < immediate[0].ebayTime.AddMSecs(kHeldMs));
+    qInfo("snipe's confirmation arrived %lld ms after its moment",
+          static_cast<long long>(moment.MSecsTo(snipe[0].ebayTime)));
 }
 
 QTEST_MAIN(tst_BidEntryDialog)

@@ -138,6 +138,8 @@ void TestBulkCommands::Start(const QString& scenario)
         list.SetSaveOnDiscard(false);
     }
     SaveSetting(u"Files"_s, u"LastFile"_s, path);
+    // Listings added here need no sale options.
+    SaveSetting(u"AskToTrackProfit"_s, u"Value"_s, u"False"_s);
     m_window = std::make_unique<frmAuctions>();
     m_window->SetEndAction([] {});
     QVERIFY(m_window->FormLoad());

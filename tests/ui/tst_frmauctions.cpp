@@ -5,6 +5,7 @@
 #include "EbaySim.h"
 #include "core/Auction.h"
 #include "core/Auctions.h"
+#include "core/AuctionsFileLock.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/ProgramFlags.h"
@@ -52,6 +53,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -67,6 +69,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
+
+#include <QMessageBox>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -169,6 +175,7 @@ private slots:
     void refreshNowAndCountdown();
     void holdBeforeSnipe();
     void snipeFiresFromTimer();
+    void fileHeldElsewhereOpensReadOnly();
     void closeWarning();
     void singleInstance();
     void selectionKeptAcrossRebuild();
@@ -179,6 +186,9 @@ private slots:
     void synchronizeClockCommand();
     void startupErrorEndsTheLoad();
     void closeWaitsForRunningRefresh();
+    void partlyReadFileIsShownBeforeSaving();
+    void terminationSignalClosesAsUsual();
+    void anotherUserCannotBlockStartup();
 
     // The commands of the window.
     void enableRules_data();
@@ -811,9 +821,9 @@ void tst_frmAuctions::snipeFiresFromTimer()
     w->Scheduler().SetPreciseTimerEnabled(false);
     QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().Pending));
 
-    // Within five minutes of its moment the snipe is prepared, not fired.
+    // Within five minutes of its moment the snipe is prepared (on the engine's threads), not fired.
     w->tmrCheckSnipe_Timer();
-    QVERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->MyBidPreSnipeLoginTime().isEmpty());
+    QTRY_VERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->MyBidPreSnipeLoginTime().isEmpty());
     QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
     QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, u"joe_bidder"_s);
 
@@ -821,12 +831,13 @@ void tst_frmAuctions::snipeFiresFromTimer()
     m_clock.AdvanceSecs(59);
     m_sim.AdvanceSecs(59);
     w->tmrCheckSnipe_Timer();
+    QTest::qWait(100);
     QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
     m_clock.AdvanceSecs(1);
     m_sim.AdvanceSecs(1);
     w->tmrCheckSnipe_Timer();
+    QTRY_COMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, kUser);
-    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
     QVERIFY(w->RefreshTimerEnabled());
     const QString placed =
         u"Pending bid for auction 3011111111 (Brass telescope) successfully placed! You are currently the high bidder."_s;
@@ -840,6 +851,49 @@ void tst_frmAuctions::snipeFiresFromTimer()
     Auctions reread;
     QVERIFY(reread.Load(path));
     QCOMPARE(reread.Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
+}
+
+void tst_frmAuctions::fileHeldElsewhereOpensReadOnly()
+{
+    // Another program (a watch of the companion, say) holds the file and fires its snipes: here it is only
+    // shown, its due snipe is not fired, and nothing is written to it.
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidAmount(M("25.00"));
+    snipe.SetMyBidQuantity(1);
+    snipe.SetMyBidUserID(kUser);
+    snipe.SetMyBidPassword(kPassword);
+    snipe.SetMyBidWhenToPlace(kNow.AddSecs(-5));
+    const QString path = SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    AuctionsFileLock held(path);
+    QVERIFY(held.TryLock());
+
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
+    const QString told = DialogSeam::AskedBoxes().first().Text;
+    QVERIFY2(told.contains(u" is in use by process "_s + QString::number(QCoreApplication::applicationPid())),
+             qPrintable(told));
+    QVERIFY(told.endsWith(u"It is open read-only here, and its pending bids are not armed."_s));
+    QCOMPARE(w->Panel1Text(), told);
+    QCOMPARE(Column(0), QStringList{u"3011111111"_s});
+    QVERIFY(w->AuctionsList()->ReadOnly());
+
+    w->tmrCheckSnipe_Timer();
+    QTest::qWait(300);
+    for (const SimRequest& r : m_sim.Requests())
+        QVERIFY2(!r.query.contains(u"MakeBid"_s), qPrintable(r.query));
+    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+    w->close();
+    QVERIFY(m_ended);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void tst_frmAuctions::closeWarning()
@@ -993,7 +1047,7 @@ void tst_frmAuctions::addBox()
 {
     m_sim.SetListing(SimItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
     SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
-    SaveSetting(u"Alerts"_s, u"AskToTrackProfit"_s, u"False"_s);
+    SaveSetting(u"AskToTrackProfit"_s, u"Value"_s, u"False"_s);
     frmAuctions* w = Start();
     QVERIFY(w);
     auto* box = w->findChild<QLineEdit*>(u"txtItemNumber"_s);
@@ -1231,6 +1285,107 @@ void tst_frmAuctions::closeWaitsForRunningRefresh()
     QCOMPARE(reread.Item(u"3022222222"_s)->CurrentPrice(), M("40.00"));
 }
 
+void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
+{
+    const auto spoil = [](const QString& path) {
+        QFile file(path);
+        if (file.open(QIODevice::Append))
+            file.write("a line that is no record\r\n");
+        file.close();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto expected = [](const QString& path) {
+        return u"Unreadable Listings|1 record of "_s + path +
+               u" could not be read and was left out (see the log). The file as it was found is kept as "_s +
+               path + u".unreadable."_s;
+    };
+    const QString path = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    QByteArray found = spoil(path);
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+
+    // The box is a real one: while it waits for the user, the file is still as it was found.
+    QString shown;
+    QString watched = path;
+    QByteArray whileShown;
+    QTimer watcher;
+    watcher.setInterval(10);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        watcher.stop();
+        shown = box->windowTitle() + u'|' + box->text();
+        QFile f(watched);
+        if (f.open(QIODevice::ReadOnly))
+            whileShown = f.readAll();
+        box->accept();
+    });
+    watcher.start();
+    frmAuctions* w = Start(false);
+    QVERIFY(w);
+    QCOMPARE(shown, expected(path));
+    QCOMPARE(whileShown, found);
+    QCOMPARE(w->AuctionsList()->Count(), 1);
+
+    // A file opened later is reported the same way.
+    const QString other = ProgramFile(u"Other.dat"_s);
+    {
+        Auctions list;
+        list.AddLoaded(StoredItem(u"3022222222"_s, u"Oak desk"_s, "40.00", 1));
+        QVERIFY(list.Save(other));
+    }
+    found = spoil(other);
+    watched = other;
+    shown.clear();
+    watcher.start();
+    DialogSeam::QueueFileName(other);
+    Choose(u"mnuFileOpen"_s);
+    QCOMPARE(w->CurrentAuctionsFile(), other);
+    QCOMPARE(shown, expected(other));
+    QCOMPARE(whileShown, found);
+    QCOMPARE(w->AuctionsList()->Count(), 1);
+}
+
+void tst_frmAuctions::terminationSignalClosesAsUsual()
+{
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidWhenToPlace(DateTime::FromParts(2004, 2, 10, 9, 30, 0));
+    SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    w->resize(Twips::ToPixels(12000), Twips::ToPixels(7000));
+
+    // A logout: nobody is there to answer the close warning, so none is shown and the snipe is logged.
+    QVERIFY(::raise(SIGTERM) == 0);
+    QTRY_VERIFY(m_ended);
+    QVERIFY(DialogSeam::AnsweredDialogs().isEmpty());
+    const QString log = LogText();
+    QVERIFY(log.contains(u"Closing at the system's request (signal 15)"_s));
+    QVERIFY(log.contains(
+        u"  The pending bid on auction 3011111111 at 2004-02-10 09:30:00 eBay time will not be placed"_s));
+    QVERIFY(log.indexOf(u"will not be placed"_s) < log.indexOf(u"* MORVASK CLOSING *"_s));
+    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Width"_s).toInt() - 12000) <= 15);
+}
+
+void tst_frmAuctions::anotherUserCannotBlockStartup()
+{
+    // Another user listens on the channel first and claims to be a running copy.
+    RunningCopy squatter(u"Morvask v1.0.0 - Auctions1.dat"_s);
+    QVERIFY(squatter.Listening());
+    InstanceChannel::SetPeerUidReader([](qintptr) { return std::optional<uid_t>(::getuid() + 1); });
+    const auto restore = qScopeGuard([] { InstanceChannel::SetPeerUidReader(nullptr); });
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start(false);
+    QVERIFY(w);
+    QVERIFY(!m_ended);
+    QVERIFY(DialogSeam::AskedBoxes().isEmpty());
+    QVERIFY(!w->AnotherInstanceFound());
+    QVERIFY(!LogText().contains(u"Terminating this instance of Morvask"_s));
+}
+
 // --- The commands of the window -----------------------------------------------------------------------
 
 void tst_frmAuctions::Choose(const QString& name) const
@@ -1329,9 +1484,10 @@ void tst_frmAuctions::enableRules()
     QCOMPARE(w->findChild<QToolButton*>(u"Bid"_s)->isEnabled(), enabled.contains(u"mnuActionBid"_s));
     QCOMPARE(Action(u"mnuActionBidCancel"_s)->text(), cancelCaption);
     QCOMPARE(EnableRule::ListingRow(w->CurrentRowState()), listingRow);
-    // Commands whose dialogs come later stay disabled whatever the row.
-    for (const QString& later : {u"mnuActionProfitTracking"_s, u"mnuActionNotes"_s, u"mnuToolsOptions"_s})
-        QVERIFY2(!Action(later)->isEnabled(), qPrintable(later));
+    // Notes and profit tracking edit the selected listing; the options need none.
+    QCOMPARE(Action(u"mnuActionProfitTracking"_s)->isEnabled(), listingRow);
+    QCOMPARE(Action(u"mnuActionNotes"_s)->isEnabled(), listingRow);
+    QVERIFY(Action(u"mnuToolsOptions"_s)->isEnabled());
 }
 
 void tst_frmAuctions::accessibleSelection_data()
@@ -1610,6 +1766,22 @@ void tst_frmAuctions::newOpenSaveAs()
     QCOMPARE(DialogSeam::AskedBoxes().first().Text, u"Path/File access error"_s);
     QCOMPARE(w->CurrentAuctionsFile(), copy);
     QVERIFY(w->RefreshTimerEnabled());
+
+    // The lock went with the list: the new file is held, the files it left are free.
+    QVERIFY(!AuctionsFileLock(copy).TryLock());
+    QVERIFY(AuctionsFileLock(first).TryLock());
+    // A file another program holds is not written over.
+    const QString held = ProgramFile(u"Held.dat"_s);
+    AuctionsFileLock other(held);
+    QVERIFY(other.TryLock());
+    DialogSeam::QueueFileName(held);
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    Choose(u"mnuFileSaveAs"_s);
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
+    QVERIFY2(DialogSeam::AskedBoxes().last().Text.contains(u" is in use by process "_s),
+             qPrintable(DialogSeam::AskedBoxes().last().Text));
+    QVERIFY(!QFile::exists(held));
+    QCOMPARE(w->CurrentAuctionsFile(), copy);
 }
 
 void tst_frmAuctions::recentFilesAcrossRestart()

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -124,6 +125,10 @@ private slots:
     void failedAttempts();
     void progressRestartsTimeOut();
     void secondRequestWhileOneWaits();
+    void concurrentCallsGetTheirOwnPages();
+    void oneShotRequestIsNeverSentTwice_data();
+    void oneShotRequestIsNeverSentTwice();
+    void oneShotRequestNotSentIsTriedAgain();
 
     void proxyRule_data();
     void proxyRule();
@@ -402,6 +407,13 @@ void TestTransport::controlPages_data()
     QTest::newRow("500 answer is a page")
         << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::ServerError); })
         << u"*HTTP Error 500"_s << 1;
+    // Any status that carries a body is a page, not a failure to try again.
+    for (const auto& [status, reason] :
+         {std::pair{400, "Bad Request"}, std::pair{407, "Proxy Authentication Required"},
+          std::pair{418, "I'm a teapot"}})
+        QTest::newRow(qPrintable(u"%1 answer is a page"_s.arg(status)))
+            << Setup([status, reason](EbaySim& s) { s.AddRedirect(u"/a.htm"_s, QString(), status, reason); })
+            << u"*This object has moved."_s << 1;
     QTest::newRow("empty answer is an empty page at once")
         << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::EmptyBody); }) << QString() << 1;
     QTest::newRow("normalized") << Setup([](EbaySim& s) {
@@ -423,7 +435,11 @@ void TestTransport::controlPages()
     else
         QCOMPARE(got, page);
     QCOMPARE(m_sim->Requests().size(), requests);
-    QVERIFY(ReadLog().isEmpty());
+    // A request sent again for eBay's 404 page says so; nothing else is logged.
+    const QList<LogLine> log = ReadLog();
+    QCOMPARE(log.size(), requests - 1);
+    for (const LogLine& l : log)
+        QCOMPARE(l.message, u"  Attempt #1 failed (eBay's 404 page); trying again at once"_s);
     // The retry count starts afresh with each call.
     m_sim->ClearFaults();
     m_sim->SetFile(u"/a.htm"_s, "page a", "text/html");
@@ -480,7 +496,6 @@ void TestTransport::redirects()
     else
         QCOMPARE(got, page);
     QCOMPARE(m_sim->Requests().last().target, lastTarget);
-    QVERIFY(!m_transport->RequestInProgress());
     if (page.isEmpty()) {
         QCOMPARE(ReadLog().size(), 1);
         QCOMPARE(ReadLog()[0].context, u"modMain.OpenURL"_s);
@@ -494,28 +509,33 @@ void TestTransport::failedAttempts_data()
     QTest::addColumn<int>(
         "requests"); // negative: at least that many (Qt may send once more on a dropped line)
     QTest::addColumn<int>("bufferErrors");
+    // Failed attempts followed by another; negative: at most that many (a line dropped early may be taken
+    // up by Qt's own second sending, which then meets the next fault).
+    QTest::addColumn<int>("retries");
 
     QTest::newRow("closed every time")
-        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Close, -1); }) << QString() << -5 << 1;
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Close, -1); }) << QString() << -5 << 1
+        << 4;
     QTest::newRow("no answer in time every time")
         << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Delay, -1, 1000); }) << QString() << 5
-        << 1;
+        << 1 << 4;
     QTest::newRow("stalled mid-body every time")
-        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Stall, -1); }) << QString() << 5 << 1;
+        << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Stall, -1); }) << QString() << 5 << 1
+        << 4;
     QTest::newRow("cut mid-body every time")
         << Setup([](EbaySim& s) { s.AddFault(QString(), SimFaultKind::Stall, -1, 20); }) << QString() << -5
-        << 1;
+        << 1 << 4;
     QTest::newRow("four failures, then the page") << Setup([](EbaySim& s) {
         s.AddFault(QString(), SimFaultKind::Delay, 1, 1000);
         s.AddFault(QString(), SimFaultKind::Stall, 1, 20);
         s.AddFault(QString(), SimFaultKind::Stall, 1);
         s.AddFault(QString(), SimFaultKind::Delay, 1, 1000);
-    }) << u"page a"_s << 5 << 0;
+    }) << u"page a"_s << 5 << 0 << -4;
     QTest::newRow("redirects count as attempts") << Setup([](EbaySim& s) {
         s.AddRedirect(u"/a.htm"_s, u"/b.htm"_s);
         s.AddRedirect(u"/b.htm"_s, u"/c.htm"_s);
         s.AddFault(u"/c.htm"_s, SimFaultKind::Stall, 3);
-    }) << QString() << 5 << 1;
+    }) << QString() << 5 << 1 << 2;
 }
 
 void TestTransport::failedAttempts()
@@ -524,6 +544,7 @@ void TestTransport::failedAttempts()
     QFETCH(QString, page);
     QFETCH(int, requests);
     QFETCH(int, bufferErrors);
+    QFETCH(int, retries);
     setup(*m_sim);
     bool mature = false;
     QCOMPARE(m_transport->OpenURL(Url(u"/a.htm"_s), mature), page);
@@ -532,9 +553,16 @@ void TestTransport::failedAttempts()
     else
         QCOMPARE(m_sim->Requests().size(), requests);
     QCOMPARE(CountLog(u"modMain.OpenURL"_s, u"Buffer Error"_s), bufferErrors);
-    QCOMPARE(ReadLog().size(), bufferErrors);
+    // Every attempt that failed before the last is logged with its reason and the pause that followed.
+    int logged = 0;
+    for (const LogLine& l : ReadLog())
+        logged += l.message.contains(u"); trying again in "_s);
+    if (retries < 0)
+        QVERIFY(logged >= 1 && logged <= -retries);
+    else
+        QCOMPARE(logged, retries);
+    QCOMPARE(ReadLog().size(), bufferErrors + logged);
     QVERIFY(m_ui.statusTexts.isEmpty());
-    QVERIFY(!m_transport->RequestInProgress());
 }
 
 void TestTransport::progressRestartsTimeOut()
@@ -554,32 +582,130 @@ void TestTransport::progressRestartsTimeOut()
 
 void TestTransport::secondRequestWhileOneWaits()
 {
+    // A call made while another waits (a timer event during the wait) has its own request and result.
     TransportTimeouts timeouts = m_fast;
     timeouts.inactivityTimeoutMs = 5000;
     m_transport->SetTimeouts(timeouts);
     m_sim->AddFault(u"/a.htm"_s, SimFaultKind::Delay, 1, 300);
     bool ordinary = false;
     bool mature = true;
-    bool inProgress = false;
     QString nested = u"not run"_s;
     QTimer tick;
     tick.setSingleShot(true);
-    connect(&tick, &QTimer::timeout, this, [&] {
-        inProgress = m_transport->RequestInProgress();
-        nested = m_transport->OpenURL(Url(u"/b.htm"_s), mature);
-    });
+    connect(&tick, &QTimer::timeout, this, [&] { nested = m_transport->OpenURL(Url(u"/b.htm"_s), mature); });
     tick.start(20);
 
     QCOMPARE(m_transport->OpenURL(Url(u"/a.htm"_s), ordinary), u"page a"_s);
-    QVERIFY(inProgress);
-    QCOMPARE(nested, QString());
+    QCOMPARE(nested, u"page b"_s);
+    QCOMPARE(m_sim->Requests().size(), 2);
+    QVERIFY(ReadLog().isEmpty());
+}
+
+void TestTransport::concurrentCallsGetTheirOwnPages()
+{
+    // Calls from several threads at once, each answered late and out of order, share the session's cookie.
+    TransportTimeouts timeouts = m_fast;
+    timeouts.inactivityTimeoutMs = 5000;
+    m_transport->SetTimeouts(timeouts);
+    constexpr int kCalls = 6;
+    for (int i = 0; i < kCalls; ++i) {
+        m_sim->SetFile(u"/p%1.htm"_s.arg(i), "page " + QByteArray::number(i), "text/html");
+        m_sim->AddFault(u"/p%1.htm"_s.arg(i), SimFaultKind::Delay, 1, 300 - 40 * i);
+    }
+    m_sim->SetFile(u"/cookie.htm"_s, "cookie page", "text/html");
+    QVector<QString> pages(kCalls);
+    QList<QThread*> threads;
+    for (int i = 1; i < kCalls; ++i) {
+        threads << QThread::create([this, &pages, i] {
+            NetworkScope scope;
+            bool mature = false;
+            pages[i] = m_transport->OpenURL(Url(u"/p%1.htm"_s.arg(i)), mature);
+        });
+        threads.last()->start();
+    }
+    bool mature = false;
+    pages[0] = m_transport->OpenURL(Url(u"/p0.htm"_s), mature);
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(10000));
+        delete t;
+    }
+    for (int i = 0; i < kCalls; ++i)
+        QCOMPARE(pages[i], u"page %1"_s.arg(i));
+    QCOMPARE(m_sim->Requests().size(), kCalls);
+}
+
+void TestTransport::oneShotRequestIsNeverSentTwice_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("closed without answer")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::Close, -1); })
+        << u"connection closed"_s;
+    QTest::newRow("stalled mid-body")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::Stall, -1); }) << u"time-out"_s;
+    QTest::newRow("cut mid-body") << Setup([](EbaySim& s) {
+        s.AddFault(u"/a.htm"_s, SimFaultKind::Stall, -1, 30);
+    }) << u"connection closed before the whole answer arrived"_s;
+    QTest::newRow("answer after the time-out")
+        << Setup([](EbaySim& s) { s.AddFault(u"/a.htm"_s, SimFaultKind::Delay, -1, 1200); }) << u"time-out"_s;
+}
+
+void TestTransport::oneShotRequestIsNeverSentTwice()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, reason);
+    setup(*m_sim);
+    OpenRequest request;
+    request.url = Url(u"/a.htm"_s);
+    request.resendAfterSending = false;
+    const OpenResult result = m_transport->Open(request);
+    QCOMPARE(result.kind, OpenResult::Kind::Failed);
+    QVERIFY(result.sent);
+    QCOMPARE(result.reason, reason);
     QCOMPARE(m_sim->Requests().size(), 1);
     const auto log = ReadLog();
     QCOMPARE(log.size(), 1);
-    QCOMPARE(log[0].context, u"modMain.OpenURL"_s);
-    QVERIFY(log[0].message.startsWith(u"ERROR: "));
-    QVERIFY(!m_transport->RequestInProgress());
-    QCOMPARE(m_transport->OpenURL(Url(u"/b.htm"_s), mature), u"page b"_s);
+    QCOMPARE(log[0].message, u"  Attempt #1 failed ("_s + reason +
+                                 u"); the request had been sent, so it is not sent again"_s);
+
+    // Answered, it reads as the managed road does: the cookie kept, the page normalised, a redirect followed.
+    m_sim->ClearFaults();
+    m_sim->AddRedirect(u"/a.htm"_s, u"/b.htm"_s);
+    const OpenResult page = m_transport->Open(request);
+    QCOMPARE(page.kind, OpenResult::Kind::Page);
+    QCOMPARE(page.page, u"page b"_s);
+}
+
+void TestTransport::oneShotRequestNotSentIsTriedAgain()
+{
+    // Refused connections never carried the request: it is sent again, after growing pauses, until the
+    // attempts or the deadline run out.
+    EbaySim gone;
+    QVERIFY(gone.Start(0));
+    const QString url = gone.BaseUrl() + u"/a.htm"_s;
+    gone.Stop();
+    OpenRequest request;
+    request.url = url;
+    request.resendAfterSending = false;
+    OpenResult result = m_transport->Open(request);
+    QCOMPARE(result.kind, OpenResult::Kind::Failed);
+    QVERIFY(!result.sent);
+    QCOMPARE(result.reason, u"connection refused"_s);
+    const auto log = ReadLog();
+    QCOMPARE(log.size(), 5);
+    QCOMPARE(log[0].message, u"  Attempt #1 failed (connection refused); trying again in 100 ms"_s);
+    QCOMPARE(log[3].message, u"  Attempt #4 failed (connection refused); trying again in 800 ms"_s);
+    QCOMPARE(log[4].message, u"Buffer Error"_s);
+
+    QFile::remove(ProgramFile(u"MorvaskLog.txt"_s));
+    request.deadline = QDeadlineTimer(250);
+    QElapsedTimer clock;
+    clock.start();
+    result = m_transport->Open(request);
+    QVERIFY(!result.sent);
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(ReadLog().last().message.endsWith(u"); no time left to try again"_s));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,16 +1,16 @@
 #include "EbaySim.h"
-#include "bidding/SnipeScheduler.h"
 #include "core/Auction.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "engine/SnipeScheduler.h"
+#include "support/TestSupport.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -95,7 +96,6 @@ public:
     }
     float TimeDifferential() override { return kDifferential; }
     DateTime LastSynchTime() override { return lastSynch; }
-    bool NetworkBusy() override { return busy; }
 
     Recorder& rec;
     QHash<QString, int> codes;
@@ -104,7 +104,6 @@ public:
     QStringList preps;
     int synchs = 0;
     bool synchWorks = true;
-    bool busy = false;
     DateTime lastSynch;
 };
 
@@ -148,7 +147,7 @@ private slots:
     void notesAlreadyHoldingTextStayUnchanged();
     void firesAtTheFirstTickAtTheMoment();
     void sameMomentFiresInListOrderAndHoldsTheRefresh();
-    void errorInTickRestoresRefreshTimer();
+    void errorInOneResultLeavesTheOthers();
     void refreshTimerStoppedByOthersStaysStopped();
     void beatenBeforeTheMoment_data();
     void beatenBeforeTheMoment();
@@ -159,19 +158,23 @@ private slots:
     void preSnipeSynchronisation();
     void preSnipeSynchronisationOncePerSuccess();
     void nothingBeforeTheWindowIsReady();
-    void nestedTickNeverFiresTwice();
-    void realTimerTickDuringABidNeverFiresTwice();
-    void busySessionDefersTheTick();
     void preciseTimerArmsForMomentAndPreparation();
     void preciseTimerNeverFiresEarly();
     void holdRefresh_data();
     void holdRefresh();
     void earliestPendingMomentSkipsEndedListings();
     void snipeAgainstTheSimulator();
+    void crowdedBidsLeaveAtTheirMoments();
+    void resultsOutOfOrderAndEachFiredOnce();
     void cliSnipeAndWatch();
 
 private:
     Auction& Add(Auction a) { return m_list.AddLoaded(std::move(a)); }
+    // The simulator for the engine on its own thread, on the system clock, eBay time equal to local time.
+    void GoLive(EbaySim& sim);
+    void LeaveLive();
+    // A pending bid on a new listing of the simulator, not yet prepared.
+    Auction& AddLive(EbaySim& sim, const QString& item, const DateTime& moment, const char* amount = "30.00");
     QString Now() const { return GeneralDateText(m_clock.LocalNow()); }
 
     TestClock m_clock{kLocal};
@@ -209,7 +212,6 @@ void TestScheduler::init()
     m_actions.preps.clear();
     m_actions.synchs = 0;
     m_actions.synchWorks = true;
-    m_actions.busy = false;
     m_actions.lastSynch = DateTime();
     m_list.Clear();
     ResetSettings();
@@ -312,7 +314,7 @@ void TestScheduler::firedBidBecomesStatusAndReport()
             a.SetMyBidStatus(statusFromBid);
             return code;
         };
-        SnipeScheduler scheduler(m_rec, &m_actions);
+        SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
         scheduler.SetAuctions(&m_list);
         scheduler.Tick();
 
@@ -381,7 +383,7 @@ void TestScheduler::lateBidReportsItsTiming()
             a.SetMyBidStatus(u"AUCTION ENDED"_s);
             return 7;
         };
-        SnipeScheduler scheduler(m_rec, &m_actions);
+        SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
         scheduler.SetAuctions(&m_list);
         scheduler.Tick();
 
@@ -404,7 +406,7 @@ void TestScheduler::notesAlreadyHoldingTextStayUnchanged()
     CurrentSettings().AlertNone = true;
     Auction& listing = Add(Pending(u"4001"_s, kEbay));
     listing.SetNotes(u"  ask the seller about shipping"_s);
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
 
@@ -420,7 +422,7 @@ void TestScheduler::firesAtTheFirstTickAtTheMoment()
 {
     // With whole minutes of a 3-hour differential: the moment is 1.5 s after eBay now.
     Add(Pending(u"4001"_s, kEbay.AddMSecs(1500)));
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
 
     scheduler.Tick();
@@ -448,7 +450,7 @@ void TestScheduler::sameMomentFiresInListOrderAndHoldsTheRefresh()
     Add(Pending(u"4001"_s, kEbay));
     Add(Pending(u"4002"_s, kEbay));
     m_actions.codes = {{u"4001"_s, 1}, {u"4002"_s, 2}};
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
 
@@ -485,33 +487,34 @@ void TestScheduler::sameMomentFiresInListOrderAndHoldsTheRefresh()
     QVERIFY(!m_rec.events.contains(u"update:4001"_s));
 }
 
-void TestScheduler::errorInTickRestoresRefreshTimer()
+void TestScheduler::errorInOneResultLeavesTheOthers()
 {
-    // Code 7 needs the listing's end time; an unreadable one ends the tick with an error entry.
+    // Code 7 needs the listing's end time; an unreadable one ends that result's handling with an error entry.
     Auction& listing = Add(Pending(u"4001"_s, kEbay));
     listing.SetEndTime(u"sometime soon"_s);
     Add(Pending(u"4002"_s, kEbay));
     m_actions.codes = {{u"4001"_s, 7}};
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
 
     QCOMPARE(m_list.Item(0).MyBidStatus(), u"OUTBID"_s);
+    QVERIFY(LogMessages().contains(u"ERROR: 13 Type mismatch"_s));
+    // Every bid reports on its own: the other one's result is applied all the same.
+    QCOMPARE(m_actions.bids, (QStringList{u"4001"_s, u"4002"_s}));
+    QCOMPARE(m_list.Item(1).MyBidStatus(), u"PLACED"_s);
     QVERIFY(m_rec.timerOn);
     QCOMPARE(m_rec.events.last(), u"timer:on"_s);
-    QVERIFY(LogMessages().contains(u"ERROR: 13 Type mismatch"_s));
-    // The rest of that tick was abandoned; the next tick starts afresh and the first bid is not fired again.
-    QCOMPARE(m_actions.bids, QStringList{u"4001"_s});
+    // Neither is fired again.
     scheduler.Tick();
     QCOMPARE(m_actions.bids, (QStringList{u"4001"_s, u"4002"_s}));
 }
-
 void TestScheduler::refreshTimerStoppedByOthersStaysStopped()
 {
     m_rec.timerOn = false;
     Add(Pending(u"4001"_s, kEbay));
     m_actions.codes = {{u"4001"_s, 10}};
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
     QCOMPARE(m_list.Item(0).MyBidStatus(), u"ERROR"_s);
@@ -560,7 +563,7 @@ void TestScheduler::beatenBeforeTheMoment()
     a.SetMyBidUserID(bidUser);
     a.SetBids(qint16(bids));
     a.SetMinimumBid(*Money::Parse(minimumBid, u"."_s));
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
 
@@ -638,7 +641,7 @@ void TestScheduler::endedBeforeTheMoment()
     a.SetTimeRemaining(timeRemaining);
     a.SetHighBidder(highBidder);
     a.SetMyBidPreSnipeLoginTime(QString());
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
 
@@ -662,7 +665,7 @@ void TestScheduler::preparationAtTheFiveMinutePoint()
     // Six minutes to go: prepared at the first tick of the last five minutes, once.
     Auction& six = Add(Pending(u"4001"_s, kEbay.AddSecs(360)));
     six.SetMyBidPreSnipeLoginTime(QString());
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
     QVERIFY(m_actions.preps.isEmpty());
@@ -725,7 +728,7 @@ void TestScheduler::preSnipeSynchronisation()
         return 1;
     };
     m_actions.codes.clear();
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
 
@@ -745,7 +748,7 @@ void TestScheduler::preSnipeSynchronisationOncePerSuccess()
     CurrentSettings().SynchBeforeSnipe = true;
     Add(Pending(u"4001"_s, kEbay.AddSecs(200)));
     Add(Pending(u"4002"_s, kEbay.AddSecs(220)));
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
 
     // A success renews the last synchronisation: one per tick.
@@ -760,9 +763,11 @@ void TestScheduler::preSnipeSynchronisationOncePerSuccess()
     m_actions.synchWorks = false;
     Add(Pending(u"4001"_s, kEbay.AddSecs(200)));
     Add(Pending(u"4002"_s, kEbay.AddSecs(220)));
-    scheduler.Tick();
+    SnipeScheduler fresh(m_rec, &m_actions, nullptr, EngineThreading::Inline);
+    fresh.SetAuctions(&m_list);
+    fresh.Tick();
     QCOMPARE(m_actions.synchs, 2);
-    scheduler.Tick();
+    fresh.Tick();
     QCOMPARE(m_actions.synchs, 2);
 }
 
@@ -771,7 +776,7 @@ void TestScheduler::nothingBeforeTheWindowIsReady()
     m_rec.ready = false;
     Auction& a = Add(Pending(u"4001"_s, kEbay));
     a.SetMyBidPreSnipeLoginTime(QString());
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
     QVERIFY(m_actions.bids.isEmpty());
@@ -782,78 +787,9 @@ void TestScheduler::nothingBeforeTheWindowIsReady()
     QCOMPARE(m_actions.bids, QStringList{u"4001"_s});
 }
 
-void TestScheduler::nestedTickNeverFiresTwice()
-{
-    Add(Pending(u"4001"_s, kEbay));
-    Auction& later = Add(Pending(u"4002"_s, kEbay.AddSecs(200)));
-    later.SetMyBidPreSnipeLoginTime(QString());
-    SnipeScheduler scheduler(m_rec, &m_actions);
-    scheduler.SetAuctions(&m_list);
-    scheduler.Start();
-    int nested = 0;
-    m_actions.onBid = [&](Auction&) {
-        // Timer events run while the bid waits for eBay; each is a tick of its own.
-        ++nested;
-        scheduler.Tick();
-        scheduler.Tick();
-        return 1;
-    };
-    scheduler.Tick();
-    QCOMPARE(nested, 1);
-    QCOMPARE(m_actions.bids, QStringList{u"4001"_s});
-    // The outer tick went on to prepare the other listing; the turned-away ticks left nothing undone.
-    QCOMPARE(m_actions.preps, QStringList{u"4002"_s});
-    QVERIFY(!scheduler.TickRunning());
-    scheduler.Stop();
-}
-
-void TestScheduler::realTimerTickDuringABidNeverFiresTwice()
-{
-    // The precise timer wakes for the second listing's preparation point and fires the first, due since
-    // before; while that bid waits, the one-second timer ticks.
-    Add(Pending(u"4001"_s, kEbay));
-    Auction& later = Add(Pending(u"4002"_s, kEbay.AddMSecs(5 * 60 * 1000 + 200)));
-    later.SetMyBidPreSnipeLoginTime(QString());
-    SnipeScheduler scheduler(m_rec, &m_actions);
-    scheduler.SetAuctions(&m_list);
-    int ticksDuringBid = 0;
-    m_actions.onBid = [&](Auction&) {
-        // Wait as a signed-in request does, with events running, longer than the tick interval.
-        const int before = m_rec.readyQueries;
-        QTest::qWait(1300);
-        ticksDuringBid = m_rec.readyQueries - before;
-        return 1;
-    };
-    scheduler.Start();
-    QCOMPARE(scheduler.ArmedIntervalMs(), std::optional<int>(200));
-    QTRY_COMPARE_WITH_TIMEOUT(m_actions.bids.size(), 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!scheduler.TickRunning(), 5000);
-    QVERIFY(ticksDuringBid >= 1);
-    QTest::qWait(1200);
-    scheduler.Stop();
-    QCOMPARE(m_actions.bids, QStringList{u"4001"_s});
-}
-
-void TestScheduler::busySessionDefersTheTick()
-{
-    Add(Pending(u"4001"_s, kEbay));
-    SnipeScheduler scheduler(m_rec, &m_actions);
-    scheduler.SetAuctions(&m_list);
-    scheduler.Start();
-    m_actions.busy = true;
-    scheduler.Tick();
-    QVERIFY(m_actions.bids.isEmpty());
-    // Retried shortly, not at the next whole second.
-    QVERIFY(scheduler.ArmedIntervalMs().has_value());
-    QVERIFY(*scheduler.ArmedIntervalMs() < 100);
-    m_actions.busy = false;
-    QTRY_COMPARE_WITH_TIMEOUT(m_actions.bids, QStringList{u"4001"_s}, 500);
-    scheduler.Stop();
-}
-
 void TestScheduler::preciseTimerArmsForMomentAndPreparation()
 {
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Start();
     QVERIFY(!scheduler.ArmedIntervalMs());
@@ -891,32 +827,30 @@ void TestScheduler::preciseTimerNeverFiresEarly()
     // The test clock stands still while the real timer runs: a wake-up before the clock reaches the moment
     // must not fire, however it came about.
     Add(Pending(u"4001"_s, kEbay.AddMSecs(300)));
-    SnipeScheduler scheduler(m_rec, &m_actions);
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Start();
     QCOMPARE(scheduler.ArmedIntervalMs(), std::optional<int>(300));
-
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const int before = m_rec.readyQueries;
-    QTRY_VERIFY_WITH_TIMEOUT(m_rec.readyQueries > before, 900);
-    QVERIFY(elapsed.elapsed() < 900); // the precise wake-up, not the one-second tick
+    QTest::qWait(450);
     QVERIFY(m_actions.bids.isEmpty());
     QCOMPARE(scheduler.ArmedIntervalMs(), std::optional<int>(300));
 
     m_clock.AdvanceMSecs(299);
     scheduler.Rearm();
     QCOMPARE(scheduler.ArmedIntervalMs(), std::optional<int>(1));
-    const int before2 = m_rec.readyQueries;
-    QTRY_VERIFY_WITH_TIMEOUT(m_rec.readyQueries > before2, 900);
+    QTest::qWait(50);
     QVERIFY(m_actions.bids.isEmpty());
 
+    // Due: at once, not at the next whole second.
     m_clock.AdvanceMSecs(1);
+    QElapsedTimer elapsed;
+    elapsed.start();
     scheduler.Rearm();
+    QCOMPARE(scheduler.ArmedIntervalMs(), std::optional<int>(0));
     QTRY_COMPARE_WITH_TIMEOUT(m_actions.bids, QStringList{u"4001"_s}, 900);
+    QVERIFY(elapsed.elapsed() < 500);
     scheduler.Stop();
 }
-
 void TestScheduler::holdRefresh_data()
 {
     QTest::addColumn<QList<int>>("refreshSecs");
@@ -992,7 +926,7 @@ void TestScheduler::snipeAgainstTheSimulator()
     Add(std::move(a));
 
     SnipeActions real;
-    SnipeScheduler scheduler(m_rec, &real);
+    SnipeScheduler scheduler(m_rec, &real, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     scheduler.Tick();
     QVERIFY(!m_list.Item(0).MyBidKey().trimmed().isEmpty());
@@ -1024,6 +958,167 @@ void TestScheduler::snipeAgainstTheSimulator()
     SetTimeDifferentialSource({});
     ResetSignInState();
     Transport().ClearCookie(false);
+}
+
+DateTime SystemNow()
+{
+    return DateTime::FromQDateTime(QDateTime::currentDateTime());
+}
+
+void TestScheduler::GoLive(EbaySim& sim)
+{
+    QVERIFY(sim.Start());
+    SetCurrentClock(nullptr);
+    TheSystemClock().SetOffsetMSecs(0);
+    SetHostsOverride(sim.BaseUrl());
+    SetTimeDifferentialSource([] { return 0.0f; });
+    ResetSignInState();
+    Transport().ClearCookie(false);
+    sim.SetNow(SystemNow());
+    sim.SetClockRunning(true);
+    sim.SetUser(u"me_myself"_s, u"sesame"_s);
+}
+
+void TestScheduler::LeaveLive()
+{
+    SetCurrentClock(&m_clock);
+    TheSystemClock().SetOffsetMSecs(0);
+    SetHostsOverride(QString());
+    SetTimeDifferentialSource({});
+    ResetSignInState();
+    Transport().ClearCookie(false);
+}
+
+Auction& TestScheduler::AddLive(EbaySim& sim, const QString& item, const DateTime& moment, const char* amount)
+{
+    SimListing l;
+    l.item = item;
+    l.title = u"Listing "_s + item;
+    l.seller = u"sam_seller"_s;
+    l.price = M("5.00");
+    l.startPrice = M("1.00");
+    l.bids = 2;
+    l.highBidder = u"joe_bidder"_s;
+    l.highBidderMax = M("6.00");
+    l.starts = moment.AddDays(-3);
+    l.ends = moment.AddSecs(600);
+    sim.SetListing(l);
+    Auction a = Pending(item, moment);
+    a.SetDescription(l.title);
+    a.SetMyBidAmount(M(amount));
+    a.SetMyBidPreSnipeLoginTime(QString());
+    a.SetEndTime(l.ends.ToText());
+    a.SetMinimumBid(M("5.50"));
+    a.SetBids(2);
+    return Add(std::move(a));
+}
+
+// When each request of the simulator's record arrived, by what it asked for.
+DateTime ArrivalOf(const QList<SimRequest>& requests, const QString& queryPart)
+{
+    for (const SimRequest& r : requests) {
+        if (r.query.contains(queryPart))
+            return DateTime::FromQDateTime(r.arrival);
+    }
+    return DateTime();
+}
+
+void TestScheduler::crowdedBidsLeaveAtTheirMoments()
+{
+    // Two snipes 300 ms apart whose confirmations eBay answers only after 1.5 s, while a third listing is
+    // being prepared and the clock synchronised, each of those waiting 2.8 s for eBay. Nothing of that may
+    // hold a due bid: each confirmation leaves at its own moment.
+    EbaySim sim;
+    GoLive(sim);
+    const DateTime start = SystemNow();
+    const QString a = u"7100300001"_s;
+    const QString b = u"7100300002"_s;
+    const QString c = u"7100300003"_s;
+    AddLive(sim, a, start.AddMSecs(2500));
+    AddLive(sim, b, start.AddMSecs(2800));
+    SnipeScheduler scheduler(m_rec, nullptr, nullptr, EngineThreading::OwnThread);
+    scheduler.SetAuctions(&m_list);
+    scheduler.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_list.Item(a)->MyBidPreSnipeLoginTime().isEmpty() &&
+                                 !m_list.Item(b)->MyBidPreSnipeLoginTime().isEmpty(),
+                             2000);
+
+    sim.AddFault(u"&mode=1"_s, SimFaultKind::Delay, -1, 1500);
+    sim.AddFault(u"MakeBid&item="_s + c + u"&quant"_s, SimFaultKind::Delay, 1, 2800);
+    sim.AddFault(u"TimeShow"_s, SimFaultKind::Delay, 1, 2800);
+    CurrentSettings().SynchBeforeSnipe = true;
+    AddLive(sim, c, start.AddSecs(240));
+    scheduler.PendingChanged();
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_list.Item(a)->MyBidStatus() == u"PLACED" && m_list.Item(b)->MyBidStatus() == u"PLACED", 10000);
+    const QList<SimRequest> requests = sim.Requests();
+    const DateTime confirmedA = ArrivalOf(requests, u"item="_s + a + u"&key="_s);
+    const DateTime confirmedB = ArrivalOf(requests, u"item="_s + b + u"&key="_s);
+    const DateTime prepC = ArrivalOf(requests, u"item="_s + c + u"&quant"_s);
+    const DateTime synch = ArrivalOf(requests, u"TimeShow"_s);
+    QVERIFY(!prepC.IsZero() && !synch.IsZero());
+    // Both left within a second of their moments, long before any slow answer could have freed them...
+    QVERIFY2(start.AddMSecs(2500).MSecsTo(confirmedA) < 1000, qPrintable(confirmedA.ToText()));
+    QVERIFY2(start.AddMSecs(2800).MSecsTo(confirmedB) < 1000, qPrintable(confirmedB.ToText()));
+    // ... while the preparation and the synchronisation still waited for eBay, and the first bid as well.
+    QVERIFY(confirmedA < prepC.AddMSecs(2800) && confirmedA < synch.AddMSecs(2800));
+    QVERIFY(confirmedB < confirmedA.AddMSecs(1500));
+    for (const QString& item : {a, b})
+        QVERIFY(m_rec.alerts.contains(u"Pending bid for auction "_s + item + u" (Listing "_s + item +
+                                      u") successfully placed! You are currently the high bidder."_s));
+    scheduler.Stop();
+    CurrentSettings().SynchBeforeSnipe = false;
+    LeaveLive();
+}
+
+void TestScheduler::resultsOutOfOrderAndEachFiredOnce()
+{
+    // The first bid's answer comes late, the second's at once: each listing gets its own result when its
+    // answer arrives, and no tick, however often it comes meanwhile, fires a bid twice.
+    EbaySim sim;
+    GoLive(sim);
+    const DateTime start = SystemNow();
+    const QString a = u"7100300011"_s;
+    const QString b = u"7100300012"_s;
+    AddLive(sim, a, start.AddMSecs(800));
+    // Below eBay's minimum bid, which the listing here has not seen yet: eBay refuses it.
+    AddLive(sim, b, start.AddMSecs(1000), "1.00").SetMinimumBid(M("0.50"));
+    sim.AddFault(u"item="_s + a + u"&key="_s, SimFaultKind::Delay, 1, 1200);
+    SnipeScheduler scheduler(m_rec, nullptr, nullptr, EngineThreading::OwnThread);
+    scheduler.SetAuctions(&m_list);
+    scheduler.Start();
+    QTimer hammer;
+    connect(&hammer, &QTimer::timeout, this, [&] {
+        scheduler.Tick();
+        scheduler.Rearm();
+    });
+    hammer.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_list.Item(a)->MyBidStatus() != u"PENDING" && m_list.Item(b)->MyBidStatus() != u"PENDING", 10000);
+    hammer.stop();
+    QTest::qWait(300);
+    scheduler.Stop();
+
+    QCOMPARE(m_list.Item(a)->MyBidStatus(), u"PLACED"_s);
+    QCOMPARE(m_list.Item(b)->MyBidStatus(), u"OUTBID"_s);
+    const QString placedA = u"Pending bid for auction "_s + a + u" (Listing "_s + a +
+                            u") successfully placed! You are currently the high bidder."_s;
+    const QString refusedB = u"Pending bid for auction "_s + b + u" (Listing "_s + b +
+                             u") not placed because your bid fell below the minimum bid amount (either below "
+                             u"current bid or next bid increment)."_s;
+    QVERIFY(m_rec.alerts.indexOf(refusedB) >= 0);
+    QVERIFY(m_rec.alerts.indexOf(refusedB) < m_rec.alerts.indexOf(placedA));
+    int confirmations = 0;
+    for (const SimRequest& r : sim.Requests())
+        confirmations += r.query.contains(u"&mode=1"_s) ? 1 : 0;
+    QCOMPARE(confirmations, 1);
+    QCOMPARE(sim.Listing(a)->history.last().user, u"me_myself"_s);
+    // The refresh timer rested while either bid waited, and came back once both had reported.
+    QCOMPARE(m_rec.events.count(u"timer:off"_s), 1);
+    QCOMPARE(m_rec.events.count(u"timer:on"_s), 1);
+    QVERIFY(m_rec.events.lastIndexOf(u"timer:on"_s) > m_rec.events.lastIndexOf(u"alert:"_s + placedA));
+    LeaveLive();
 }
 
 void TestScheduler::cliSnipeAndWatch()

@@ -1,25 +1,21 @@
 #include "RefreshCycle.h"
 
-#include "bidding/SnipeScheduler.h"
+#include "SnipeRules.h"
+
 #include "core/Auctions.h"
+#include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "web/ItemRefresh.h"
 
 #include <cmath>
 
 using namespace CycleText;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-} // namespace
 
 DateTime AddHoursInMinutes(const DateTime& from, double hours)
 {
@@ -44,8 +40,7 @@ std::optional<RefreshCycle::Hold> RefreshCycle::SnipeHold(const Auctions& list)
         return std::nullopt;
     int open = 0;
     for (const Auction& a : list) {
-        if (a.TimeRemaining() != QStringView(SnipeText::kAuctionEnded) &&
-            a.TimeRemaining() != QStringView(SnipeText::kItemEnded))
+        if (!ListingRules::HasEnded(a))
             ++open;
     }
     return Hold{*earliest, 5 * open};

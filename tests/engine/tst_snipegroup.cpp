@@ -1,12 +1,12 @@
 #include "EbaySim.h"
 #include "bidding/SnipeGroup.h"
-#include "bidding/SnipeScheduler.h"
 #include "core/Auction.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "engine/SnipeScheduler.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "web/SignIn.h"
@@ -246,6 +246,10 @@ void TestSnipeGroup::cancelClearsBidAndReports()
           {"2", "cam", "PENDING", "5 mins", "x", "2004-02-09 15:00:20"}});
     Auction& pending = *m_list.Item(u"2"_s);
     pending.SetMyBidPassword(u"secret"_s);
+    // A bid already fired is left to its own result.
+    QVERIFY(SnipeGroup::CancelWonGroups(m_list, CurrentSettings().EbayID, {u"2"_s}).isEmpty());
+    QCOMPARE(pending.MyBidStatus(), u"PENDING"_s);
+    QVERIFY(m_ui.alerts.isEmpty());
     const auto done = SnipeGroup::CancelWonGroups(m_list, CurrentSettings().EbayID);
     QCOMPARE(done.size(), 1);
     QCOMPARE(pending.MyBidStatus(), QString());
@@ -420,7 +424,7 @@ void TestSnipeGroup::groupOnTheSimulator()
     sim.ClearRequests();
 
     SnipeActions real;
-    SnipeScheduler scheduler(m_ui, &real);
+    SnipeScheduler scheduler(m_ui, &real, nullptr, EngineThreading::Inline);
     scheduler.SetAuctions(&m_list);
     for (int t = 0; t <= members.last().endsAfter + 20; ++t) {
         scheduler.Tick();
