@@ -18,6 +18,7 @@
 #include "support/AccessibleNames.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
+#include "support/WindowTest.h"
 #include "ui/AlertCenter.h"
 #include "ui/BidCommands.h"
 #include "ui/Colors.h"
@@ -206,15 +207,10 @@ private:
 void tst_BidEntryDialog::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
-    QDir().mkpath(m_dir.filePath(u"home"_s));
-    SetProgramFolder(m_dir.filePath(u"home"_s));
-    InstanceChannel::SetNameOverride(m_dir.filePath(u"channel"_s));
-    QVERIFY(m_sim.Start());
-    // The window puts itself in the place of these hooks when it loads.
-    m_transport = WireToSim(m_sim, m_clock, m_ui, this);
+    // The window puts itself in the place of the UI hooks when it loads.
+    m_transport = PrepareWindowTest(m_dir, m_sim, m_clock, m_ui, this);
+    QVERIFY(m_transport);
     SetSounds(&m_sounds);
-    frmAuctions::SetTimersManual(true);
     InstallAdultSignIn();
     TrayIcon::SetAvailableOverride(false);
 }
@@ -222,9 +218,7 @@ void tst_BidEntryDialog::initTestCase()
 void tst_BidEntryDialog::cleanupTestCase()
 {
     m_window.reset();
-    UnwireFromSim();
-    SetSounds(nullptr);
-    TrayIcon::SetAvailableOverride(std::nullopt);
+    FinishWindowTest();
 }
 
 void tst_BidEntryDialog::init()

@@ -10,6 +10,7 @@
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
 #include "support/TestSupport.h"
+#include "support/WindowTest.h"
 #include "ui/DialogSeam.h"
 #include "ui/InstanceChannel.h"
 #include "ui/PrintedReport.h"
@@ -70,6 +71,7 @@ private:
     QTemporaryDir m_dir;
     EbaySim m_sim;
     TestClock m_clock;
+    UiHooks m_ui;
     HttpTransport* m_transport = nullptr;
     std::unique_ptr<frmAuctions> m_window;
 };
@@ -77,18 +79,8 @@ private:
 void TestBulkCommands::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
-    QDir().mkpath(m_dir.filePath(u"home"_s));
-    SetProgramFolder(m_dir.filePath(u"home"_s));
-    InstanceChannel::SetNameOverride(m_dir.filePath(u"channel"_s));
-    QVERIFY(m_sim.Start());
-    SetHostsOverride(m_sim.BaseUrl());
-    SetCurrentClock(&m_clock);
-    SetTimeDifferentialSource([] { return 0.0f; });
-    m_transport = new HttpTransport(this);
-    m_transport->SetTimeouts({3000, 3000, 10});
-    SetTransport(m_transport);
-    frmAuctions::SetTimersManual(true);
+    m_transport = PrepareWindowTest(m_dir, m_sim, m_clock, m_ui, this);
+    QVERIFY(m_transport);
     TrayIcon::SetAvailableOverride(false);
     InstallProfitCalculator();
     InstallProfitSaleOptions();
@@ -117,9 +109,8 @@ void TestBulkCommands::cleanup()
 
 void TestBulkCommands::cleanupTestCase()
 {
-    SetTransport(nullptr);
-    SetCurrentClock(nullptr);
-    TrayIcon::SetAvailableOverride(std::nullopt);
+    m_window.reset();
+    FinishWindowTest();
 }
 
 // The window on a file holding the first listing of the scenario, refreshed at start-up.

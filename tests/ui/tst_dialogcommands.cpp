@@ -15,6 +15,7 @@
 #include "profit/ProfitInfo.h"
 #include "profit/ProfitSaleOptions.h"
 #include "support/TestSupport.h"
+#include "support/WindowTest.h"
 #include "ui/AuctionGridView.h"
 #include "ui/BidCommands.h"
 #include "ui/DialogSeam.h"
@@ -114,6 +115,7 @@ private:
     QTemporaryDir m_dir;
     EbaySim m_sim;
     TestClock m_clock;
+    UiHooks m_ui;
     SilentSounds m_sounds;
     HttpTransport* m_transport = nullptr;
     std::unique_ptr<frmAuctions> m_window;
@@ -122,19 +124,9 @@ private:
 void tst_DialogCommands::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
-    QDir().mkpath(m_dir.filePath(u"home"_s));
-    SetProgramFolder(m_dir.filePath(u"home"_s));
-    InstanceChannel::SetNameOverride(m_dir.filePath(u"channel"_s));
-    QVERIFY(m_sim.Start());
-    SetHostsOverride(m_sim.BaseUrl());
-    SetCurrentClock(&m_clock);
-    SetTimeDifferentialSource([] { return 0.0f; });
-    m_transport = new HttpTransport(this);
-    m_transport->SetTimeouts({3000, 3000, 10});
-    SetTransport(m_transport);
+    m_transport = PrepareWindowTest(m_dir, m_sim, m_clock, m_ui, this);
+    QVERIFY(m_transport);
     SetSounds(&m_sounds);
-    frmAuctions::SetTimersManual(true);
     TrayIcon::SetAvailableOverride(false);
     InstallProfitCalculator();
     InstallProfitSaleOptions();
@@ -144,10 +136,7 @@ void tst_DialogCommands::initTestCase()
 void tst_DialogCommands::cleanupTestCase()
 {
     m_window.reset();
-    SetTransport(nullptr);
-    SetSounds(nullptr);
-    SetCurrentClock(nullptr);
-    TrayIcon::SetAvailableOverride(std::nullopt);
+    FinishWindowTest();
 }
 
 void tst_DialogCommands::init()

@@ -17,6 +17,7 @@
 #include "support/AccessibleNames.h"
 #include "support/RecordingBrowser.h"
 #include "support/TestSupport.h"
+#include "support/WindowTest.h"
 #include "ui/AlertCenter.h"
 #include "ui/AuctionGridView.h"
 #include "ui/Colors.h"
@@ -230,6 +231,7 @@ private:
     QTemporaryDir m_dir;
     EbaySim m_sim;
     TestClock m_clock;
+    UiHooks m_ui;
     FakeSounds m_sounds;
     RecordingBrowser m_browser;
     HttpTransport* m_transport = nullptr;
@@ -240,20 +242,10 @@ private:
 void tst_frmAuctions::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
-    QDir().mkpath(m_dir.filePath(u"home"_s));
-    SetProgramFolder(m_dir.filePath(u"home"_s));
-    InstanceChannel::SetNameOverride(m_dir.filePath(u"channel"_s));
-    QVERIFY(m_sim.Start());
-    SetHostsOverride(m_sim.BaseUrl());
-    SetCurrentClock(&m_clock);
-    SetTimeDifferentialSource([] { return 0.0f; });
-    m_transport = new HttpTransport(this);
-    m_transport->SetTimeouts({3000, 3000, 10});
-    SetTransport(m_transport);
+    m_transport = PrepareWindowTest(m_dir, m_sim, m_clock, m_ui, this);
+    QVERIFY(m_transport);
     SetSounds(&m_sounds);
     SetBrowserLauncher(&m_browser);
-    frmAuctions::SetTimersManual(true);
     InstallProfitCalculator();
     InstallProfitSaleOptions();
     InstallAdultSignIn();
@@ -262,11 +254,8 @@ void tst_frmAuctions::initTestCase()
 void tst_frmAuctions::cleanupTestCase()
 {
     m_window.reset();
-    SetTransport(nullptr);
-    SetSounds(nullptr);
     SetBrowserLauncher(nullptr);
-    SetCurrentClock(nullptr);
-    TrayIcon::SetAvailableOverride(std::nullopt);
+    FinishWindowTest();
 }
 
 void tst_frmAuctions::init()
