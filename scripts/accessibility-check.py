@@ -6,6 +6,9 @@ import time
 
 import pyatspi
 
+# The demo's snipe: 8 seconds before its listing's end, 240 seconds after the demo starts.
+DEMO_SNIPE_SECS = 232
+STARTED = time.monotonic()
 FAULTS = []
 CHECKED = {"windows": 0, "controls": 0, "labels": 0}
 CONTROL_ROLES = {"push button", "check box", "radio button", "text", "password text", "spin button",
@@ -187,16 +190,19 @@ def check_options(app, frame):
         fault("the options dialog did not appear")
         return
     tabs = next((n for _, n in tree(dialog) if n.getRoleName() == "page tab list"), None)
-    names = [tabs.getChildAtIndex(i).name for i in range(tabs.childCount)] if tabs else []
+    # The tab bar's scroll buttons are children too; a tab is switched to by its own action.
+    pages = [tabs.getChildAtIndex(i) for i in range(tabs.childCount)] if tabs else []
+    pages = [p for p in pages if p.getRoleName() == "page tab"]
+    names = [p.name for p in pages]
     if names != list(OPTIONS_TABS):
         fault(f"the options' tabs are {names}")
-    for i, tab in enumerate(names):
-        tabs.querySelection().selectChild(i)
+    for page, tab in zip(pages, names):
+        press(page)
         time.sleep(0.3)
         check_named(dialog, OPTIONS_TABS.get(tab, []) + [("push button", "OK"), ("push button", "Cancel")])
         check_labels(dialog)
     # Worked from outside: a password check that differs holds OK back.
-    tabs.querySelection().selectChild(1)
+    press(pages[1])
     time.sleep(0.2)
     find(dialog, "password text", "Password:").queryEditableText().setTextContents("one")
     find(dialog, "password text", "Verify Password:").queryEditableText().setTextContents("two")
@@ -212,7 +218,7 @@ def check_options(app, frame):
 
 def check_add_question(app, frame):
     box = find(frame, "text", "eBay item number")
-    box.queryEditableText().setTextContents("4100000011")
+    box.queryEditableText().setTextContents("4100000013")
     time.sleep(0.3)
     timed_press("Add eBay Auction (a new listing)", find(frame, "push button", "Add eBay Auction"), "Press")
     question = window_named(app, lambda w: w.name == "For Sellers")
@@ -230,6 +236,12 @@ def check_add_question(app, frame):
     check_labels(dialog)
     press(find(dialog, "push button", "Cancel"), "Press")
     wait_for(lambda: not showing(dialog), 5)
+    # The add goes on without profit tracking and leaves nothing open behind it.
+    time.sleep(2)
+    left = window_named(app, lambda w: w.getRoleName() in ("dialog", "alert"), 1)
+    if left:
+        fault(f"the add left the window \"{left.name}\" open")
+        press(next(n for _, n in tree(left) if n.getRoleName() == "push button"), "Press")
 
 
 def select_row(frame, number):
@@ -267,6 +279,7 @@ def check_row_dialogs(app, frame):
     check_named(dialog, SALE_OPTIONS)
     check_labels(dialog)
     press(find(dialog, "push button", "Cancel"), "Press")
+    wait_for(lambda: not showing(dialog), 5)
 
 
 def main():
@@ -396,15 +409,19 @@ def main():
     check_add_question(app, frame)
     check_row_dialogs(app, frame)
 
-    # Exit with pending snipes asks first.
+    # Exit with pending snipes asks first. The demo's snipe fires DEMO_SNIPE_SECS after the demo starts; on a
+    # slow machine the checks may outlast it, and then Exit has nothing to ask.
+    pending = time.monotonic() - STARTED < DEMO_SNIPE_SECS - 10
     timed_press("File > Exit", find(frame, "menu item", "Exit"))
-    closing = window_named(app, lambda w: w.name == "Warning: Pending Bid")
+    closing = window_named(app, lambda w: w.name == "Warning: Pending Bid", 20 if pending else 5)
     if closing:
         check_named(closing, [("check box", "Do not show this warning again"), ("push button", "Yes"),
                               ("push button", "No")])
         press(find(closing, "push button", "No"), "Press")
-    else:
+    elif pending:
         fault("no warning about pending snipes on Exit")
+    else:
+        print("Exit: the demo's snipe had fired, nothing to ask")
 
     print(f"checked {CHECKED['controls']} controls and {CHECKED['labels']} labels in {CHECKED['windows']} windows; "
           f"{len(FAULTS)} faults")

@@ -30,6 +30,7 @@ class InstanceChannel;
 class ShutdownSignals;
 class TrayIcon;
 class QAction;
+class QDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -312,6 +313,7 @@ private:
     bool ConfirmExitWithPendingSnipes();
     // SIGTERM or SIGINT: the ordinary close, with nobody there to ask about pending snipes.
     void CloseOnSignal(int signalNumber);
+    void CloseWhenDismissed(const QList<QPointer<QDialog>>& dialogs, int tries);
     // Tells the user that the list just loaded left records out, before anything saves over the file.
     void ReportPartialLoad();
     // The update check at start-up and the read-me check.

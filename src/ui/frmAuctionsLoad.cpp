@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
@@ -341,11 +343,13 @@ void frmAuctions::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // A refresh, a rebuild or a snipe that lets window events run still uses the list: close once it ends.
-    if (m_busyDepth > 0 || m_scheduler->TickRunning()) {
+    // A refresh, a rebuild or a snipe that lets window events run still uses the list, and so does a command
+    // whose dialog is open (a close asked from outside, such as the updater's): close once it ends.
+    const bool dialogOpen = QApplication::activeModalWidget() != nullptr;
+    if (m_busyDepth > 0 || m_scheduler->TickRunning() || dialogOpen) {
         m_closePending = true;
         event->ignore();
-        if (m_scheduler->TickRunning() && m_busyDepth == 0)
+        if (m_busyDepth == 0)
             QTimer::singleShot(250, this, [this] {
                 if (m_closePending && !m_unloaded)
                     close();
@@ -405,6 +409,13 @@ bool frmAuctions::FormUnload()
                 }
             }
         }
+        if (pending && m_closeSignal == 0 && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
+            if (isMinimized() || isHidden())
+                RestoreFromTray();
+            // A logout that comes while the warning is open dismisses it and closes all the same.
+            if (!ConfirmExitWithPendingSnipes() && m_closeSignal == 0)
+                return false;
+        }
         if (pending && m_closeSignal != 0) {
             // A logout does not wait for an answer: what will not happen is at least on record.
             for (const Auction& a : *m_auctions) {
@@ -412,11 +423,6 @@ bool frmAuctions::FormUnload()
                     LogIt(ctx, Fill(kPendingNotPlaced,
                                     {{u"N"_s, a.Number()}, {u"when"_s, a.MyBidWhenToPlace().ToText()}}));
             }
-        } else if (pending && CurrentSettings().WarnOfSnipesOnExit && !m_anotherInstanceFound) {
-            if (isMinimized() || isHidden())
-                RestoreFromTray();
-            if (!ConfirmExitWithPendingSnipes())
-                return false;
         }
         m_unloaded = true;
         RemoveTrayIcon();
@@ -450,7 +456,31 @@ void frmAuctions::CloseOnSignal(int signalNumber)
         return;
     LogIt(Str(kUnloadContext), Fill(kClosingOnSignal, {{u"n"_s, QString::number(signalNumber)}}));
     m_closeSignal = signalNumber;
-    close();
+    // Nobody is there to answer an open dialog (the close warning included): each is dismissed, and the close
+    // runs once the commands that opened them have returned. A close already under way goes on by itself.
+    QList<QPointer<QDialog>> dismissed;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (dialog && dialog->isVisible() && dialog->isModal()) {
+            dialog->reject();
+            dismissed << dialog;
+        }
+    }
+    CloseWhenDismissed(dismissed, 0);
+}
+
+void frmAuctions::CloseWhenDismissed(const QList<QPointer<QDialog>>& dialogs, int tries)
+{
+    if (m_unloaded)
+        return;
+    // A dialog lives until the command that opened it returns; one kept for later is waited for a while only.
+    constexpr int kTries = 100;
+    const bool waiting = std::any_of(dialogs.begin(), dialogs.end(), [](const QPointer<QDialog>& d) { return !d.isNull(); });
+    if (!waiting || tries >= kTries) {
+        close();
+        return;
+    }
+    QTimer::singleShot(20, this, [this, dialogs, tries] { CloseWhenDismissed(dialogs, tries + 1); });
 }
 
 void frmAuctions::ReportPartialLoad()

@@ -189,6 +189,8 @@ private slots:
     void closeWaitsForRunningRefresh();
     void partlyReadFileIsShownBeforeSaving();
     void terminationSignalClosesAsUsual();
+    void terminationSignalWhileDialogOpen_data();
+    void terminationSignalWhileDialogOpen();
     void anotherUserCannotBlockStartup();
 
     // The commands of the window.
@@ -1357,6 +1359,45 @@ void tst_frmAuctions::terminationSignalClosesAsUsual()
         u"  The pending bid on auction 3011111111 at 2004-02-10 09:30:00 eBay time will not be placed"_s));
     QVERIFY(log.indexOf(u"will not be placed"_s) < log.indexOf(u"* MORVASK CLOSING *"_s));
     QVERIFY(qAbs(GetSetting(u"Window"_s, u"Width"_s).toInt() - 12000) <= 15);
+}
+
+void tst_frmAuctions::terminationSignalWhileDialogOpen_data()
+{
+    QTest::addColumn<bool>("closeWarning");
+    QTest::newRow("the close warning") << true;
+    QTest::newRow("a command's dialog") << false;
+}
+
+void tst_frmAuctions::terminationSignalWhileDialogOpen()
+{
+    QFETCH(bool, closeWarning);
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidWhenToPlace(DateTime::FromParts(2004, 2, 10, 9, 30, 0));
+    SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+
+    // The user is asked something, then logs out before answering: the dialog goes and the program ends.
+    QString seen;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        seen = QApplication::activeModalWidget()->windowTitle();
+        QVERIFY(::raise(SIGTERM) == 0);
+    });
+    if (closeWarning)
+        w->close();
+    else
+        Choose(u"mnuToolsOptions"_s);
+    QTRY_VERIFY(m_ended);
+    QVERIFY(!seen.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    const QString log = LogText();
+    QVERIFY(log.contains(u"Closing at the system's request (signal 15)"_s));
+    QVERIFY(log.contains(
+        u"  The pending bid on auction 3011111111 at 2004-02-10 09:30:00 eBay time will not be placed"_s));
+    QVERIFY(log.contains(u"* MORVASK CLOSING *"_s));
 }
 
 void tst_frmAuctions::anotherUserCannotBlockStartup()
