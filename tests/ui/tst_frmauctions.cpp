@@ -227,6 +227,8 @@ private:
     QString LogText() const;
     QAction* Action(const QString& name) const { return m_window->findChild<QAction*>(name); }
     // Chooses a command as a menu click does: a command that opens a modal window runs from the event loop.
+    // A list with one snipe pending on 3011111111 (2004-02-10 09:30:00), opened fast.
+    frmAuctions* StartWithPendingSnipe();
     void Choose(const QString& name) const;
     void SelectRows(int first, int last);
 
@@ -1340,12 +1342,7 @@ void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
 
 void tst_frmAuctions::terminationSignalClosesAsUsual()
 {
-    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
-    snipe.SetMyBidStatus(u"PENDING"_s);
-    snipe.SetMyBidWhenToPlace(DateTime::FromParts(2004, 2, 10, 9, 30, 0));
-    SaveFile({snipe});
-    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
-    frmAuctions* w = Start();
+    frmAuctions* w = StartWithPendingSnipe();
     QVERIFY(w);
     w->resize(Twips::ToPixels(12000), Twips::ToPixels(7000));
 
@@ -1371,12 +1368,7 @@ void tst_frmAuctions::terminationSignalWhileDialogOpen_data()
 void tst_frmAuctions::terminationSignalWhileDialogOpen()
 {
     QFETCH(bool, closeWarning);
-    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
-    snipe.SetMyBidStatus(u"PENDING"_s);
-    snipe.SetMyBidWhenToPlace(DateTime::FromParts(2004, 2, 10, 9, 30, 0));
-    SaveFile({snipe});
-    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
-    frmAuctions* w = Start();
+    frmAuctions* w = StartWithPendingSnipe();
     QVERIFY(w);
 
     // The user is asked something, then logs out before answering: the dialog goes and the program ends.
@@ -1417,6 +1409,16 @@ void tst_frmAuctions::anotherUserCannotBlockStartup()
 }
 
 // --- The commands of the window -----------------------------------------------------------------------
+
+frmAuctions* tst_frmAuctions::StartWithPendingSnipe()
+{
+    Auction snipe = StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3);
+    snipe.SetMyBidStatus(u"PENDING"_s);
+    snipe.SetMyBidWhenToPlace(DateTime::FromParts(2004, 2, 10, 9, 30, 0));
+    SaveFile({snipe});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    return Start();
+}
 
 void tst_frmAuctions::Choose(const QString& name) const
 {
