@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "support/RecordingSounds.h"
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/AuctionGrid.h"
@@ -49,14 +50,6 @@ public slots:
         return uint(received.size());
     }
     QStringList GetCapabilities() { return {u"body"_s}; }
-};
-
-class FakeSounds : public SoundPlayer
-{
-public:
-    bool PlayWave(const QString&) override { return false; }
-    void Beep() override { ++beeps; }
-    int beeps = 0;
 };
 
 // The grid's way out, with the alerts going to a real alert center and the win to the desktop as in the
@@ -112,7 +105,7 @@ private:
     QDBusConnection m_serviceBus{QString()};
     NotificationService m_service;
     QWidget* m_main = nullptr;
-    FakeSounds m_sounds;
+    RecordingSounds m_sounds;
     AlertCenter* m_center = nullptr;
 };
 
@@ -141,6 +134,8 @@ void tst_notifications::init()
     m_main = new QWidget;
     m_center = new AlertCenter(m_main, &m_sounds);
     m_sounds.beeps = 0;
+    // No sound device: a wave that cannot play falls back to a beep.
+    m_sounds.playResult = false;
 }
 
 void tst_notifications::cleanup()

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "support/RecordingSounds.h"
 #include "ui/AlertCenter.h"
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
@@ -22,20 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class FakeSounds : public SoundPlayer
-{
-public:
-    bool PlayWave(const QString& file) override
-    {
-        played << file;
-        return playResult;
-    }
-    void Beep() override { ++beeps; }
-    QStringList played;
-    int beeps = 0;
-    bool playResult = true;
-};
 
 } // namespace
 
@@ -64,7 +51,7 @@ private:
     QTemporaryDir m_dir;
     TestClock m_clock;
     QWidget* m_main = nullptr;
-    FakeSounds* m_sounds = nullptr;
+    RecordingSounds* m_sounds = nullptr;
     AlertCenter* m_center = nullptr;
 };
 
@@ -87,7 +74,7 @@ void tst_alerts::init()
     m_main = new QWidget;
     m_main->resize(400, 300);
     m_main->show();
-    m_sounds = new FakeSounds;
+    m_sounds = new RecordingSounds;
     m_center = new AlertCenter(m_main, m_sounds);
 }
 

@@ -14,6 +14,8 @@
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitInfo.h"
 #include "profit/ProfitSaleOptions.h"
+#include "support/RecordingBrowser.h"
+#include "support/RecordingSounds.h"
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
 #include "ui/AuctionGridView.h"
@@ -54,30 +56,6 @@ const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 const QString kFirst = u"3011111111"_s;
 const QString kSecond = u"3022222222"_s;
 
-class RecordingBrowser : public BrowserLauncher
-{
-public:
-    bool OpenWithDesktop(const QString& url) override
-    {
-        opened << url;
-        return true;
-    }
-    QStringList DefaultBrowserCommand(const QString& url) override { return {u"browser"_s, url}; }
-    bool StartProgram(const QString&, const QStringList& arguments, QString*) override
-    {
-        opened << arguments.value(0);
-        return true;
-    }
-    QStringList opened;
-};
-
-class SilentSounds : public SoundPlayer
-{
-public:
-    bool PlayWave(const QString&) override { return true; }
-    void Beep() override {}
-};
-
 template <class T> T* Child(QDialog& dialog, const QString& name)
 {
     T* w = dialog.findChild<T*>(name);
@@ -116,7 +94,7 @@ private:
     EbaySim m_sim;
     TestClock m_clock;
     UiHooks m_ui;
-    SilentSounds m_sounds;
+    RecordingSounds m_sounds;
     HttpTransport* m_transport = nullptr;
     std::unique_ptr<frmAuctions> m_window;
 };
@@ -320,7 +298,10 @@ void tst_DialogCommands::webShortcutsTab()
     QVERIFY(urls->actions().last()->text().endsWith(u"(Watch list)"_s));
     QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
     QCOMPARE(store.value(u"URLs/Count"_s).toString(), QString::number(before + 1));
-    QCOMPARE(browser.opened, QStringList({u"http://my.example.com/watch"_s}));
+    QStringList opened;
+    for (const RecordingBrowser::Opened& o : std::as_const(browser.opened))
+        opened << o.Url;
+    QCOMPARE(opened, QStringList({u"http://my.example.com/watch"_s}));
     SetBrowserLauncher(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "profit/ProfitSaleOptions.h"
 #include "support/AccessibleNames.h"
 #include "support/RecordingBrowser.h"
+#include "support/RecordingSounds.h"
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
 #include "ui/AlertCenter.h"
@@ -82,20 +83,6 @@ namespace {
 const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 const QString kUser = u"me_buyer"_s;
 const QString kPassword = u"secret"_s;
-
-class FakeSounds : public SoundPlayer
-{
-public:
-    bool PlayWave(const QString& file) override
-    {
-        played << QFileInfo(file).fileName();
-        return plays;
-    }
-    void Beep() override { ++beeps; }
-    QStringList played;
-    int beeps = 0;
-    bool plays = true;
-};
 
 // A copy of the program that is already running, on its own thread: it owns the channel and answers
 // every caller with its caption.
@@ -236,7 +223,7 @@ private:
     EbaySim m_sim;
     TestClock m_clock;
     UiHooks m_ui;
-    FakeSounds m_sounds;
+    RecordingSounds m_sounds;
     RecordingBrowser m_browser;
     HttpTransport* m_transport = nullptr;
     std::unique_ptr<frmAuctions> m_window;
@@ -275,7 +262,7 @@ void tst_frmAuctions::init()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ResetSettings();
     DialogSeam::Clear();
-    m_sounds = FakeSounds();
+    m_sounds = RecordingSounds();
     m_browser = RecordingBrowser();
     m_clock.Set(kNow);
     m_clock.SetOffsetMSecs(0);
@@ -638,7 +625,7 @@ void tst_frmAuctions::changeAlerts()
     QSignalSpy raised(w, &frmAuctions::AlertRaised);
     w->cmdRefresh_Click();
     QCOMPARE(Column(3), QStringList{u"$12.50"_s});
-    QCOMPARE(m_sounds.played, sounds);
+    QCOMPARE(m_sounds.PlayedNames(), sounds);
     const QColor blue = Colors::FromBgr(Colors::kBlue);
     const QColor black = Colors::FromBgr(Colors::kBlack);
     if (alert.isEmpty()) {

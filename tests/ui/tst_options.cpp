@@ -14,6 +14,7 @@
 #include "core/SecretStore.h"
 #include "core/Settings.h"
 #include "support/AccessibleNames.h"
+#include "support/RecordingSounds.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "ui/DialogSeam.h"
@@ -101,18 +102,6 @@ public:
     MyDictionary shortcuts;
     QPair<QString, QString> toAdd;
     QStringList opened;
-};
-
-class FakeSounds : public SoundPlayer
-{
-public:
-    bool PlayWave(const QString& file) override
-    {
-        played << file;
-        return true;
-    }
-    void Beep() override {}
-    QStringList played;
 };
 
 // A keyring that answers.
@@ -228,7 +217,7 @@ private:
     EbaySim m_sim;
     TestClock m_clock;
     RecordingUi m_ui;
-    FakeSounds m_sounds;
+    RecordingSounds m_sounds;
     FakeHost m_host;
     std::unique_ptr<frmOptions> m_dialog;
 };
