@@ -218,6 +218,26 @@ SimTimePage EbaySim::TimePage() const
     return m_core->TimePage();
 }
 
+void EbaySim::SetApi(const SimApiConfig& api)
+{
+    m_core->SetApi(api);
+}
+
+SimApiConfig EbaySim::Api() const
+{
+    return m_core->Api();
+}
+
+void EbaySim::ExpireApiTokens()
+{
+    m_core->ExpireApiTokens();
+}
+
+int EbaySim::ApiCallsToday() const
+{
+    return m_core->ApiCallsToday();
+}
+
 void EbaySim::SetUpdateHost(const SimUpdate& update)
 {
     m_core->SetUpdate(update);

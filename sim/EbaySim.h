@@ -78,6 +78,14 @@ public:
     void SetUpdateHost(const SimUpdate& update);
     SimUpdate UpdateHost() const;
 
+    // The REST API: the developer keys the token endpoint accepts, the daily limit of Browse calls and the
+    // lifetime of a token (see Scenario.h). ExpireApiTokens makes every token issued so far invalid.
+    void SetApi(const SimApiConfig& api);
+    SimApiConfig Api() const;
+    void ExpireApiTokens();
+    // Browse calls counted on the simulator's current day (refused ones past the limit not counted).
+    int ApiCallsToday() const;
+
     // The user signed in by a Cookie header value ("" when none), and whether it passed the adult login.
     QString SessionUser(const QByteArray& cookieHeader) const;
     bool SessionMature(const QByteArray& cookieHeader) const;

@@ -137,6 +137,7 @@ bool ReadListing(Reader& r, const QJsonObject& o, const DateTime& now, SimListin
     l.boughtNow = o.value(QStringLiteral("boughtNow")).toBool(false);
     l.blockedBidders = r.ReadList(o.value(QStringLiteral("blockedBidders")));
     l.sellerFeedback = o.value(QStringLiteral("sellerFeedback")).toInt(120);
+    l.apiUnavailable = o.value(QStringLiteral("apiUnavailable")).toBool(false);
     l.requestAnswers = r.ReadList(o.value(QStringLiteral("bidRequestAnswers")));
     l.confirmAnswers = r.ReadList(o.value(QStringLiteral("confirmAnswers")));
     for (const QString& a : l.requestAnswers)
@@ -371,6 +372,22 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
         up.sounds = u.value(QStringLiteral("sounds")).toBool(true);
         up.faults = r.ReadList(u.value(QStringLiteral("faults")));
         s.update = up;
+    }
+    if (root.contains(QStringLiteral("apiClients")) || root.contains(QStringLiteral("apiDailyLimit")) ||
+        root.contains(QStringLiteral("apiTokenLifetimeSecs"))) {
+        SimApiConfig api;
+        for (const QJsonValue& cv : root.value(QStringLiteral("apiClients")).toArray()) {
+            const QJsonObject c = cv.toObject();
+            SimApiClient client{c.value(QStringLiteral("id")).toString(), c.value(QStringLiteral("secret")).toString()};
+            if (client.id.isEmpty() || client.secret.isEmpty())
+                return done(r.Fail(QStringLiteral("apiClients"), QStringLiteral("\"id\" or \"secret\" missing")));
+            api.clients.append(client);
+        }
+        api.dailyLimit = root.value(QStringLiteral("apiDailyLimit")).toInt(api.dailyLimit);
+        api.tokenLifetimeSecs = root.value(QStringLiteral("apiTokenLifetimeSecs")).toInteger(api.tokenLifetimeSecs);
+        if (api.dailyLimit < 0 || api.tokenLifetimeSecs <= 0)
+            return done(r.Fail(QStringLiteral("api"), QStringLiteral("a negative limit or lifetime")));
+        s.api = api;
     }
     if (QString listsError; !ParseUserLists(root, s.lists, &listsError))
         return done(r.Fail(QStringLiteral("lists"), listsError));

@@ -46,7 +46,7 @@ struct SimUpdate
 //                 "reserveMet", "endedWording", "pageVariant" (text with commas or array), "minimumBid",
 //                 "description", "highBidderMax", "winners": [{"id","quantity","bid"}], "history":
 //                 [{"user","amount","time"}], "sold", "boughtNow", "blockedBidders": [...], "sellerFeedback",
-//                 "bidRequestAnswers": [...], "confirmAnswers": [...]}]
+//                 "bidRequestAnswers": [...], "confirmAnswers": [...], "apiUnavailable": false}]
 //   "faults": [{"path", "kind", "count", "delayMs", "location", "status", "reason"}]
 //   "timePage": {"form": "tone"|"official", "zone": "auto"|"PDT"|"PST", "offsetSecs", "delaysMs": [...]}
 //   "signInAnswers": [...], "adultLoginAnswers": [...]
@@ -54,6 +54,9 @@ struct SimUpdate
 //   "update": {"currentVersion", "earliestCompatible", "executable": "text" | "executableBase64",
 //              "executableSignature", "readMe", "upgradeInstructions", "sounds": true, "faults": [...]}
 //   "sellerLists", "bidderLists", "watchLists", "watchHeading": see UserListPages.h
+//   "apiClients": [{"id", "secret"}]   the developer keys the token endpoint accepts (default sim-client)
+//   "apiDailyLimit": 5000              Browse calls per eBay day before 429 (0: no limit)
+//   "apiTokenLifetimeSecs": 7200       how long an application token lives, in the simulator's time
 struct SimScenario
 {
     std::optional<DateTime> now;
@@ -67,6 +70,7 @@ struct SimScenario
     QHash<QString, SimFile> files;
     std::optional<SimUpdate> update;
     SimUserLists lists;
+    std::optional<SimApiConfig> api;
 };
 
 // Reads a scenario. Listing times given relative ("endsInSecs") are reckoned from "now", or from

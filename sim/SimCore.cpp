@@ -1,4 +1,5 @@
 #include "SimCore.h"
+#include "ApiAnswers.h"
 #include "SimText.h"
 #include "UpdateHost.h"
 
@@ -122,6 +123,10 @@ bool SimCore::Load(const QByteArray& json, QString* error)
     m_userLists = s.lists;
     m_sessions.clear();
     m_keys.clear();
+    m_api = s.api.value_or(SimApiConfig());
+    m_apiTokens.clear();
+    m_apiDay = QDate();
+    m_apiCalls = 0;
     return true;
 }
 
@@ -385,6 +390,14 @@ SimResponse SimCore::Handle(SimRequest& request, bool record, bool faults)
 {
     QMutexLocker lock(&m_mutex);
     request.ebayTime = NowLocked();
+    SimResponse r = Answer(request, record, faults);
+    // Every answer carries the simulator's time, as eBay's servers give theirs.
+    r.AddHeader("Date", SimText::HttpDate(SimText::UtcFromPacific(request.ebayTime)));
+    return r;
+}
+
+SimResponse SimCore::Answer(SimRequest& request, bool record, bool faults)
+{
     if (record) {
         // A long demo run keeps the newest requests only.
         if (m_requests.size() >= 100000)
@@ -430,7 +443,15 @@ SimResponse SimCore::Handle(SimRequest& request, bool record, bool faults)
         r = HtmlAnswer(SimPages::FirewallPage(), 403, "Forbidden");
         break;
     case SimFaultKind::ServerError:
-        r = HtmlAnswer(SimPages::ServerErrorPage(), 500, "Internal Server Error");
+        if (SimApi::IsApiPath(request.path)) {
+            r = JsonAnswer(SimApi::ErrorEnvelope(11000, QStringLiteral("API_BROWSE"), QStringLiteral("APPLICATION"),
+                                                 QStringLiteral("There was a problem with an eBay internal system "
+                                                                "or process. Contact eBay developer support for "
+                                                                "assistance.")),
+                           500, "Internal Server Error");
+        } else {
+            r = HtmlAnswer(SimPages::ServerErrorPage(), 500, "Internal Server Error");
+        }
         break;
     case SimFaultKind::WrongPassword:
         r = HtmlAnswer(
@@ -459,6 +480,8 @@ SimResponse SimCore::Route(const SimRequest& request, bool claimEnded)
         return *r;
     if (request.path == QLatin1String("/"))
         return HtmlAnswer(SimPages::HomePage(ctx));
+    if (std::optional<SimResponse> r = ApiRoute(request, claimEnded))
+        return *r;
     if (!request.path.endsWith(QLatin1String("isapi.dll"), Qt::CaseInsensitive))
         return HtmlAnswer(SimPages::NotFoundPage(), 404, "Not Found");
 

@@ -28,6 +28,9 @@ struct SimResponse
     }
 };
 
+// A JSON answer of the REST paths.
+SimResponse JsonAnswer(const QByteArray& body, int status = 200, const QByteArray& reason = "OK");
+
 // The simulator's state and its request dispatch. Every public method takes the one lock, so the
 // server thread and the tests' thread may call them at any time.
 class SimCore
@@ -65,6 +68,14 @@ public:
     void SetUpdate(const SimUpdate& update);
     SimUpdate Update() const;
 
+    // The REST API side: keys, daily limit, token lifetime; issued tokens stay valid until they expire.
+    void SetApi(const SimApiConfig& api);
+    SimApiConfig Api() const;
+    // Every token issued so far stops being valid (the next call with one is refused with 401).
+    void ExpireApiTokens();
+    // Browse calls answered (or refused for the limit) on the current eBay day.
+    int ApiCallsToday() const;
+
     QString SessionUser(const QByteArray& cookieHeader) const;
     bool SessionMature(const QByteArray& cookieHeader) const;
 
@@ -101,7 +112,12 @@ private:
     QByteArray NewSession(const QString& user, bool signedIn, int tokenLength);
     std::optional<SimFault> TakeFault(const QString& target);
 
+    SimResponse Answer(SimRequest& request, bool record, bool faults);
     SimResponse Route(const SimRequest& request, bool claimEnded);
+    // The REST paths (ApiRoutes.cpp); nullopt for any other path.
+    std::optional<SimResponse> ApiRoute(const SimRequest& request, bool claimEnded);
+    SimResponse TokenAnswer(const SimRequest& request);
+    SimResponse BrowseAnswer(const SimRequest& request, bool claimEnded);
     SimResponse SignInWelcome(const SimRequest& request, const Params& params);
     SimResponse AdultLogin(const SimRequest& request, const Params& params);
     SimResponse BidRequest(const SimRequest& request, const Params& params);
@@ -130,4 +146,8 @@ private:
     QList<SimRequest> m_requests;
     std::function<void(const SimRequest&)> m_logger;
     quint64 m_tokenCounter = 0;
+    SimApiConfig m_api;
+    QHash<QByteArray, DateTime> m_apiTokens; // access token to its expiry in eBay time
+    QDate m_apiDay;
+    int m_apiCalls = 0;
 };

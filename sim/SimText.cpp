@@ -76,6 +76,26 @@ DateTime PacificNow()
     return IsPacificDaylightTime(standard) ? standard.AddHours(1) : standard;
 }
 
+DateTime UtcFromPacific(const DateTime& pacific)
+{
+    return pacific.AddHours(IsPacificDaylightTime(pacific) ? 7 : 8);
+}
+
+QByteArray HttpDate(const DateTime& utc)
+{
+    static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return QByteArray(days[utc.Date().dayOfWeek() - 1]) + ", " + Two(utc.Day()).toLatin1() + ' ' +
+           kMonthAbbrev[utc.Month() - 1] + ' ' + QByteArray::number(utc.Year()) + ' ' + HMS(utc).toLatin1() +
+           " GMT";
+}
+
+QString ApiDate(const DateTime& utc)
+{
+    return QString::number(utc.Year()) + QLatin1Char('-') + Two(utc.Month()) + QLatin1Char('-') +
+           Two(utc.Day()) + QLatin1Char('T') + HMS(utc) + QLatin1Char('.') +
+           QString::number(utc.Time().msec()).rightJustified(3, QLatin1Char('0')) + QLatin1Char('Z');
+}
+
 QString ItemDate(const DateTime& t)
 {
     return QLatin1String(kMonthAbbrev[t.Month() - 1]) + QLatin1Char('-') + Two(t.Day()) + QLatin1Char('-') +
@@ -149,6 +169,23 @@ QString NormalizeCurrency(const QString& text)
         if (t == QLatin1String(c))
             return t;
     return QString();
+}
+
+QString IsoCurrency(const QString& currency)
+{
+    const QString c = NormalizeCurrency(currency);
+    if (c == QLatin1String("C $"))
+        return QStringLiteral("CAD");
+    if (c == QLatin1String("AU $"))
+        return QStringLiteral("AUD");
+    if (c == QLatin1String("DM"))
+        return QStringLiteral("DEM");
+    return c.isEmpty() ? QStringLiteral("USD") : c;
+}
+
+QString ApiAmount(const Money& m)
+{
+    return Amount(m).remove(QLatin1Char(','));
 }
 
 Money BidIncrement(const Money& price)

@@ -15,6 +15,13 @@ QString PacificZoneWord(const DateTime& pacific);
 // The present US Pacific wall-clock time.
 DateTime PacificNow();
 
+// The UTC moment of a US Pacific wall-clock time.
+DateTime UtcFromPacific(const DateTime& pacific);
+// An HTTP date of a UTC moment: "Mon, 09 Feb 2004 20:00:00 GMT".
+QByteArray HttpDate(const DateTime& utc);
+// An API date of a UTC moment: "2004-02-09T20:00:00.000Z".
+QString ApiDate(const DateTime& utc);
+
 // Item-page form: "Feb-09-04 17:30:00" (no zone word).
 QString ItemDate(const DateTime& t);
 // Item-page form with the zone word: "Feb-09-04 17:30:00 PST".
@@ -33,6 +40,11 @@ QString CurrencyPrefix(const QString& currency);
 QString Price(const QString& currency, const Money& m);
 // The canonical currency for a scenario's text, or an empty text when it is none eBay knows.
 QString NormalizeCurrency(const QString& text);
+
+// The ISO 4217 code of a page currency ("C $" is "CAD", "DM" is "DEM"); "USD" for an unknown one.
+QString IsoCurrency(const QString& currency);
+// "1234.56": the amount as the REST APIs write it.
+QString ApiAmount(const Money& m);
 
 // eBay's bid increment for a current price.
 Money BidIncrement(const Money& price);

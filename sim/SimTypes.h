@@ -61,6 +61,7 @@ struct SimListing
     bool boughtNow = false;             // ended early through a Buy It Now purchase
     QStringList blockedBidders;
     int sellerFeedback = 120;
+    bool apiUnavailable = false; // the Browse API answers "item not available" (11004) for it
 
     // Answers forced on the next bid requests and confirmations, consumed one per request.
     QStringList requestAnswers;
@@ -68,6 +69,21 @@ struct SimListing
 
     bool HasVariant(const QString& v) const { return variants.contains(v, Qt::CaseInsensitive); }
     bool IsEnded(const DateTime& now) const { return boughtNow || now >= ends; }
+};
+
+// One application's developer keys the token endpoint accepts.
+struct SimApiClient
+{
+    QString id;
+    QString secret;
+};
+
+// The REST API side: the keys, the daily call limit of the Browse calls and how long a token lives.
+struct SimApiConfig
+{
+    QList<SimApiClient> clients; // none named: "sim-client" with the secret "sim-secret"
+    int dailyLimit = 5000;       // Browse calls per eBay day; 0: no limit
+    qint64 tokenLifetimeSecs = 7200;
 };
 
 struct SimUser

@@ -1,10 +1,14 @@
 #include "EbaySim.h"
 #include "SimPages.h"
 #include "SimText.h"
+#include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -132,8 +136,25 @@ private slots:
     void scenarioErrors();
     void program();
 
+    void apiToken_data();
+    void apiToken();
+    void apiItemAgreesWithPage_data();
+    void apiItemAgreesWithPage();
+    void apiCompactAndRevision();
+    void apiErrors_data();
+    void apiErrors();
+    void apiTokenLifetimeAndDailyLimit();
+    void dateHeaderOnEveryAnswer();
+
 private:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
     Reply Fetch(const QString& pathAndQuery, const QByteArray& cookie = QByteArray(), int timeoutMs = 10000);
+    Reply Send(const QByteArray& verb, const QString& pathAndQuery, const Headers& headers,
+               const QByteArray& body = QByteArray(), int timeoutMs = 10000);
+    // A token of the default keys, or an empty text.
+    QByteArray Token();
+    // A Browse call with the token and the US marketplace.
+    Reply Browse(const QString& pathAndQuery, const QByteArray& token);
     QByteArray SignIn(const QString& user, const QString& password);
 
     EbaySim m_sim;
@@ -143,13 +164,22 @@ private:
 
 Reply TestSim::Fetch(const QString& pathAndQuery, const QByteArray& cookie, int timeoutMs)
 {
+    Headers headers;
+    if (!cookie.isEmpty())
+        headers.append({"Cookie", cookie});
+    return Send("GET", pathAndQuery, headers, QByteArray(), timeoutMs);
+}
+
+Reply TestSim::Send(const QByteArray& verb, const QString& pathAndQuery, const Headers& headers,
+                    const QByteArray& body, int timeoutMs)
+{
     QNetworkRequest req(QUrl(m_sim.BaseUrl() + pathAndQuery));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!cookie.isEmpty())
-        req.setRawHeader("Cookie", cookie);
+    for (const auto& [name, value] : headers)
+        req.setRawHeader(name, value);
     QElapsedTimer clock;
     clock.start();
-    QNetworkReply* reply = m_nam->get(req);
+    QNetworkReply* reply = m_nam->sendCustomRequest(req, verb, body);
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs, reply, &QNetworkReply::abort);
@@ -1093,6 +1123,8 @@ void TestSim::scenarioErrors_data()
     QTest::newRow("bad watch list") << QByteArray(R"({"watchLists": {"buyer1": "1"}})")
                                     << u"not a list of item numbers"_s;
     QTest::newRow("bad watch heading") << QByteArray(R"({"watchHeading": "div"})") << u"watchHeading"_s;
+    QTest::newRow("API keys without a secret") << QByteArray(R"({"apiClients": [{"id": "mine"}]})")
+                                               << u"apiClients"_s;
 }
 
 void TestSim::scenarioErrors()
@@ -1136,6 +1168,273 @@ void TestSim::program()
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+}
+
+QByteArray TestSim::Token()
+{
+    const Reply r = Send("POST", u"/identity/v1/oauth2/token"_s,
+                         {{"Authorization", "Basic " + QByteArray("sim-client:sim-secret").toBase64()},
+                          {"Content-Type", "application/x-www-form-urlencoded"}},
+                         "grant_type=client_credentials&scope=https%3A%2F%2Fapi.ebay.com%2Foauth%2Fapi_scope");
+    return QJsonDocument::fromJson(r.body).object().value(u"access_token"_s).toString().toLatin1();
+}
+
+Reply TestSim::Browse(const QString& pathAndQuery, const QByteArray& token)
+{
+    return Send("GET", u"/buy/browse/v1/item/"_s + pathAndQuery,
+                {{"Authorization", "Bearer " + token}, {"X-EBAY-C-MARKETPLACE-ID", "EBAY_US"}});
+}
+
+namespace {
+
+// A field of an answer by its dotted path ("seller.username", "estimatedAvailabilities.0.x"); arrays of texts
+// joined by commas; "<absent>" when it is not there.
+QString Field(const QJsonObject& root, const QString& path)
+{
+    QJsonValue v = root;
+    for (const QString& part : path.split(u'.')) {
+        bool index = false;
+        const int i = part.toInt(&index);
+        v = index ? v.toArray().at(i) : v.toObject().value(part);
+        if (v.isUndefined())
+            return u"<absent>"_s;
+    }
+    if (v.isArray()) {
+        QStringList texts;
+        for (const QJsonValue& e : v.toArray())
+            texts << e.toString();
+        return texts.join(u',');
+    }
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return v.toVariant().toString();
+}
+
+} // namespace
+
+void TestSim::apiToken_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ownClients");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QByteArray good = "grant_type=client_credentials&scope=https%3A%2F%2Fapi.ebay.com%2Foauth%2Fapi_scope";
+    QTest::newRow("default keys") << QByteArray("sim-client:sim-secret") << good << false << 200 << QString();
+    QTest::newRow("wrong secret") << QByteArray("sim-client:guess") << good << false << 401 << u"invalid_client"_s;
+    QTest::newRow("no keys") << QByteArray() << good << false << 401 << u"invalid_client"_s;
+    QTest::newRow("wrong grant") << QByteArray("sim-client:sim-secret")
+                                 << QByteArray("grant_type=password&scope=https%3A%2F%2Fapi.ebay.com%2Foauth%2Fapi_scope")
+                                 << false << 400 << u"unsupported_grant_type"_s;
+    QTest::newRow("no scope") << QByteArray("sim-client:sim-secret") << QByteArray("grant_type=client_credentials")
+                              << false << 400 << u"invalid_scope"_s;
+    QTest::newRow("the scenario's own keys") << QByteArray("mine:s3cr3t") << good << true << 200 << QString();
+    QTest::newRow("default keys refused beside own ones")
+        << QByteArray("sim-client:sim-secret") << good << true << 401 << u"invalid_client"_s;
+}
+
+void TestSim::apiToken()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ownClients);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    if (ownClients)
+        m_sim.SetApi(SimApiConfig{{{u"mine"_s, u"s3cr3t"_s}}, 5000, 7200});
+    Headers headers{{"Content-Type", "application/x-www-form-urlencoded"}};
+    if (!keys.isEmpty())
+        headers.append({"Authorization", "Basic " + keys.toBase64()});
+    const Reply r = Send("POST", u"/identity/v1/oauth2/token"_s, headers, body);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.HeaderValues("Content-Type").value(0), QByteArray("application/json"));
+    const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+    if (error.isEmpty()) {
+        QVERIFY(!o.value(u"access_token"_s).toString().isEmpty());
+        QCOMPARE(o.value(u"expires_in"_s).toInt(), 7200);
+        QCOMPARE(o.value(u"token_type"_s).toString(), u"Application Access Token"_s);
+    } else {
+        QCOMPARE(o.value(u"error"_s).toString(), error);
+        QVERIFY(!o.contains(u"access_token"_s));
+    }
+}
+
+void TestSim::apiItemAgreesWithPage_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("marketplace");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("auction with bids")
+        << u"1000000001"_s << u"EBAY_US"_s
+        << QStringList{u"itemId=v1|1000000001|0"_s, u"legacyItemId=1000000001"_s, u"title=Vintage Camera"_s,
+                       u"itemEndDate=2004-02-10T01:30:00.000Z"_s, u"buyingOptions=AUCTION"_s,
+                       u"currentBidPrice.value=12.50"_s, u"currentBidPrice.currency=USD"_s, u"bidCount=3"_s,
+                       u"minimumPriceToBid.value=13.00"_s, u"seller.username=camseller"_s,
+                       u"estimatedAvailabilities.0.estimatedAvailableQuantity=1"_s, u"reservePriceMet=<absent>"_s};
+    QTest::newRow("no bids, Buy It Now offered")
+        << u"1000000002"_s << u"EBAY_US"_s
+        << QStringList{u"buyingOptions=AUCTION,FIXED_PRICE"_s, u"price.value=30.00"_s,
+                       u"currentBidPrice.value=9.99"_s, u"bidCount=0"_s, u"minimumPriceToBid.value=9.99"_s};
+    QTest::newRow("reserve not met") << u"1000000003"_s << u"EBAY_US"_s << QStringList{u"reservePriceMet=false"_s};
+    QTest::newRow("reserve met") << u"1000000004"_s << u"EBAY_US"_s << QStringList{u"reservePriceMet=true"_s};
+    QTest::newRow("pounds converted to dollars")
+        << u"1000000005"_s << u"EBAY_US"_s
+        << QStringList{u"currentBidPrice.value=21.12"_s, u"currentBidPrice.currency=USD"_s,
+                       u"currentBidPrice.convertedFromValue=12.50"_s,
+                       u"currentBidPrice.convertedFromCurrency=GBP"_s, u"listingMarketplaceId=EBAY_GB"_s};
+    QTest::newRow("pounds on their own marketplace")
+        << u"1000000005"_s << u"EBAY_GB"_s
+        << QStringList{u"currentBidPrice.value=12.50"_s, u"currentBidPrice.currency=GBP"_s,
+                       u"currentBidPrice.convertedFromValue=<absent>"_s};
+    QTest::newRow("euros without a dollar figure")
+        << u"1000000006"_s << u"EBAY_US"_s
+        << QStringList{u"currentBidPrice.value=20.00"_s, u"currentBidPrice.currency=EUR"_s};
+    QTest::newRow("fixed price, several items")
+        << u"1000000008"_s << u"EBAY_US"_s
+        << QStringList{u"buyingOptions=FIXED_PRICE"_s, u"price.value=25.00"_s, u"bidCount=<absent>"_s,
+                       u"currentBidPrice=<absent>"_s, u"estimatedAvailabilities.0.estimatedAvailableQuantity=5"_s};
+    QTest::newRow("motors") << u"1000000010"_s << u"EBAY_US"_s
+                            << QStringList{u"categoryPath=eBay Motors|Cars & Trucks"_s};
+}
+
+void TestSim::apiItemAgreesWithPage()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, marketplace);
+    QFETCH(QStringList, fields);
+    const QByteArray token = Token();
+    QVERIFY(!token.isEmpty());
+    const Reply r = Send("GET", u"/buy/browse/v1/item/get_item_by_legacy_id?legacy_item_id="_s + item,
+                         {{"Authorization", "Bearer " + token}, {"X-EBAY-C-MARKETPLACE-ID", marketplace.toLatin1()}});
+    QCOMPARE(r.status, 200);
+    const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+    for (const QString& f : fields) {
+        const qsizetype eq = f.indexOf(u'=');
+        QCOMPARE(Field(o, f.left(eq)), f.mid(eq + 1));
+    }
+    // The same listing through its new-style id.
+    const Reply byId = Browse(QString::fromLatin1(QUrl::toPercentEncoding(u"v1|"_s + item + u"|0"_s)), token);
+    QCOMPARE(byId.status, 200);
+    QCOMPARE(QJsonDocument::fromJson(byId.body).object().value(u"title"_s), o.value(u"title"_s));
+}
+
+void TestSim::apiCompactAndRevision()
+{
+    const QByteArray token = Token();
+    const QString compact = u"v1%7C1000000002%7C0?fieldgroups=COMPACT"_s;
+    const QJsonObject before = QJsonDocument::fromJson(Browse(compact, token).body).object();
+    QCOMPARE(Field(before, u"title"_s), u"<absent>"_s);
+    QCOMPARE(Field(before, u"itemEndDate"_s), u"<absent>"_s);
+    QCOMPARE(Field(before, u"price.value"_s), u"30.00"_s);
+    QCOMPARE(Field(before, u"currentBidPrice.value"_s), u"9.99"_s);
+    const QString revision = Field(before, u"sellerItemRevision"_s);
+    QVERIFY(revision != u"<absent>"_s);
+
+    // A first bid moves the price and takes the Buy It Now offer away: the revision tells the compact reader.
+    SimListing l = *m_sim.Listing(u"1000000002"_s);
+    l.bids = 1;
+    l.price = M("12.00");
+    l.highBidder = u"buyer1"_s;
+    m_sim.SetListing(l);
+    const QJsonObject after = QJsonDocument::fromJson(Browse(compact, token).body).object();
+    QCOMPARE(Field(after, u"bidCount"_s), u"1"_s);
+    QCOMPARE(Field(after, u"currentBidPrice.value"_s), u"12.00"_s);
+    QCOMPARE(Field(after, u"price.value"_s), u"12.00"_s);
+    QVERIFY(Field(after, u"sellerItemRevision"_s) != revision);
+    QVERIFY(Fetch(u"/ws/eBayISAPI.dll?ViewItem&item=1000000002"_s).Text().contains(u"US $12.00"_s));
+
+    // A later bid changes nothing the compact answer leaves out.
+    const QString second = Field(after, u"sellerItemRevision"_s);
+    l.bids = 2;
+    l.price = l.price + Money::FromUnits(1);
+    m_sim.SetListing(l);
+    QCOMPARE(Field(QJsonDocument::fromJson(Browse(compact, token).body).object(), u"sellerItemRevision"_s), second);
+    l.title = u"Brass Lamp, polished"_s;
+    m_sim.SetListing(l);
+    QVERIFY(Field(QJsonDocument::fromJson(Browse(compact, token).body).object(), u"sellerItemRevision"_s) != second);
+}
+
+void TestSim::apiErrors_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("withToken");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("errorId");
+    QTest::newRow("unknown legacy id") << u"get_item_by_legacy_id?legacy_item_id=424242"_s << QString() << true << 400
+                                       << 11003;
+    QTest::newRow("invalid listing") << u"get_item_by_legacy_id?legacy_item_id=1000000012"_s << QString() << true
+                                     << 400 << 11003;
+    QTest::newRow("unknown item id") << u"v1%7C424242%7C0"_s << QString() << true << 400 << 11001;
+    QTest::newRow("malformed item id") << u"424242"_s << QString() << true << 400 << 11001;
+    QTest::newRow("unavailable") << u"get_item_by_legacy_id?legacy_item_id=1000000001"_s << u"unavailable"_s << true
+                                 << 400 << 11004;
+    QTest::newRow("no token") << u"v1%7C1000000001%7C0"_s << QString() << false << 401 << 1001;
+    QTest::newRow("unknown field group") << u"v1%7C1000000001%7C0?fieldgroups=EVERYTHING"_s << QString() << true
+                                         << 400 << 11501;
+    QTest::newRow("server error") << u"v1%7C1000000001%7C0"_s << u"servererror"_s << true << 500 << 11000;
+}
+
+void TestSim::apiErrors()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, fault);
+    QFETCH(bool, withToken);
+    QFETCH(int, status);
+    QFETCH(int, errorId);
+    if (fault == u"unavailable"_s) {
+        SimListing l = *m_sim.Listing(u"1000000001"_s);
+        l.apiUnavailable = true;
+        m_sim.SetListing(l);
+    } else if (!fault.isEmpty()) {
+        QVERIFY(m_sim.AddFault(u"/buy/browse"_s, fault, -1));
+    }
+    const Reply r = Browse(path, withToken ? Token() : QByteArray("forged"));
+    QCOMPARE(r.status, status);
+    const QJsonObject error = QJsonDocument::fromJson(r.body).object().value(u"errors"_s).toArray().at(0).toObject();
+    QCOMPARE(error.value(u"errorId"_s).toInt(), errorId);
+    QVERIFY(!error.value(u"domain"_s).toString().isEmpty());
+    QVERIFY(!error.value(u"category"_s).toString().isEmpty());
+    QVERIFY(!error.value(u"message"_s).toString().isEmpty());
+}
+
+void TestSim::apiTokenLifetimeAndDailyLimit()
+{
+    m_sim.SetApi(SimApiConfig{{}, 2, 600});
+    const QByteArray token = Token();
+    const QString item = u"v1%7C1000000001%7C0"_s;
+    QCOMPARE(Browse(item, token).status, 200);
+    m_sim.AdvanceSecs(599);
+    QCOMPARE(Browse(item, token).status, 200);
+    QCOMPARE(m_sim.ApiCallsToday(), 2);
+    // The limit of the day is spent: eBay's "too many requests", which is not counted.
+    const Reply refused = Browse(item, token);
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(QJsonDocument::fromJson(refused.body)[u"errors"_s][0][u"errorId"_s].toInt(), 2001);
+    QCOMPARE(m_sim.ApiCallsToday(), 2);
+    // The token ends after its lifetime.
+    m_sim.AdvanceSecs(1);
+    QCOMPARE(Browse(item, token).status, 401);
+    // A new day counts afresh; a fresh token works until the tokens are revoked.
+    m_sim.SetNow(DateTime::FromParts(2004, 2, 10, 0, 0, 1));
+    const QByteArray fresh = Token();
+    QCOMPARE(Browse(item, fresh).status, 200);
+    QCOMPARE(m_sim.ApiCallsToday(), 1);
+    m_sim.ExpireApiTokens();
+    QCOMPARE(Browse(item, fresh).status, 401);
+}
+
+void TestSim::dateHeaderOnEveryAnswer()
+{
+    // 17:00 in February is eight hours behind UTC; in July, seven.
+    QCOMPARE(Fetch(u"/ws/eBayISAPI.dll?ViewItem&item=1000000001"_s).HeaderValues("Date").value(0),
+             QByteArray("Tue, 10 Feb 2004 01:00:00 GMT"));
+    m_sim.SetNow(DateTime::FromParts(2004, 7, 1, 9, 30, 15));
+    QCOMPARE(Browse(u"v1%7C1000000001%7C0"_s, Token()).HeaderValues("Date").value(0),
+             QByteArray("Thu, 01 Jul 2004 16:30:15 GMT"));
+    m_sim.AddFault(u"TimeShow"_s, SimFaultKind::EmptyBody);
+    QCOMPARE(Fetch(u"/aw-cgi/eBayISAPI.dll?TimeShow"_s).HeaderValues("Date").value(0),
+             QByteArray("Thu, 01 Jul 2004 16:30:15 GMT"));
 }
 
 QTEST_GUILESS_MAIN(TestSim)
