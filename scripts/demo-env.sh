@@ -14,6 +14,8 @@ demo_stop() {
 }
 
 # demo_start ROOT [BUILD]: ROOT is the project folder, BUILD its build folder (default ROOT/build), built.
+# DEMO_SOURCE=api reads the listings through the simulator's eBay API with its developer keys (given in the
+# environment, as morvask-cli and the program take them) and stores that choice in the demo's settings.
 demo_start() {
   local root=$1
   local build=${2:-$1/build}
@@ -42,10 +44,17 @@ demo_start() {
     return 1
   fi
 
+  local source=${DEMO_SOURCE:-pages}
+  if [ "$source" = api ]; then
+    export MORVASK_EBAY_CLIENT_ID=sim-client MORVASK_EBAY_CLIENT_SECRET=sim-secret
+    mkdir -p "$XDG_CONFIG_HOME/Morvask"
+    printf '[eBayAPI]\nListingSource=api\n' >>"$XDG_CONFIG_HOME/Morvask/Hollin.ini"
+  fi
+
   local file="$MORVASK_HOME/Auctions.dat"
   "$cli" add "$file" 4100000001 4100000002 4100000003 4100000004 4100000005 4100000006 4100000007 \
-    4100000008 4100000009 4100000010 --hosts "$DEMO_URL" >/dev/null
+    4100000008 4100000009 4100000010 --hosts "$DEMO_URL" --source "$source" >/dev/null
   # The demo bidder outbids the current high bidder's maximum, so the snipe wins.
   MORVASK_PASSWORD=demo "$cli" snipe "$file" 4100000001 --amount 60.00 --user demo_buyer --before 8 \
-    --hosts "$DEMO_URL" >/dev/null
+    --hosts "$DEMO_URL" --source "$source" >/dev/null
 }

@@ -3,6 +3,10 @@
 #include "core/AuctionsFileLock.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
+#include "core/SecretStore.h"
+#include "core/Settings.h"
+#include "keyring/KeyringSecretStore.h"
+#include "web/ListingSource.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
 
@@ -12,6 +16,8 @@
 #include <map>
 #include <termios.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 std::map<QString, const CliCommand*>& Registry()
@@ -116,7 +122,7 @@ CliRunOptions::~CliRunOptions()
 
 QString CliRunOptions::Usage()
 {
-    return QStringLiteral("[--hosts URL] [--now TIME] [--time-differential H]");
+    return QStringLiteral("[--hosts URL] [--now TIME] [--time-differential H] ") + CliSourceOption::Usage();
 }
 
 bool CliRunOptions::Take(QStringList& args, QTextStream& err)
@@ -133,7 +139,7 @@ bool CliRunOptions::Take(QStringList& args, QTextStream& err)
     const auto [hasHosts, hostsOk] = take(QStringLiteral("--hosts"), &hosts);
     const auto [hasNow, nowOk] = take(QStringLiteral("--now"), &now);
     const auto [hasDiff, diffOk] = take(QStringLiteral("--time-differential"), &differential);
-    if ((hasHosts && !hostsOk) || (hasNow && !nowOk) || (hasDiff && !diffOk))
+    if ((hasHosts && !hostsOk) || (hasNow && !nowOk) || (hasDiff && !diffOk) || !m_source.Take(args, err))
         return false;
     if (hasNow) {
         const auto at = DateTime::FromText(now);
@@ -157,6 +163,51 @@ bool CliRunOptions::Take(QStringList& args, QTextStream& err)
     if (hasHosts) {
         SetHostsOverride(hosts);
         m_hosts = true;
+    }
+    return true;
+}
+
+CliSourceOption::CliSourceOption() = default;
+
+CliSourceOption::~CliSourceOption()
+{
+    if (m_set)
+        SetSourceOverride(std::nullopt);
+    if (m_keyring)
+        SetSecretStore(nullptr);
+}
+
+QString CliSourceOption::Usage()
+{
+    return QStringLiteral("[--source pages|api]");
+}
+
+bool CliSourceOption::Take(QStringList& args, QTextStream& err)
+{
+    const bool present = args.contains(u"--source"_s);
+    bool found = false;
+    const QString source = CliArgs::TakeOption(args, u"--source"_s, &found);
+    if (present && !found) {
+        err << "morvask-cli: --source wants a value\n";
+        return false;
+    }
+    if (present && source != u"pages" && source != u"api") {
+        err << "morvask-cli: --source wants pages or api, not \"" << source << "\"\n";
+        return false;
+    }
+    if (present) {
+        SetSourceOverride(source == u"api");
+        m_set = true;
+    }
+    // The client secret sits in the keyring when the options stored it there: the keyring is asked, for the
+    // rest of the command, only when the API is used and the environment gives no secret.
+    Settings& settings = CurrentSettings();
+    ReadListingSettings(settings);
+    if (ReadingThroughApi() && settings.ApiClientSecret.isEmpty() &&
+        !qEnvironmentVariableIsSet("MORVASK_EBAY_CLIENT_SECRET")) {
+        m_keyring = std::make_unique<KeyringSecretStore>();
+        SetSecretStore(m_keyring.get());
+        ReadListingSettings(settings);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AuctionsFileLock;
+class SecretStore;
 class Auctions;
 class TestClock;
 
@@ -51,10 +52,32 @@ bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err);
 // found is kept. True then; the command's exit status is then at least 1.
 bool ReportPartialLoad(const Auctions& list, QTextStream& err);
 
+// "--source pages|api": where the command's refreshes read listings, eBay's item pages or eBay's Browse API
+// (default: the settings' choice). The API's keys come from MORVASK_EBAY_CLIENT_ID and
+// MORVASK_EBAY_CLIENT_SECRET, else from the settings and the keyring. Take() removes the option and installs
+// the choice with the listing settings (parallel reads, keys); it is undone when the object goes.
+class CliSourceOption
+{
+public:
+    CliSourceOption();
+    ~CliSourceOption();
+    CliSourceOption(const CliSourceOption&) = delete;
+    CliSourceOption& operator=(const CliSourceOption&) = delete;
+
+    // False, with a message on err, when the option lacks its value or names another source.
+    bool Take(QStringList& args, QTextStream& err);
+    static QString Usage();
+
+private:
+    bool m_set = false;
+    std::unique_ptr<SecretStore> m_keyring;
+};
+
 // The options of every command that reads eBay pages or the clock, so that a run can be repeated:
 //   --hosts URL                      every eBay host role to one base address (the simulator)
 //   --now "yyyy-mm-dd hh:mm:ss"      the local time for the run (it stands still)
 //   --time-differential HOURS        hours from local to eBay time (default: settings and system time zone)
+//   --source pages|api               see CliSourceOption
 // Take() removes them from the arguments and installs them; they are undone when the object goes.
 class CliRunOptions
 {
@@ -72,4 +95,5 @@ private:
     std::unique_ptr<TestClock> m_clock;
     bool m_hosts = false;
     bool m_differential = false;
+    CliSourceOption m_source;
 };

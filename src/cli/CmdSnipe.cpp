@@ -53,7 +53,7 @@ private:
 int Usage(QTextStream& err)
 {
     err << "usage: morvask-cli snipe FILE ITEM --amount X --user ID (--at \"yyyy-mm-dd hh:mm:ss\" | --before "
-           "SECONDS) [--quantity N] [--group NAME[:N]] [--hosts URL]\n"
+           "SECONDS) [--quantity N] [--group NAME[:N]] [--hosts URL] [--source pages|api]\n"
            "  --at is eBay time (US Pacific); --before counts back from the listing's end.\n"
            "  --group puts the listing in a snipe group: once N of its listings are won (1 without :N),\n"
            "  the group's other pending bids are cancelled.\n"
@@ -78,6 +78,9 @@ int Snipe(CliContext& ctx)
     const QString quantityText = CliArgs::TakeOption(args, u"--quantity"_s, &hasQuantity);
     const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
     const QString groupText = CliArgs::TakeOption(args, u"--group"_s, &hasGroup);
+    CliSourceOption source;
+    if (!source.Take(args, ctx.err))
+        return 2;
     if (args.size() != 2 || args.first().startsWith(u"--") || args.last().startsWith(u"--") || !hasAmount ||
         !hasUser || user.isEmpty() || hasAt == hasBefore)
         return Usage(ctx.err);

@@ -147,9 +147,12 @@ int Watch(CliContext& ctx)
     const bool coarse = CliArgs::TakeFlag(args, u"--no-precise-timer"_s);
     // The user service names a file of the program folder, wherever that is on this machine.
     const bool inProgramFolder = CliArgs::TakeFlag(args, u"--in-program-folder"_s);
+    CliSourceOption source;
+    if (!source.Take(args, ctx.err))
+        return 2;
     if (args.size() != 1 || args.first().startsWith(u"--")) {
         ctx.err
-            << "usage: morvask-cli watch FILE [--synch] [--hosts URL] [--in-program-folder]\n"
+            << "usage: morvask-cli watch FILE [--synch] [--hosts URL] [--in-program-folder] [--source pages|api]\n"
                "  Fires the file's pending bids at their moments until none is pending or it is stopped.\n"
                "  --synch sets the program's clock from eBay's official time first.\n"
                "  --in-program-folder takes FILE as a file name in the program folder.\n";
@@ -253,7 +256,7 @@ int Watch(CliContext& ctx)
     return partial ? 1 : 0;
 }
 
-const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL] [--in-program-folder]"_s,
+const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL] [--in-program-folder] [--source pages|api]"_s,
                         u"fire the file's pending bids at their moments, refreshing the listings meanwhile"_s,
                         Watch);
 

@@ -1,6 +1,7 @@
 #include "BidStatus.h"
 
 #include "Auction.h"
+#include "Text.h"
 
 bool BidStatus::Is(const Auction& auction, const char16_t* status)
 {
@@ -47,4 +48,17 @@ bool ListingRules::CountsAsOutbid(const Auction& auction, const QString& ebayId,
     if (Is(auction, kOutbid) || Is(auction, kBadPassword) || Is(auction, kBidderBlocked))
         return true;
     return Is(auction, kPlaced) && !IsPrivateAuction(auction) && !IsUserHighBidder(auction, ebayId, cs);
+}
+
+QString ListingRules::TimeLeftText(int64_t secs)
+{
+    using namespace Qt::StringLiterals;
+    if (secs <= 0)
+        return Str(ListingText::kAuctionEnded);
+    const auto n = [](int64_t v) { return QString::number(v); };
+    if (secs >= 86400)
+        return Fill(ListingText::kDaysLeft, {{u"d"_s, n(secs / 86400)}, {u"h"_s, n(secs % 86400 / 3600)}});
+    if (secs >= 3600)
+        return Fill(ListingText::kHoursLeft, {{u"h"_s, n(secs / 3600)}, {u"m"_s, n(secs % 3600 / 60)}});
+    return Fill(ListingText::kMinsLeft, {{u"m"_s, n(secs / 60)}, {u"s"_s, n(secs % 60)}});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 class Auction;
 
@@ -36,9 +37,16 @@ inline constexpr char16_t kItemEnded[] = u"Item Ended";
 // The high bidder of a private auction.
 inline constexpr char16_t kPrivateAuction[] = u"PRIVATE AUCTION";
 inline constexpr char16_t kReserveNotMet[] = u"RESERVE NOT MET";
+// eBay's words for the time left.
+inline constexpr char16_t kDaysLeft[] = u"{d} days {h} hours +";
+inline constexpr char16_t kHoursLeft[] = u"{h} hours {m} mins";
+inline constexpr char16_t kMinsLeft[] = u"{m} mins {s} secs";
 } // namespace ListingText
 
 namespace ListingRules {
+// The time left as eBay words it: "1 days 23 hours +", "3 hours 5 mins", "3 mins 59 secs"; "Auction Ended"
+// once nothing is left.
+QString TimeLeftText(int64_t secondsLeft);
 // "Auction Ended" or "Item Ended", blanks around ignored.
 bool IsEndedText(const QString& text);
 // The listing's time-remaining text says it has ended.

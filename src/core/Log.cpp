@@ -74,8 +74,10 @@ QString LogHeader(const QString& context)
 
 namespace {
 
-// One line; false when it could not be written.
-bool WriteLine(const QString& context, const QString& message)
+thread_local QStringList* t_held = nullptr;
+
+// One whole line (header and message); false when it could not be written.
+bool WriteText(const QString& text)
 {
     QMutexLocker lock(&g_logMutex);
     const QString path = ProgramFile(QString::fromUtf16(LogFiles::kName));
@@ -88,9 +90,18 @@ bool WriteLine(const QString& context, const QString& message)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFiles::kFile))
         return false;
-    QByteArray line = TextFile::ToWindows1252(LogHeader(context) + message);
+    QByteArray line = TextFile::ToWindows1252(text);
     line += "\r\n";
     return f.write(line) == line.size() && f.flush();
+}
+
+bool WriteLine(const QString& context, const QString& message)
+{
+    if (t_held) {
+        t_held->append(LogHeader(context) + message);
+        return true;
+    }
+    return WriteText(LogHeader(context) + message);
 }
 
 } // namespace
@@ -99,6 +110,25 @@ void LogIt(const QString& context, const QString& message)
 {
     // Reported outside the lock: the report may itself write to the log.
     if (!WriteLine(context, message))
+        ReportFailure();
+}
+
+LogHold::LogHold(QStringList* held) : m_outer(t_held)
+{
+    t_held = held;
+}
+
+LogHold::~LogHold()
+{
+    t_held = m_outer;
+}
+
+void WriteHeldLog(const QStringList& lines)
+{
+    bool failed = false;
+    for (const QString& line : lines)
+        failed = !WriteText(line) || failed;
+    if (failed)
         ReportFailure();
 }
 

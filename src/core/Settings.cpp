@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -165,30 +166,31 @@ void DetectProxy(Settings& s)
     SaveSetting(u"Preference"_s, u"ProxyPort"_s, port);
 }
 
-// A password written while no keyring answered sits scrambled in the store and is newer than anything
-// the keyring may still hold, because a keyring write always empties the stored value.
-QString ReadStoredPassword()
+// A secret written while no keyring answered sits scrambled in the store and is newer than anything the
+// keyring may still hold, because a keyring write always empties the stored value. `key` is "Section/Key",
+// the same name in the keyring.
+QString ReadStoredSecret(const QString& key)
 {
-    const QString stored = GetSetting(u"Identities"_s, u"EbayPW"_s);
+    const qsizetype slash = key.indexOf(u'/');
+    const QString stored = GetSetting(key.left(slash), key.mid(slash + 1));
     if (!stored.isEmpty())
         return UnScramble(stored);
-    if (auto secret = CurrentSecretStore().Read(QString::fromUtf16(SettingsText::kPasswordKey)))
+    if (auto secret = CurrentSecretStore().Read(key))
         return *secret;
     return QString();
 }
 
-// The value to store under Identities/EbayPW: empty when the keyring took the password.
-QString PasswordToStore(bool remember, const QString& password)
+// The value to store under the secret's key: empty when the keyring took the secret.
+QString SecretToStore(const QString& key, bool remember, const QString& secret)
 {
     SecretStore& keyring = CurrentSecretStore();
-    const QString key = QString::fromUtf16(SettingsText::kPasswordKey);
-    if (!remember || password.isEmpty()) {
+    if (!remember || secret.isEmpty()) {
         keyring.Remove(key);
         return QString();
     }
-    if (keyring.Write(key, password))
+    if (keyring.Write(key, secret))
         return QString();
-    return Scramble(password);
+    return Scramble(secret);
 }
 
 struct ColorKey
@@ -274,6 +276,11 @@ qint16 ToInt16(const QString& text)
 quint8 ToByte(const QString& text)
 {
     return static_cast<quint8>(ToWhole(text, 0, 255));
+}
+
+qint32 ToInt32(const QString& text)
+{
+    return static_cast<qint32>(ToWhole(text, -2147483648.0, 2147483647.0));
 }
 
 float ToSingle(const QString& text)
@@ -416,7 +423,7 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
     // 6. Identity.
     readText(u"ID", u"Identities"_s, u"EbayID"_s, QString(), s.EbayID);
     step.Reading(u"PW"_s);
-    step.Run([&] { s.EbayPW = ReadStoredPassword(); });
+    step.Run([&] { s.EbayPW = ReadStoredSecret(QString::fromUtf16(SettingsText::kPasswordKey)); });
     readBool(u"remember user", u"Identities"_s, u"RememberEbay"_s, false, s.RememberEbay);
 
     // 7. Alerts.
@@ -462,6 +469,8 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
     step.Run([&] {
         s.WarnAboutSynchSetting = ToBool(text(u"Preference"_s, u"WarnAboutSynchSetting"_s, BoolText(true)));
     });
+    step.Reading(u"listing source and API keys"_s);
+    step.Run([&] { ReadListingSettings(s); });
 
     // 11. The auctions file to open.
     QString auctionsFile;
@@ -519,6 +528,25 @@ void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses)
     step.Run([&] { window.SetRecentFiles(recent); });
 }
 
+void ReadListingSettings(Settings& s)
+{
+    using namespace SettingsConvert;
+    const auto number = [](const QString& section, const QString& key, int def, int low, int high) {
+        try {
+            return std::clamp<int>(ToInt32(GetSetting(section, key, QString::number(def))), low, high);
+        } catch (const MorvaskError&) {
+            return def;
+        }
+    };
+    s.ListingSource = GetSetting(u"eBayAPI"_s, u"ListingSource"_s, QString::fromUtf16(SettingsText::kSourcePages));
+    s.ParallelReads = qint16(number(u"Preference"_s, u"ParallelReads"_s, SettingsText::kDefaultParallelReads, 1,
+                                    SettingsText::kMaxParallelReads));
+    s.ApiClientID = GetSetting(u"eBayAPI"_s, u"ClientID"_s);
+    s.ApiClientSecret = ReadStoredSecret(QString::fromUtf16(SettingsText::kClientSecretKey));
+    s.ApiSandbox = GetSetting(u"eBayAPI"_s, u"Sandbox"_s) == QStringView(SettingsStore::kTrue);
+    s.ApiDailyLimit = number(u"eBayAPI"_s, u"DailyLimit"_s, SettingsText::kDefaultDailyLimit, 1, 2000000000);
+}
+
 void SaveOptionSettings(const OptionsDialogValues& dialog)
 {
     try {
@@ -553,7 +581,8 @@ void SaveOptionSettings(const OptionsDialogValues& dialog)
         put(u"Preference"_s, u"OneInstanceOnly"_s, BoolText(s.OneInstanceOnly));
         // Forgetting the identity also clears the keyring; the record keeps both for the rest of the run.
         put(u"Identities"_s, u"EbayID"_s, s.RememberEbay ? s.EbayID : QString());
-        put(u"Identities"_s, u"EbayPW"_s, PasswordToStore(s.RememberEbay, s.EbayPW));
+        put(u"Identities"_s, u"EbayPW"_s,
+            SecretToStore(QString::fromUtf16(SettingsText::kPasswordKey), s.RememberEbay, s.EbayPW));
         put(u"Identities"_s, u"RememberEbay"_s, BoolText(s.RememberEbay));
         put(u"Alerts"_s, u"AlertSnipeResultOnly"_s, BoolText(s.AlertSnipeResultOnly));
         put(u"Alerts"_s, u"AlertAllChanges"_s, BoolText(s.AlertAllChanges));
@@ -574,6 +603,13 @@ void SaveOptionSettings(const OptionsDialogValues& dialog)
         put(u"Preference"_s, u"UseProxyServer"_s, BoolText(s.UseProxyServer));
         put(u"Preference"_s, u"ProxyAddress"_s, dialog.ProxyAddressText.trimmed());
         put(u"Preference"_s, u"ProxyPort"_s, dialog.ProxyPortText.trimmed());
+        putInt(u"Preference"_s, u"ParallelReads"_s, s.ParallelReads);
+        put(u"eBayAPI"_s, u"ListingSource"_s, s.ListingSource);
+        put(u"eBayAPI"_s, u"ClientID"_s, s.ApiClientID.trimmed());
+        put(u"eBayAPI"_s, u"ClientSecret"_s,
+            SecretToStore(QString::fromUtf16(SettingsText::kClientSecretKey), true, s.ApiClientSecret));
+        put(u"eBayAPI"_s, u"Sandbox"_s, BoolText(s.ApiSandbox));
+        putInt(u"eBayAPI"_s, u"DailyLimit"_s, s.ApiDailyLimit);
 
         store->sync();
         if (store->status() != QSettings::NoError)

@@ -42,6 +42,7 @@ namespace SettingsConvert {
 bool ToBool(const QString& text);
 qint16 ToInt16(const QString& text);
 quint8 ToByte(const QString& text);
+qint32 ToInt32(const QString& text);
 float ToSingle(const QString& text);
 // A colour 0x00BBGGRR from its decimal text (also the negative form of a 32-bit value).
 quint32 ToColor(const QString& text);
@@ -101,6 +102,14 @@ struct Settings
     bool WarnAboutSynchSetting = false;
     // Item-page address templates by site code ("US", "UK", ...); the item number is appended.
     QHash<QString, QString> ItemPageTemplates;
+    // How listings are read: "pages" (eBay's item pages) or "api" (eBay's Browse API).
+    QString ListingSource;
+    // The user's own eBay developer keys for the API road; the secret in clear in memory only.
+    QString ApiClientID;
+    QString ApiClientSecret;
+    bool ApiSandbox = false;   // eBay's sandbox instead of production
+    qint32 ApiDailyLimit = 0;  // Browse calls eBay allows a day
+    qint16 ParallelReads = 0;  // listings a full refresh reads at once
 };
 
 // The one record of the run.
@@ -153,6 +162,11 @@ struct BuiltInAddresses
 // text does not convert is logged with the step's checkpoint and its field keeps its value.
 void GetSettings(SettingsWindow& window, const BuiltInAddresses& addresses);
 
+// Reads how listings are read into the record: the source, the parallel reads and the API keys, sandbox
+// choice and daily limit (the client secret from the keyring, else unscrambled from the store). A value that
+// does not read keeps its default. GetSettings does this; morvask-cli too, where it reads no other setting.
+void ReadListingSettings(Settings& settings);
+
 // What the options dialog shows itself and SaveOptionSettings takes from it; everything else comes from
 // CurrentSettings(), which the dialog has already updated.
 struct OptionsDialogValues
@@ -200,4 +214,11 @@ inline constexpr char16_t kProxyIs[] = u"  Proxy server is ";
 inline constexpr char16_t kPortIs[] = u"  Port used is ";
 // The password key; with a keyring it lives there under the same name.
 inline constexpr char16_t kPasswordKey[] = u"Identities/EbayPW";
+// The API client secret, kept like the password.
+inline constexpr char16_t kClientSecretKey[] = u"eBayAPI/ClientSecret";
+inline constexpr char16_t kSourcePages[] = u"pages";
+inline constexpr char16_t kSourceApi[] = u"api";
+inline constexpr int kDefaultDailyLimit = 5000;
+inline constexpr int kDefaultParallelReads = 4;
+inline constexpr int kMaxParallelReads = 16;
 } // namespace SettingsText

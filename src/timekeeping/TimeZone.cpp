@@ -181,6 +181,26 @@ bool DayLightSavingsTime(qint16 countryCode)
     return DayLightSavingsTime(countryCode, LocalNow());
 }
 
+DateTime EbayTimeFromUtc(const DateTime& utc)
+{
+    const DateTime standard = utc.AddHours(-8);
+    // The period runs from 2:00 standard time to 2:00 daylight time, which is 1:00 standard time.
+    const auto period = DaylightPeriodFor(DaylightRule::US, standard);
+    const bool daylight = period && standard >= period->Start && standard < period->End.AddHours(-1);
+    return daylight ? standard.AddHours(1) : standard;
+}
+
+std::optional<DateTime> EbayTimeFromUtcText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDateTime utc = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!utc.isValid())
+        utc = QDateTime::fromString(trimmed, Qt::RFC2822Date);
+    if (!utc.isValid())
+        return std::nullopt;
+    return EbayTimeFromUtc(DateTime::FromQDateTime(utc.toUTC()));
+}
+
 qint16 GetUserCountryCode(int ctry)
 {
     if (ctry < std::numeric_limits<qint16>::min() || ctry > std::numeric_limits<qint16>::max()) {

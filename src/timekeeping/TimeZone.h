@@ -45,6 +45,12 @@ bool DayLightSavingsTime(qint16 countryCode, const DateTime& localTime);
 // The same for the current local time (LocalNow()).
 bool DayLightSavingsTime(qint16 countryCode);
 
+// eBay time (US Pacific wall clock) of a UTC moment, by the US daylight rule.
+DateTime EbayTimeFromUtc(const DateTime& utc);
+// A UTC time of eBay's REST APIs ("2004-02-10T01:30:00.000Z") or of an HTTP Date header ("Tue, 10 Feb 2004
+// 01:30:00 GMT") as eBay time; nullopt when the text is neither.
+std::optional<DateTime> EbayTimeFromUtcText(const QString& text);
+
 // The user's country code: ctry itself, 1 (United States) when it is 0 or negative. A value that does not fit
 // a country code is logged with "Defaulting to US" and gives 1.
 qint16 GetUserCountryCode(int ctry);

@@ -35,18 +35,6 @@ bool ListingWon(const Auction& a, const QString& ebayId)
 
 } // namespace
 
-QString TimeLeftText(int64_t secs)
-{
-    if (secs <= 0)
-        return Str(ListingText::kAuctionEnded);
-    const auto n = [](int64_t v) { return QString::number(v); };
-    if (secs >= 86400)
-        return Fill(kDaysLeft, {{u"d"_s, n(secs / 86400)}, {u"h"_s, n(secs % 86400 / 3600)}});
-    if (secs >= 3600)
-        return Fill(kHoursLeft, {{u"h"_s, n(secs / 3600)}, {u"m"_s, n(secs % 3600 / 60)}});
-    return Fill(kMinsLeft, {{u"m"_s, n(secs / 60)}, {u"s"_s, n(secs % 60)}});
-}
-
 std::optional<DateTime> CountdownEnd(const Auction& a)
 {
     // eBay's own count: "2 days 4 hours +", "5 hours 3 mins", "3 mins 59 secs".

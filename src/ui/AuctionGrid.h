@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/BidStatus.h"
 #include "core/Money.h"
 
 #include <QList>
@@ -97,14 +98,9 @@ inline constexpr char16_t kSnipeTip[] = u"Snipe fires at {ebay} eBay time ({loca
 inline constexpr char16_t kSnipeTipDue[] = u"Snipe fires at {ebay} eBay time ({local} here), due now";
 inline constexpr char16_t kGroupTip[] = u"Snipe group: {G}";
 inline constexpr char16_t kSnipeTipPicture[] = u"m/d/yyyy h:mm:ss AMPM";
-inline constexpr char16_t kDaysLeft[] = u"{d} days {h} hours +";
-inline constexpr char16_t kHoursLeft[] = u"{h} hours {m} mins";
-inline constexpr char16_t kMinsLeft[] = u"{m} mins {s} secs";
 } // namespace GridText
 
-// The time left as eBay words it: "1 days 23 hours +", "3 hours 5 mins", "3 mins 59 secs"; "Auction Ended"
-// once nothing is left.
-QString TimeLeftText(int64_t secondsLeft);
+using ListingRules::TimeLeftText;
 // The end to count down to: the listing's end time, while its time-remaining text is eBay's count of time
 // left (not an end, not a date); nullopt otherwise.
 std::optional<DateTime> CountdownEnd(const Auction& auction);

@@ -551,6 +551,10 @@ public:
     QNetworkProxy proxy;
     int timeoutMs = 60001;
     qint64 maxBytes = -1; // a longer answer is dropped (-1: no limit)
+    // A call of the REST APIs: its verb, headers and body (a page read is a plain GET).
+    QByteArray verb = "GET";
+    HeaderList headers;
+    QByteArray payload;
 
     bool answered = false; // an HTTP answer arrived (any status)
     bool headersSeen = false;
@@ -562,6 +566,7 @@ public:
     QString errorText;
     QByteArray body;
     QByteArray contentType;
+    HeaderList answerHeaders;
 
 protected:
     void run() override
@@ -573,12 +578,15 @@ protected:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         FreshRequestAttributes(request);
+        for (const auto& [name, value] : headers)
+            request.setRawHeader(name, value);
 
         QEventLoop loop;
         QTimer idle;
         idle.setSingleShot(true);
         idle.setInterval(timeoutMs);
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        std::unique_ptr<QNetworkReply> reply(verb == "GET" ? manager.get(request)
+                                                           : manager.sendCustomRequest(request, verb, payload));
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, [this, &idle, &reply] {
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -620,6 +628,7 @@ protected:
         if (answered) {
             body = reply->readAll();
             contentType = reply->rawHeader("Content-Type");
+            answerHeaders = reply->rawHeaderPairs();
             if (IsCut(reply.get(), body.size())) {
                 answered = false;
                 cut = true;
@@ -816,6 +825,41 @@ HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 
         answer.outcome = fetch.headersSeen ? Outcome::Broken : Outcome::NotOpened;
     }
     return answer;
+}
+
+HttpCallReply HttpTransport::Call(const HttpCall& call)
+{
+    HttpCallReply reply;
+    BlockingFetch fetch;
+    fetch.maxBytes = call.maxBytes;
+    fetch.verb = call.verb;
+    fetch.headers = call.headers;
+    fetch.payload = call.body;
+    switch (RunBlocking(fetch, GetProxyConfig(), call.url, Timeouts().receiveTimeoutMs)) {
+    case FetchStart::NoSession:
+        reply.reason = u"the proxy server setting cannot be used"_s;
+        return reply;
+    case FetchStart::NotOpened:
+        reply.reason = u"not a web address"_s;
+        return reply;
+    case FetchStart::Ran:
+        break;
+    }
+    reply.status = fetch.status;
+    if (fetch.answered) {
+        reply.answered = true;
+        reply.headers = fetch.answerHeaders;
+        reply.body = fetch.body;
+    } else if (fetch.tooLarge) {
+        reply.reason = u"answer too large"_s;
+    } else if (fetch.timedOut) {
+        reply.reason = u"time-out"_s;
+    } else if (fetch.cut) {
+        reply.reason = u"answer cut short"_s;
+    } else {
+        reply.reason = ReasonOf(fetch.error, fetch.errorText);
+    }
+    return reply;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpCall.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
@@ -125,6 +127,10 @@ public:
         QByteArray body;
     };
     BinaryAnswer GetBinary(const QString& url, qint64 maxBytes = -1);
+
+    // A call of any verb with its own headers and body on the same road as GetHTML (the REST APIs): the whole
+    // answer, or why none came. Nothing of it is logged.
+    HttpCallReply Call(const HttpCall& call);
 
     // The page after redirects and retries, passed through NormalizePageText; "retry" when a 404 page came
     // twice in a row; empty when the request could not be completed.

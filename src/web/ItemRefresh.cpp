@@ -3,6 +3,7 @@
 #include "DutchWinners.h"
 #include "HttpTransport.h"
 #include "ItemReaders.h"
+#include "ListingSource.h"
 #include "PageSearch.h"
 #include "Sites.h"
 #include "core/Auction.h"
@@ -667,7 +668,42 @@ QString GeneralDateText(const DateTime& value)
     return text + u' ' + locale.toString(value.Time(), Formats::TimeFormatWithSeconds(locale));
 }
 
+namespace {
+
+// The item pages as a source of listings. (Reading ahead comes with the split of the refresh into its
+// reading and storing steps; until then the page is read when it is applied.)
+class PageSource : public ListingSource
+{
+public:
+    std::unique_ptr<ListingRead> Read(const Auction&) override
+    {
+        auto read = std::make_unique<ListingRead>();
+        read->started = LocalNow();
+        return read;
+    }
+    bool Apply(Auction& a, ListingRead&) override { return ReadItemPage(a); }
+};
+
+} // namespace
+
+ListingSource& PageListingSource()
+{
+    static PageSource source;
+    return source;
+}
+
 bool GetEbayAuctionData(Auction& auction)
+{
+    ListingSource& source = TheListingSource();
+    if (&source == &PageListingSource())
+        return ReadItemPage(auction);
+    // An ended listing is not read again.
+    if (auction.TimeRemaining().toUpper().contains(u"END"))
+        return true;
+    return RefreshThrough(source, auction);
+}
+
+bool ReadItemPage(Auction& auction)
 {
     Reading r;
     try {

@@ -54,8 +54,11 @@ void SetTimeDifferentialSource(std::function<float()> source);
 // Refreshes the listing unless it has ended; true when it is up to date or was refreshed successfully.
 // Never throws.
 bool UpdateAuctionData(Auction& auction);
-// The refresh itself; true on success. Never throws: errors are logged and give false.
+// The refresh itself, through the listing source the settings choose; true on success. Never throws: errors
+// are logged and give false.
 bool GetEbayAuctionData(Auction& auction);
+// The refresh from the item page.
+bool ReadItemPage(Auction& auction);
 
 // A date-time in the system's general date format (the locale's short date and its time with seconds;
 // the time is left out at midnight), as alerts show dates.

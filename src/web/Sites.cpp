@@ -2,6 +2,8 @@
 
 #include "core/TextHelpers.h"
 
+#include <QUrl>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,23 +20,25 @@ struct SiteRow
     const char16_t* name;
     const char16_t* bidHistoryPath;
     const char16_t* domain; // the item host is "cgi." + domain, the bid-history host "cgi6." + domain
+    const char16_t* marketplace;
+    const char16_t* language;
 };
 
 // In the order of EbaySiteCodes().
 constexpr SiteRow kRows[] = {
-    {u"eBay US", kBidsAwCgi, u"ebay.com"},
-    {u"eBay UK & Ireland", kBidsAwCgi, u"ebay.co.uk"},
-    {u"eBay Canada", kBidsAwCgi, u"ebay.ca"},
-    {u"eBay Australia", kBidsAwCgi, u"ebay.com.au"},
-    {u"eBay Germany", kBidsAwCgi, u"ebay.de"},
-    {u"eBay Italy", kBidsAwCgi, u"ebay.it"},
-    {u"eBay Austria", kBidsAwCgi, u"ebay.at"},
-    {u"eBay France", kBidsAwCgi, u"ebay.fr"},
-    {u"eBay Belgium - Dutch", kBidsWs, u"benl.ebay.be"},
-    {u"eBay Belgium - French", kBidsWs, u"befr.ebay.be"},
-    {u"eBay Netherlands", kBidsAwCgi, u"ebay.nl"},
-    {u"eBay Spain", kBidsAwCgi, u"ebay.es"},
-    {u"eBay Switzerland", kBidsAwCgi, u"ebay.ch"},
+    {u"eBay US", kBidsAwCgi, u"ebay.com", u"EBAY_US", u""},
+    {u"eBay UK & Ireland", kBidsAwCgi, u"ebay.co.uk", u"EBAY_GB", u""},
+    {u"eBay Canada", kBidsAwCgi, u"ebay.ca", u"EBAY_CA", u""},
+    {u"eBay Australia", kBidsAwCgi, u"ebay.com.au", u"EBAY_AU", u""},
+    {u"eBay Germany", kBidsAwCgi, u"ebay.de", u"EBAY_DE", u""},
+    {u"eBay Italy", kBidsAwCgi, u"ebay.it", u"EBAY_IT", u""},
+    {u"eBay Austria", kBidsAwCgi, u"ebay.at", u"EBAY_AT", u""},
+    {u"eBay France", kBidsAwCgi, u"ebay.fr", u"EBAY_FR", u""},
+    {u"eBay Belgium - Dutch", kBidsWs, u"benl.ebay.be", u"EBAY_BE", u"nl-BE"},
+    {u"eBay Belgium - French", kBidsWs, u"befr.ebay.be", u"EBAY_BE", u"fr-BE"},
+    {u"eBay Netherlands", kBidsAwCgi, u"ebay.nl", u"EBAY_NL", u""},
+    {u"eBay Spain", kBidsAwCgi, u"ebay.es", u"EBAY_ES", u""},
+    {u"eBay Switzerland", kBidsAwCgi, u"ebay.ch", u"EBAY_CH", u""},
 };
 static_assert(std::size(kRows) == 13);
 
@@ -48,7 +52,8 @@ QList<EbaySite> BuildSites()
         const QString domain = QString::fromUtf16(row.domain);
         sites.append(EbaySite{i, codes[i], QString::fromUtf16(row.name), u"eBay"_s + codes[i] + u"Site"_s,
                               QString::fromUtf16(kItemPath), QString::fromUtf16(row.bidHistoryPath),
-                              u"cgi."_s + domain, u"cgi6."_s + domain});
+                              u"cgi."_s + domain, u"cgi6."_s + domain, QString::fromUtf16(row.marketplace),
+                              QString::fromUtf16(row.language)});
     }
     return sites;
 }
@@ -112,6 +117,8 @@ QString HostName(HostRole role, const QString& siteCode)
     case HostRole::Update:
         // The maker's update site; a reserved name until a real one is configured.
         return u"www.morvask.example"_s;
+    case HostRole::Api:
+        return CurrentSettings().ApiSandbox ? u"api.sandbox.ebay.com"_s : u"api.ebay.com"_s;
     }
     return QString();
 }
@@ -121,7 +128,8 @@ QString HostUrl(HostRole role, const QString& siteCode)
     const QString base = HostsOverride();
     if (!base.isEmpty())
         return base;
-    return u"http://"_s + HostName(role, siteCode);
+    // eBay's REST APIs answer over TLS only.
+    return (role == HostRole::Api ? u"https://"_s : u"http://"_s) + HostName(role, siteCode);
 }
 
 void SetHostsOverride(const QString& base)
@@ -261,6 +269,23 @@ QString HomePageUrl()
 QString SearchPageUrl()
 {
     return HostUrl(HostRole::Pages) + u"/search/items/basicsearch.html"_s;
+}
+
+QString ApiTokenUrl()
+{
+    return HostUrl(HostRole::Api) + u"/identity/v1/oauth2/token"_s;
+}
+
+QString BrowseItemByLegacyIdUrl(const QString& itemNumber)
+{
+    return HostUrl(HostRole::Api) + u"/buy/browse/v1/item/get_item_by_legacy_id?legacy_item_id="_s +
+           QString::fromLatin1(QUrl::toPercentEncoding(itemNumber.trimmed()));
+}
+
+QString BrowseItemUrl(const QString& itemId, bool compact)
+{
+    return HostUrl(HostRole::Api) + u"/buy/browse/v1/item/"_s + QString::fromLatin1(QUrl::toPercentEncoding(itemId)) +
+           (compact ? u"?fieldgroups=COMPACT"_s : QString());
 }
 
 QString IniFileUrl()

@@ -12,7 +12,7 @@
 // so the whole program can run against the simulator. Markers that are searched for in pages are built
 // from the same hosts, so they always match the pages of whatever answers.
 
-enum class HostRole { Item, BidHistory, Time, SignIn, Offer, MyEbay, Feedback, Home, Pages, Update };
+enum class HostRole { Item, BidHistory, Time, SignIn, Offer, MyEbay, Feedback, Home, Pages, Update, Api };
 
 struct EbaySite
 {
@@ -24,6 +24,8 @@ struct EbaySite
     QString BidHistoryPath; // appended to the bid-history host, then the item number
     QString ItemHost;
     QString BidHistoryHost;
+    QString MarketplaceId;  // the REST APIs' name of the site: "EBAY_US", "EBAY_GB", ...
+    QString ContentLanguage; // the language a site of a shared marketplace asks for ("nl-BE"), else empty
 };
 
 // The thirteen sites in list order.
@@ -32,8 +34,9 @@ const QList<EbaySite>& EbaySites();
 const EbaySite& SiteForCode(const QString& code);
 
 // The built-in host of a role ("cgi.ebay.com"); siteCode matters for the item and bid-history roles only.
+// The API role is eBay's production or sandbox API host, by the settings' choice.
 QString HostName(HostRole role, const QString& siteCode = QStringLiteral("US"));
-// "http://" + the host, or the override base; never a trailing "/".
+// "http://" + the host ("https://" for the API role), or the override base; never a trailing "/".
 QString HostUrl(HostRole role, const QString& siteCode = QStringLiteral("US"));
 
 // Every role to one base address; an empty text goes back to MORVASK_HOSTS or the built-in hosts.
@@ -84,6 +87,11 @@ QString MyEbayLoginUrl();
 QString FeedbackMarker();
 QString HomePageUrl();
 QString SearchPageUrl();
+
+// --- API host (the REST APIs; the item id is percent-encoded here) ---
+QString ApiTokenUrl();
+QString BrowseItemByLegacyIdUrl(const QString& itemNumber);
+QString BrowseItemUrl(const QString& itemId, bool compact);
 
 // --- Update host ---
 QString IniFileUrl();
