@@ -105,13 +105,9 @@ void ApiState::Set(const QString& number, const Item& item)
 {
     QMutexLocker lock(&m_mutex);
     Follow();
-    Item& stored = m_items[number.trimmed()];
-    const bool identity = stored.itemId != item.itemId || stored.revision != item.revision;
-    stored = item;
+    // Written at the next flush (the end of a refresh): an id lost to a crash is only looked up again.
+    m_items[number.trimmed()] = item;
     m_dirty = true;
-    // A new id or revision is worth a write at once; a read time waits for the next flush.
-    if (identity)
-        WriteLocked();
 }
 
 void ApiState::Forget(const QString& number)
@@ -119,7 +115,7 @@ void ApiState::Forget(const QString& number)
     QMutexLocker lock(&m_mutex);
     Follow();
     if (m_items.remove(number.trimmed()) > 0)
-        WriteLocked();
+        m_dirty = true;
 }
 
 int ApiState::Calls(const QDate& day)

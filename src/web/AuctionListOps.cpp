@@ -113,12 +113,6 @@ int ParallelReads()
     return std::clamp<int>(CurrentSettings().ParallelReads, 1, SettingsText::kMaxParallelReads);
 }
 
-// A listing whose refresh reads eBay (an ended one is left as it is).
-bool NeedsRead(const Auction& a)
-{
-    return !a.TimeRemaining().toUpper().contains(u"END");
-}
-
 [[noreturn]] void NotInList()
 {
     throw MorvaskError(91, QStringLiteral("Auctions"), QStringLiteral("Object variable or With block variable not set"));

@@ -57,8 +57,6 @@ bool UpdateAuctionData(Auction& auction);
 // The refresh itself, through the listing source the settings choose; true on success. Never throws: errors
 // are logged and give false.
 bool GetEbayAuctionData(Auction& auction);
-// The refresh from the item page.
-bool ReadItemPage(Auction& auction);
 
 // A date-time in the system's general date format (the locale's short date and its time with seconds;
 // the time is left out at midnight), as alerts show dates.

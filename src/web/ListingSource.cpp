@@ -1,8 +1,11 @@
 #include "ListingSource.h"
 
+#include "ItemRefresh.h"
+#include "core/Auction.h"
 #include "core/Auctions.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 
 #include <atomic>
 
@@ -42,8 +45,18 @@ void SetListingSource(ListingSource* source)
     g_source = source;
 }
 
+bool NeedsRead(const Auction& listing)
+{
+    return !listing.TimeRemaining().toUpper().contains(u"END");
+}
+
 bool RefreshThrough(ListingSource& source, Auction& listing)
 {
+    if (!NeedsRead(listing)) {
+        // Refreshed without a read: the end of a refresh is logged, with no address.
+        LogIt(Str(RefreshText::kContext), Str(RefreshText::kRetrieved) + Str(RefreshText::kEllipsis));
+        return true;
+    }
     const std::unique_ptr<ListingRead> read = source.Read(listing);
     WriteHeldLog(read->heldLog);
     const bool ok = source.Apply(listing, *read);

@@ -59,5 +59,8 @@ bool ReadingThroughApi();
 // A choice that wins over the settings for the rest of the run (morvask-cli --source); nullopt undoes it.
 void SetSourceOverride(std::optional<bool> throughApi);
 
-// Read and Apply in one, on the calling thread; what GetEbayAuctionData does.
+// Whether a refresh reads the listing: one whose time remaining says it has ended is not read again.
+bool NeedsRead(const Auction& listing);
+// Read and Apply in one, on the calling thread (an ended listing counts as refreshed, unread); what
+// GetEbayAuctionData does.
 bool RefreshThrough(ListingSource& source, Auction& listing);
