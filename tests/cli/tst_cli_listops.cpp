@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QDirIterator>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -83,6 +84,7 @@ private slots:
     void massAdd();
     void badArguments_data();
     void badArguments();
+    void throughTheApi();
 
 private:
     Result Cli(const QStringList& args, const QString& locale = u"C.UTF-8"_s);
@@ -94,6 +96,7 @@ private:
     EbaySim m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_password; // MORVASK_PASSWORD of the next runs, when not empty
+    QProcessEnvironment m_extra; // more environment of the next runs
 };
 
 void TestCliListOps::initTestCase()
@@ -111,6 +114,7 @@ void TestCliListOps::init()
     m_sim.SetListing(SimAuction(u"1003"_s, u"Pocket watch"_s));
     m_sim.ClearRequests();
     m_password.clear();
+    m_extra.clear();
 }
 
 void TestCliListOps::cleanupTestCase()
@@ -128,6 +132,9 @@ Result TestCliListOps::Cli(const QStringList& args, const QString& locale)
     env.remove(u"MORVASK_PASSWORD"_s);
     if (!m_password.isEmpty())
         env.insert(u"MORVASK_PASSWORD"_s, m_password);
+    env.remove(u"MORVASK_EBAY_CLIENT_ID"_s);
+    env.remove(u"MORVASK_EBAY_CLIENT_SECRET"_s);
+    env.insert(m_extra);
     return RunCli(args, env);
 }
 
@@ -212,7 +219,10 @@ void TestCliListOps::refreshSelected()
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith(u"1003\tok\t"_s));
     QVERIFY(lines[1].startsWith(u"1001\tok\t"_s));
-    QCOMPARE(ItemRequests(), (QStringList{u"1003"_s, u"1001"_s}));
+    // Read at once, so their requests may arrive in either order; the output keeps the order asked for.
+    QStringList requested = ItemRequests();
+    requested.sort();
+    QCOMPARE(requested, (QStringList{u"1001"_s, u"1003"_s}));
 
     // A failure among the selected listings is reported.
     r = Cli(QStringList{u"refresh"_s, path, u"1002"_s} + Fixed());
@@ -247,7 +257,9 @@ void TestCliListOps::refreshStopsForSnipeAtGivenTime()
     args[5] = u"2004-02-09 11:00:00"_s;
     r = Cli(args);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(ItemRequests(), (QStringList{u"1001"_s, u"1003"_s}));
+    QStringList requested = ItemRequests();
+    requested.sort();
+    QCOMPARE(requested, (QStringList{u"1001"_s, u"1003"_s}));
 }
 
 void TestCliListOps::parseItemFromSavedPage_data()
@@ -460,6 +472,8 @@ void TestCliListOps::badArguments_data()
         << QStringList{u"mass-add"_s, u"x.dat"_s, u"--seller"_s, u"a"_s, u"--bidder"_s, u"b"_s};
     QTest::newRow("mass-add with limit 0")
         << QStringList{u"mass-add"_s, u"x.dat"_s, u"--seller"_s, u"a"_s, u"--limit"_s, u"0"_s};
+    QTest::newRow("an unknown source") << QStringList{u"refresh"_s, u"x.dat"_s, u"--source"_s, u"feed"_s};
+    QTest::newRow("--source without value") << QStringList{u"add"_s, u"x.dat"_s, u"1"_s, u"--source"_s};
     QTest::newRow("mass-add with a password argument")
         << QStringList{u"mass-add"_s, u"x.dat"_s, u"--watch-list"_s, u"a"_s, u"--password"_s, u"pw"_s};
 }
@@ -471,6 +485,52 @@ void TestCliListOps::badArguments()
     QCOMPARE(r.exitCode, 2);
     QVERIFY(!r.err.isEmpty());
     QVERIFY(ItemRequests().isEmpty());
+}
+
+void TestCliListOps::throughTheApi()
+{
+    // Keys of the scenario's own, so the simulator's defaults cannot pass for them.
+    m_sim.SetApi(SimApiConfig{{{u"cli-app"_s, u"Zq7-recognisable-secret"_s}}, 5000, 7200});
+    m_extra.insert(u"MORVASK_EBAY_CLIENT_ID"_s, u"cli-app"_s);
+    m_extra.insert(u"MORVASK_EBAY_CLIENT_SECRET"_s, u"Zq7-recognisable-secret"_s);
+    const QString path = m_dir->filePath(u"Api.dat"_s);
+    Result r = Cli(QStringList{u"add"_s, path, u"1001"_s, u"9999"_s, u"--source"_s, u"api"_s} + Fixed());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, u"1001\tadded\tBrass telescope\n9999\tnot added\n"_s);
+    QVERIFY(ItemRequests().isEmpty());
+    QStringList browse;
+    for (const SimRequest& q : m_sim.Requests())
+        if (q.path.startsWith(u"/buy/browse/"_s))
+            browse << q.target;
+    QCOMPARE(browse, (QStringList{u"/buy/browse/v1/item/get_item_by_legacy_id?legacy_item_id=1001"_s,
+                                  u"/buy/browse/v1/item/get_item_by_legacy_id?legacy_item_id=9999"_s}));
+
+    // The next run reads compact by the item id the first one kept beside the file.
+    m_sim.ClearRequests();
+    r = Cli(QStringList{u"refresh"_s, path, u"--source"_s, u"api"_s} + Fixed());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith(u"1001\tok\t12.50 USD\t3\t"_s), qPrintable(r.out));
+    QCOMPARE(m_sim.Requests().last().target, u"/buy/browse/v1/item/v1%7C1001%7C0?fieldgroups=COMPACT"_s);
+
+    // Wrong keys: a clear message, and the file as it was.
+    const QByteArray before = ReadAll(path);
+    m_extra.insert(u"MORVASK_EBAY_CLIENT_SECRET"_s, u"wrong"_s);
+    r = Cli(QStringList{u"refresh"_s, path, u"--source"_s, u"api"_s} + Fixed());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"eBay refused the API keys (invalid_client)"_s), qPrintable(r.err));
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(path));
+    QCOMPARE(list.Item(u"1001"_s)->Description(), u"Brass telescope"_s);
+    QVERIFY(ReadAll(path).size() == before.size());
+
+    // The secret is nowhere in what the runs wrote or said.
+    QDirIterator files(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QVERIFY2(!ReadAll(file).contains("Zq7-recognisable-secret"), qPrintable(file));
+    }
+    QVERIFY(!r.out.contains(u"Zq7"_s) && !r.err.contains(u"Zq7"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCliListOps)

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "core/Scrambler.h"
+#include "core/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,6 +151,7 @@ private slots:
     void shortcutsAndRecentFiles();
     void saveAndReadBack();
     void forgettingIdentityKeepsItForTheRun();
+    void apiKeysKeptLikeThePassword();
     void failedSaveIsLogged();
     void siteListPosition_data();
     void siteListPosition();
@@ -233,6 +235,12 @@ void TestSettings::firstStartGivesDefaults()
     QCOMPARE(s.WarnAboutSynchSetting, true);
     QCOMPARE(s.ItemPageTemplates.size(), 13);
     QCOMPARE(s.ItemPageTemplates.value(u"BEFR"_s), u"http://item.BEFR/view?item="_s);
+    QCOMPARE(s.ListingSource, u"pages"_s);
+    QCOMPARE(s.ParallelReads, qint16(4));
+    QCOMPARE(s.ApiClientID, QString());
+    QCOMPARE(s.ApiClientSecret, QString());
+    QCOMPARE(s.ApiSandbox, false);
+    QCOMPARE(s.ApiDailyLimit, 5000);
 
     QCOMPARE(window.colors.value(int(RowColor::Pending)), 65535u);
     QCOMPARE(window.colors.value(int(RowColor::OutBid)), 255u);
@@ -564,6 +572,70 @@ void TestSettings::saveAndReadBack()
     QCOMPARE(window.colors.value(int(RowColor::HighBidder)), 0xFFFFFFu);
     for (const LogEntry& e : ReadLog())
         QVERIFY2(!e.message.startsWith(u"ERROR"_s), qPrintable(e.message));
+}
+
+void TestSettings::apiKeysKeptLikeThePassword()
+{
+    // A keyring that answers: the store keeps no secret at all.
+    class MemoryKeyring : public SecretStore
+    {
+    public:
+        bool Write(const QString& key, const QString& secret) override
+        {
+            held.insert(key, secret);
+            return true;
+        }
+        std::optional<QString> Read(const QString& key) override
+        {
+            return held.contains(key) ? std::optional<QString>(held.value(key)) : std::nullopt;
+        }
+        bool Remove(const QString& key) override
+        {
+            held.remove(key);
+            return true;
+        }
+        QHash<QString, QString> held;
+    };
+    Settings& s = CurrentSettings();
+    s.ListingSource = u"api"_s;
+    s.ApiClientID = u"MyApp-PRD-1234"_s;
+    s.ApiClientSecret = u"PRD-0123456789ab-secret"_s;
+    s.ApiSandbox = true;
+    s.ApiDailyLimit = 25000;
+    s.ParallelReads = 8;
+    const auto readBack = [] {
+        ResetSettings();
+        RecordingWindow window;
+        GetSettings(window, TestAddresses());
+        return CurrentSettings();
+    };
+
+    // Without a keyring: scrambled in the settings file, never in clear.
+    SaveOptionSettings(OptionsDialogValues());
+    QCOMPARE(Stored(u"eBayAPI"_s, u"ClientSecret"_s), Scramble(u"PRD-0123456789ab-secret"_s));
+    QFile file(SettingsStore::FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("PRD-0123456789ab-secret"));
+    Settings r = readBack();
+    QCOMPARE(r.ListingSource, u"api"_s);
+    QCOMPARE(r.ApiClientID, u"MyApp-PRD-1234"_s);
+    QCOMPARE(r.ApiClientSecret, u"PRD-0123456789ab-secret"_s);
+    QCOMPARE(r.ApiSandbox, true);
+    QCOMPARE(r.ApiDailyLimit, 25000);
+    QCOMPARE(r.ParallelReads, qint16(8));
+
+    // With one: the keyring holds it under the key's own name, the file nothing.
+    MemoryKeyring keyring;
+    SetSecretStore(&keyring);
+    const auto restore = qScopeGuard([] { SetSecretStore(nullptr); });
+    SaveOptionSettings(OptionsDialogValues());
+    QCOMPARE(Stored(u"eBayAPI"_s, u"ClientSecret"_s), QString());
+    QCOMPARE(keyring.held.value(u"eBayAPI/ClientSecret"_s), u"PRD-0123456789ab-secret"_s);
+    QCOMPARE(readBack().ApiClientSecret, u"PRD-0123456789ab-secret"_s);
+    // An emptied secret leaves the keyring too.
+    CurrentSettings().ApiClientSecret.clear();
+    SaveOptionSettings(OptionsDialogValues());
+    QVERIFY(!keyring.held.contains(u"eBayAPI/ClientSecret"_s));
 }
 
 void TestSettings::forgettingIdentityKeepsItForTheRun()
