@@ -339,7 +339,14 @@ void frmAuctions::BuildControls()
     m_panel1->setAccessibleDescription(u"Status"_s);
     m_panel2->setAccessibleDescription(u"Refresh countdown"_s);
     m_panel3->setAccessibleDescription(u"eBay time and the program clock"_s);
+    m_panel4 = new QLabel(status);
+    m_panel4->setObjectName(u"StatusBar1Panel4"_s);
+    m_panel4->setFrameShape(QFrame::StyledPanel);
+    m_panel4->setFrameShadow(QFrame::Sunken);
+    m_panel4->setAccessibleDescription(u"eBay API calls today"_s);
+    m_panel4->hide();
     status->addWidget(m_panel1, 1);
+    status->addPermanentWidget(m_panel4);
     status->addPermanentWidget(m_panel3);
     status->addPermanentWidget(m_panel2);
 }

@@ -388,6 +388,7 @@ private:
     QLabel* m_panel1 = nullptr;
     QLabel* m_panel2 = nullptr;
     QLabel* m_panel3 = nullptr;
+    QLabel* m_panel4 = nullptr; // the day's eBay API calls
     QFrame* m_line1 = nullptr;
     QFrame* m_line2 = nullptr;
     QToolBar* m_toolbar = nullptr;

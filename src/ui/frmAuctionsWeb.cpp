@@ -14,6 +14,8 @@
 #include "core/Text.h"
 #include "core/WebPages.h"
 #include "frmAbout.h"
+#include "web/ApiQuota.h"
+#include "web/ListingSource.h"
 #include "web/Sites.h"
 
 #include <QAction>
@@ -213,4 +215,8 @@ void frmAuctions::UpdateClockPanel(const DateTime& ebay)
               {u"synch"_s, synch}});
     if (m_panel3->text() != text)
         m_panel3->setText(text);
+    // The day's eBay API calls, while listings are read through the API.
+    m_panel4->setVisible(ReadingThroughApi());
+    if (m_panel4->isVisible())
+        m_panel4->setText(ApiQuota::StatusText());
 }

@@ -2,6 +2,7 @@
 
 #include "DialogSeam.h"
 #include "OptionsAlertsPage.h"
+#include "OptionsApiPage.h"
 #include "OptionsGeneralPage.h"
 #include "OptionsIdentificationPage.h"
 #include "OptionsProxyPage.h"
@@ -48,6 +49,7 @@ frmOptions::frmOptions(OptionsHost& host, QWidget* parent) : QDialog(parent), m_
     AddPage(new OptionsAlertsPage(host));
     AddPage(new OptionsUrlsPage(host));
     AddPage(new OptionsProxyPage(host));
+    AddPage(new OptionsApiPage(host));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -13,6 +13,7 @@
 #include "core/Scrambler.h"
 #include "core/SecretStore.h"
 #include "core/Settings.h"
+#include "web/ApiClient.h"
 #include "support/AccessibleNames.h"
 #include "support/RecordingSounds.h"
 #include "support/SimWiring.h"
@@ -201,6 +202,9 @@ private slots:
     void testSignIn();
     void opensOnTabWithFocus();
     void namedForScreenReaders();
+    void apiPageStoresTheChoiceAndKeys();
+    void apiTest_data();
+    void apiTest();
 
 private:
     frmOptions* Open();
@@ -871,6 +875,89 @@ void tst_Options::namedForScreenReaders()
     };
     for (const auto& [control, name] : names)
         QCOMPARE(QAccessible::queryAccessibleInterface(W<QWidget>(control))->text(QAccessible::Name), name);
+}
+
+void tst_Options::apiPageStoresTheChoiceAndKeys()
+{
+    Open();
+    auto* source = W<QComboBox>(u"cboListingSource"_s);
+    QCOMPARE(source->currentIndex(), 0);
+    QCOMPARE(source->currentText(), u"eBay item pages"_s);
+    QCOMPARE(W<QLineEdit>(u"txtApiDailyLimit"_s)->text(), u"5000"_s);
+    QCOMPARE(W<QLineEdit>(u"txtParallelReads"_s)->text(), u"4"_s);
+    QVERIFY(W<QRadioButton>(u"optApiProduction"_s)->isChecked());
+    QCOMPARE(W<QLineEdit>(u"txtApiClientSecret"_s)->echoMode(), QLineEdit::Password);
+    QCOMPARE(W<QLabel>(u"lblApiCallsToday"_s)->text(), u"API calls today: 0 of 5,000"_s);
+
+    source->setCurrentIndex(1);
+    W<QLineEdit>(u"txtApiClientID"_s)->setText(u" MyApp-PRD-77 "_s);
+    W<QLineEdit>(u"txtApiClientSecret"_s)->setText(u"PRD-abc-secret-9"_s);
+    W<QRadioButton>(u"optApiSandbox"_s)->setChecked(true);
+    W<QLineEdit>(u"txtApiDailyLimit"_s)->setText(u"20000"_s);
+    W<QLineEdit>(u"txtParallelReads"_s)->setText(u"40"_s);
+    W<QPushButton>(u"cmdOK"_s)->click();
+
+    const Settings& s = CurrentSettings();
+    QCOMPARE(s.ListingSource, u"api"_s);
+    QCOMPARE(s.ApiClientID, u"MyApp-PRD-77"_s);
+    QCOMPARE(s.ApiClientSecret, u"PRD-abc-secret-9"_s);
+    QCOMPARE(s.ApiSandbox, true);
+    QCOMPARE(s.ApiDailyLimit, 20000);
+    QCOMPARE(s.ParallelReads, qint16(16));
+    // No keyring here: the secret is kept scrambled, never in clear, and never logged.
+    QCOMPARE(Stored(u"eBayAPI/ClientSecret"_s), Scramble(u"PRD-abc-secret-9"_s));
+    QFile file(SettingsStore::FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("PRD-abc-secret-9"));
+    QFile log(ProgramFile(QString::fromUtf16(LogFiles::kName)));
+    QVERIFY(!log.open(QIODevice::ReadOnly) || !log.readAll().contains("PRD-abc-secret-9"));
+
+    Reload();
+    Open();
+    QCOMPARE(W<QComboBox>(u"cboListingSource"_s)->currentIndex(), 1);
+    QCOMPARE(W<QLineEdit>(u"txtApiClientID"_s)->text(), u"MyApp-PRD-77"_s);
+    QVERIFY(W<QRadioButton>(u"optApiSandbox"_s)->isChecked());
+    QCOMPARE(W<QLineEdit>(u"txtParallelReads"_s)->text(), u"16"_s);
+}
+
+void tst_Options::apiTest_data()
+{
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("right keys") << u"sim-secret"_s << u"1001"_s
+                                << u"Token: obtained. Item 1001: \"Brass telescope\", 12.50 USD, 3 bids, "_s;
+    QTest::newRow("no such listing") << u"sim-secret"_s << u"4242"_s
+                                     << u"Token: obtained. Item 4242 could not be read: 11003 "_s;
+    QTest::newRow("wrong secret") << u"guessed"_s << u"1001"_s
+                                  << u"No token: eBay refused the API keys (invalid_client)"_s;
+}
+
+void tst_Options::apiTest()
+{
+    QFETCH(QString, secret);
+    QFETCH(QString, item);
+    QFETCH(QString, result);
+    SimListing l;
+    l.item = u"1001"_s;
+    l.title = u"Brass telescope"_s;
+    l.seller = u"sam_seller"_s;
+    l.price = M("12.50");
+    l.bids = 3;
+    l.ends = kNow.AddDays(2);
+    m_sim.SetListing(l);
+    ApplicationToken::Current().Reset();
+    Open();
+    // What is typed is tried, not yet saved.
+    W<QLineEdit>(u"txtApiClientID"_s)->setText(u"sim-client"_s);
+    W<QLineEdit>(u"txtApiClientSecret"_s)->setText(secret);
+    W<QLineEdit>(u"txtApiTestItem"_s)->setText(item);
+    W<QPushButton>(u"cmdTestApi"_s)->click();
+    QVERIFY2(W<QLabel>(u"lblApiTestResult"_s)->text().startsWith(result),
+             qPrintable(W<QLabel>(u"lblApiTestResult"_s)->text()));
+    QVERIFY(!W<QLabel>(u"lblApiTestResult"_s)->text().contains(secret));
+    QCOMPARE(CurrentSettings().ApiClientSecret, QString());
+    QVERIFY(!IsStored(u"eBayAPI/ClientID"_s));
 }
 
 QTEST_MAIN(tst_Options)
