@@ -252,6 +252,11 @@ QList<bool> ApiSource::Plan(const Auctions& list)
     plan.reserve(list.Count());
     ApiState& state = ApiState::Current();
     for (const Auction& a : list) {
+        // A listing the day's calls cannot pay for is left for later, not failed.
+        if (!ListingRules::HasEnded(a) && !ApiQuota::MayCall(ForSnipe(a), a.Number(), nullptr)) {
+            plan.append(false);
+            continue;
+        }
         const auto end = DateTime::FromText(a.EndTime().trimmed());
         const std::optional<ApiState::Item> known = state.Find(a.Number());
         if (ListingRules::HasEnded(a) || !end || !known || !known->lastRead) {

@@ -115,6 +115,11 @@ void TestCliListOps::init()
     m_sim.ClearRequests();
     m_password.clear();
     m_extra.clear();
+    // One listing read at a time, so the order of the requests is the list's (reading several at once is
+    // tested with the list operations).
+    QDir().mkpath(m_dir->filePath(u"config/Morvask"_s));
+    QFile settings(m_dir->filePath(u"config/Morvask/Hollin.ini"_s));
+    QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("[Preference]\nParallelReads=1\n") > 0);
 }
 
 void TestCliListOps::cleanupTestCase()
@@ -219,10 +224,7 @@ void TestCliListOps::refreshSelected()
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith(u"1003\tok\t"_s));
     QVERIFY(lines[1].startsWith(u"1001\tok\t"_s));
-    // Read at once, so their requests may arrive in either order; the output keeps the order asked for.
-    QStringList requested = ItemRequests();
-    requested.sort();
-    QCOMPARE(requested, (QStringList{u"1001"_s, u"1003"_s}));
+    QCOMPARE(ItemRequests(), (QStringList{u"1003"_s, u"1001"_s}));
 
     // A failure among the selected listings is reported.
     r = Cli(QStringList{u"refresh"_s, path, u"1002"_s} + Fixed());
@@ -257,9 +259,7 @@ void TestCliListOps::refreshStopsForSnipeAtGivenTime()
     args[5] = u"2004-02-09 11:00:00"_s;
     r = Cli(args);
     QCOMPARE(r.exitCode, 0);
-    QStringList requested = ItemRequests();
-    requested.sort();
-    QCOMPARE(requested, (QStringList{u"1001"_s, u"1003"_s}));
+    QCOMPARE(ItemRequests(), (QStringList{u"1001"_s, u"1003"_s}));
 }
 
 void TestCliListOps::parseItemFromSavedPage_data()
@@ -505,17 +505,22 @@ void TestCliListOps::throughTheApi()
     QCOMPARE(browse, (QStringList{u"/buy/browse/v1/item/get_item_by_legacy_id?legacy_item_id=1001"_s,
                                   u"/buy/browse/v1/item/get_item_by_legacy_id?legacy_item_id=9999"_s}));
 
-    // The next run reads compact by the item id the first one kept beside the file.
+    // A full refresh follows the schedule: read a moment ago, two days from its end, the listing waits.
     m_sim.ClearRequests();
     r = Cli(QStringList{u"refresh"_s, path, u"--source"_s, u"api"_s} + Fixed());
     QCOMPARE(r.exitCode, 0);
+    QVERIFY(m_sim.Requests().isEmpty());
+    // Asked for by number, it is read: compact, by the item id the first run kept beside the file.
+    r = Cli(QStringList{u"refresh"_s, path, u"1001"_s, u"--source"_s, u"api"_s} + Fixed());
+    QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.startsWith(u"1001\tok\t12.50 USD\t3\t"_s), qPrintable(r.out));
+    QVERIFY(!m_sim.Requests().isEmpty());
     QCOMPARE(m_sim.Requests().last().target, u"/buy/browse/v1/item/v1%7C1001%7C0?fieldgroups=COMPACT"_s);
 
     // Wrong keys: a clear message, and the file as it was.
     const QByteArray before = ReadAll(path);
     m_extra.insert(u"MORVASK_EBAY_CLIENT_SECRET"_s, u"wrong"_s);
-    r = Cli(QStringList{u"refresh"_s, path, u"--source"_s, u"api"_s} + Fixed());
+    r = Cli(QStringList{u"refresh"_s, path, u"1001"_s, u"--source"_s, u"api"_s} + Fixed());
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(u"eBay refused the API keys (invalid_client)"_s), qPrintable(r.err));
     Auctions list;

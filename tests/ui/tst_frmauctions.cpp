@@ -255,6 +255,9 @@ void tst_frmAuctions::init()
     store.clear();
     // The update check has tests of its own (tst_windowupdates).
     store.setValue(u"Updates/CheckUpdatesOnStartup"_s, u"False"_s);
+    // One listing read at a time, so the requests come in the list's order (reading several at once is
+    // tested with the list operations).
+    store.setValue(u"Preference/ParallelReads"_s, u"1"_s);
     store.sync();
     const QDir home(m_dir.filePath(u"home"_s));
     for (const QString& f : home.entryList(QDir::Files))

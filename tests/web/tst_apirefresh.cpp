@@ -494,6 +494,11 @@ void TestApiRefresh::quotaPersistsAndKeepsSnipeCalls()
                  .filter(u"kept for pending snipes (8); listing 6001 is not read now"_s)
                  .isEmpty());
     QVERIFY(UpdateAuctionData(sniped));
+    // A full refresh leaves what the day cannot pay for: no failure, no call for the ordinary listing.
+    m_sim.ClearRequests();
+    QVERIFY(AuctionListOps::UpdateAuctions(list));
+    QVERIFY(Paths(m_sim.Requests(), u"6001"_s).isEmpty());
+    QVERIFY(!ordinary.LastRefreshFailed());
     // The warning came once, before the limit.
     QCOMPARE(m_ui.alerts.filter(u"API calls today: "_s).size(), 1);
 
