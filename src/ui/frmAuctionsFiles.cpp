@@ -10,6 +10,7 @@
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "history/HistoryRecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,6 +167,7 @@ void frmAuctions::mnuFileSaveAs_Click()
             throw StandardError(ErrorNumber::kFileAccess, u"frmAuctions"_s);
         if (!same)
             m_fileLock = std::move(lock);
+        History::RecordFor(chosen);
         m_currentAuctionsFile = chosen;
         PopulateGrid();
         AddRecentlyUsedFile(old);

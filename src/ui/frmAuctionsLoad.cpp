@@ -15,6 +15,7 @@
 #include "core/Text.h"
 #include "core/Version.h"
 #include "core/WebPages.h"
+#include "history/HistoryRecorder.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
 
@@ -382,6 +383,8 @@ void frmAuctions::OpenAuctionsList(const QString& path)
     m_auctions = std::make_unique<Auctions>();
     m_auctions->Load(path);
     ReportPartialLoad();
+    // The program that holds the file keeps its price history.
+    History::RecordFor(held ? path : QString());
     if (held) {
         m_fileLock = std::move(lock);
         m_scheduler->SetAuctions(m_auctions.get());
@@ -432,6 +435,7 @@ bool frmAuctions::FormUnload()
         m_scheduler->SetAuctions(nullptr);
         m_auctions.reset();
         m_fileLock.reset();
+        History::RecordFor(QString());
         const bool minimised = isMinimized();
         if (!minimised) {
             SaveSetting(u"Window"_s, u"Height"_s, QString::number(Twips::FromPixels(height())));

@@ -4,6 +4,7 @@
 #include "HttpTransport.h"
 #include "ItemReaders.h"
 #include "PageSearch.h"
+#include "RefreshReport.h"
 #include "Sites.h"
 #include "core/Auction.h"
 #include "core/BidStatus.h"
@@ -696,7 +697,10 @@ bool UpdateAuctionData(Auction& auction)
                 return GetEbayAuctionData(auction);
             return true;
         }
-        return GetEbayAuctionData(auction);
+        const bool read = GetEbayAuctionData(auction);
+        if (read)
+            ReportRefreshed(auction);
+        return read;
     } catch (const MorvaskError& e) {
         LogError(Str(kUpdateContext), e);
     } catch (const std::exception& e) {

@@ -1,0 +1,355 @@
+#include "HistoryStore.h"
+
+#include "core/PrivateFiles.h"
+#include "core/Text.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace HistoryText;
+
+namespace {
+
+// SQLite's result codes for another connection holding the database.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+
+// Each layout step, from the version before it. A new file runs them all.
+const char* const kSchemaSteps[] = {
+    // 1: listings keyed by their number, and their rows of changes.
+    "CREATE TABLE listings("
+    " item TEXT PRIMARY KEY NOT NULL,"
+    " title TEXT NOT NULL DEFAULT '',"
+    " seller TEXT NOT NULL DEFAULT '',"
+    " end_time TEXT NOT NULL DEFAULT '',"
+    " currency TEXT NOT NULL DEFAULT '',"
+    " status TEXT NOT NULL DEFAULT '');"
+    "CREATE TABLE points("
+    " id INTEGER PRIMARY KEY,"
+    " item TEXT NOT NULL,"
+    " ebay_time TEXT NOT NULL,"
+    " price INTEGER NOT NULL,"
+    " currency TEXT NOT NULL,"
+    " bids INTEGER NOT NULL,"
+    " high_bidder TEXT NOT NULL,"
+    " quantity INTEGER NOT NULL,"
+    " reserve TEXT NOT NULL,"
+    " status TEXT NOT NULL);"
+    "CREATE INDEX points_by_item ON points(item, id);",
+};
+static_assert(std::size(kSchemaSteps) == HistoryStore::kSchemaVersion);
+
+QString NextConnectionName()
+{
+    static std::atomic<quint64> counter{0};
+    return u"morvask-history-"_s + QString::number(++counter);
+}
+
+bool IsBusy(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code == kSqliteBusy || code == kSqliteLocked);
+}
+
+bool SamePoint(const HistoryPoint& p, const ListingObservation& o)
+{
+    return p.Price == o.Price && p.Currency == o.Currency && p.Bids == o.Bids && p.HighBidder == o.HighBidder &&
+           p.Quantity == o.Quantity && p.Reserve == o.Reserve && p.Status == o.Status;
+}
+
+bool SameListing(const HistoryListing& l, const ListingObservation& o)
+{
+    return l.Title == o.Title && l.Seller == o.Seller && l.EndTime == o.EndTime && l.Currency == o.Currency &&
+           l.Status == o.Status;
+}
+
+// A row of points read from column `c` on: time, price, currency, bids, high bidder, quantity, reserve, state.
+HistoryPoint ReadPoint(const QSqlQuery& q, int c)
+{
+    HistoryPoint p;
+    p.EbayTime = DateTime::FromText(q.value(c).toString()).value_or(DateTime());
+    p.Price = Money::FromRaw(q.value(c + 1).toLongLong());
+    p.Currency = q.value(c + 2).toString();
+    p.Bids = q.value(c + 3).toInt();
+    p.HighBidder = q.value(c + 4).toString();
+    p.Quantity = q.value(c + 5).toInt();
+    p.Reserve = q.value(c + 6).toString();
+    p.Status = q.value(c + 7).toString();
+    return p;
+}
+
+} // namespace
+
+struct HistoryStore::Db
+{
+    QString name;
+    QSqlDatabase db;
+    std::optional<QSqlQuery> last;
+    std::optional<QSqlQuery> upsert;
+    std::optional<QSqlQuery> insert;
+
+    ~Db()
+    {
+        last.reset();
+        upsert.reset();
+        insert.reset();
+        if (db.isValid())
+            db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+HistoryStore::HistoryStore(QString path) : m_path(std::move(path)) {}
+
+HistoryStore::~HistoryStore() = default;
+
+QString HistoryStore::PathFor(const QString& auctionsFile)
+{
+    return auctionsFile + Str(kFileSuffix);
+}
+
+bool HistoryStore::IsOpen() const
+{
+    return d && d->db.isOpen();
+}
+
+bool HistoryStore::Fail(const QString& error, bool busy)
+{
+    m_error = error;
+    m_busy = busy;
+    return false;
+}
+
+bool HistoryStore::Open(OpenMode mode)
+{
+    d.reset();
+    m_error.clear();
+    m_busy = false;
+    if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s))
+        return Fail(Str(kNoDriver));
+    if (mode == OpenMode::Existing && !QFileInfo::exists(m_path))
+        return Fail(Fill(kMissing, {{u"file"_s, m_path}}));
+    // SQLite gives its journal files the database's own permissions.
+    if (mode == OpenMode::Create && !PrivateFiles::Prepare(m_path))
+        return Fail(Fill(kMissing, {{u"file"_s, m_path}}));
+    for (const char* suffix : {"-wal", "-shm"})
+        PrivateFiles::Restrict(m_path + QLatin1String(suffix));
+
+    d = std::make_unique<Db>();
+    d->name = NextConnectionName();
+    d->db = QSqlDatabase::addDatabase(u"QSQLITE"_s, d->name);
+    d->db.setDatabaseName(m_path);
+    // Another program writing its history is waited for only briefly: the history is never worth a delay.
+    d->db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=25"_s);
+    if (!d->db.open())
+        return Fail(d->db.lastError().text(), IsBusy(d->db.lastError()));
+    // A file of a newer program is left exactly as it is.
+    const int version = SchemaVersion();
+    if (version < 0)
+        return false;
+    if (version > kSchemaVersion)
+        return Fail(Fill(kNewer, {{u"file"_s, m_path}, {u"version"_s, QString::number(version)}}));
+    QSqlQuery q(d->db);
+    if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.next())
+        return Fail(q.lastError().text(), IsBusy(q.lastError()));
+    q.exec(u"PRAGMA synchronous=NORMAL"_s);
+    if (version < kSchemaVersion && !Upgrade(version))
+        return false;
+    return Prepare();
+}
+
+int HistoryStore::SchemaVersion()
+{
+    if (!d)
+        return -1;
+    QSqlQuery q(d->db);
+    if (!q.exec(u"PRAGMA user_version"_s) || !q.next()) {
+        Fail(q.lastError().text(), IsBusy(q.lastError()));
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+bool HistoryStore::Upgrade(int from)
+{
+    // One writer brings the file up to date; a second program finds it done when its turn comes.
+    QSqlQuery q(d->db);
+    if (!q.exec(u"BEGIN IMMEDIATE"_s))
+        return Fail(q.lastError().text(), IsBusy(q.lastError()));
+    if (!q.exec(u"PRAGMA user_version"_s) || !q.next()) {
+        const QSqlError e = q.lastError();
+        q.exec(u"ROLLBACK"_s);
+        return Fail(e.text(), IsBusy(e));
+    }
+    from = q.value(0).toInt();
+    q.finish();
+    for (int step = from; step < kSchemaVersion; ++step) {
+        for (const QString& statement : QString::fromLatin1(kSchemaSteps[step]).split(u';', Qt::SkipEmptyParts)) {
+            if (!q.exec(statement)) {
+                const QSqlError e = q.lastError();
+                q.exec(u"ROLLBACK"_s);
+                return Fail(e.text(), IsBusy(e));
+            }
+        }
+    }
+    if (!q.exec(u"PRAGMA user_version = "_s + QString::number(kSchemaVersion)) || !q.exec(u"COMMIT"_s)) {
+        const QSqlError e = q.lastError();
+        q.exec(u"ROLLBACK"_s);
+        return Fail(e.text(), IsBusy(e));
+    }
+    return true;
+}
+
+bool HistoryStore::Prepare()
+{
+    d->last.emplace(d->db);
+    d->upsert.emplace(d->db);
+    d->insert.emplace(d->db);
+    const bool ok =
+        d->last->prepare(u"SELECT l.title, l.seller, l.end_time, l.currency, l.status,"
+                         " p.id, p.ebay_time, p.price, p.currency, p.bids, p.high_bidder, p.quantity, p.reserve,"
+                         " p.status"
+                         " FROM listings l LEFT JOIN points p"
+                         " ON p.id = (SELECT MAX(id) FROM points WHERE item = l.item)"
+                         " WHERE l.item = ?"_s) &&
+        d->upsert->prepare(u"INSERT INTO listings(item, title, seller, end_time, currency, status)"
+                           " VALUES(?, ?, ?, ?, ?, ?)"
+                           " ON CONFLICT(item) DO UPDATE SET title = excluded.title, seller = excluded.seller,"
+                           " end_time = excluded.end_time, currency = excluded.currency,"
+                           " status = excluded.status"_s) &&
+        d->insert->prepare(u"INSERT INTO points(item, ebay_time, price, currency, bids, high_bidder, quantity,"
+                           " reserve, status) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    if (!ok) {
+        for (auto* q : {&*d->last, &*d->upsert, &*d->insert}) {
+            if (q->lastError().isValid())
+                return Fail(q->lastError().text(), IsBusy(q->lastError()));
+        }
+    }
+    return ok;
+}
+
+std::optional<std::pair<HistoryListing, std::optional<HistoryPoint>>> HistoryStore::Last(const QString& number)
+{
+    QSqlQuery& q = *d->last;
+    q.bindValue(0, number);
+    if (!q.exec()) {
+        Fail(q.lastError().text(), IsBusy(q.lastError()));
+        return std::nullopt;
+    }
+    std::pair<HistoryListing, std::optional<HistoryPoint>> result;
+    if (q.next()) {
+        HistoryListing& l = result.first;
+        l.Number = number;
+        l.Title = q.value(0).toString();
+        l.Seller = q.value(1).toString();
+        l.EndTime = q.value(2).toString();
+        l.Currency = q.value(3).toString();
+        l.Status = q.value(4).toString();
+        if (!q.value(5).isNull())
+            result.second = ReadPoint(q, 6);
+    }
+    q.finish();
+    return result;
+}
+
+HistoryStore::Outcome HistoryStore::Record(const ListingObservation& o)
+{
+    if (!IsOpen())
+        return Outcome::Failed;
+    m_busy = false;
+    // Most readings change nothing: that is found out without taking the write lock.
+    auto last = Last(o.Number);
+    if (!last)
+        return Outcome::Failed;
+    const auto unchanged = [&o](const auto& found) {
+        return !found.first.Number.isEmpty() && SameListing(found.first, o) && found.second &&
+               SamePoint(*found.second, o);
+    };
+    if (unchanged(*last))
+        return Outcome::Unchanged;
+
+    QSqlQuery tx(d->db);
+    if (!tx.exec(u"BEGIN IMMEDIATE"_s)) {
+        Fail(tx.lastError().text(), IsBusy(tx.lastError()));
+        return Outcome::Failed;
+    }
+    const auto rollback = [&](const QSqlError& e) {
+        Fail(e.text(), IsBusy(e));
+        tx.exec(u"ROLLBACK"_s);
+        return Outcome::Failed;
+    };
+    // Another program may have written the same reading meanwhile.
+    last = Last(o.Number);
+    if (!last) {
+        tx.exec(u"ROLLBACK"_s);
+        return Outcome::Failed;
+    }
+    if (unchanged(*last)) {
+        tx.exec(u"ROLLBACK"_s);
+        return Outcome::Unchanged;
+    }
+    if (last->first.Number.isEmpty() || !SameListing(last->first, o)) {
+        QSqlQuery& u = *d->upsert;
+        int i = 0;
+        for (const QString& v : {o.Number, o.Title, o.Seller, o.EndTime, o.Currency, o.Status})
+            u.bindValue(i++, v);
+        if (!u.exec())
+            return rollback(u.lastError());
+    }
+    bool newPoint = !last->second || !SamePoint(*last->second, o);
+    if (newPoint) {
+        QSqlQuery& p = *d->insert;
+        p.bindValue(0, o.Number);
+        p.bindValue(1, o.EbayTime.ToText());
+        p.bindValue(2, QVariant::fromValue<qlonglong>(o.Price.Raw()));
+        p.bindValue(3, o.Currency);
+        p.bindValue(4, o.Bids);
+        p.bindValue(5, o.HighBidder);
+        p.bindValue(6, o.Quantity);
+        p.bindValue(7, o.Reserve);
+        p.bindValue(8, o.Status);
+        if (!p.exec())
+            return rollback(p.lastError());
+    }
+    if (!tx.exec(u"COMMIT"_s))
+        return rollback(tx.lastError());
+    return Outcome::Recorded;
+}
+
+std::optional<HistoryListing> HistoryStore::Listing(const QString& number)
+{
+    if (!IsOpen())
+        return std::nullopt;
+    const auto last = Last(number);
+    if (!last || last->first.Number.isEmpty())
+        return std::nullopt;
+    return last->first;
+}
+
+QList<HistoryPoint> HistoryStore::Points(const QString& number)
+{
+    QList<HistoryPoint> points;
+    if (!IsOpen())
+        return points;
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    q.prepare(u"SELECT ebay_time, price, currency, bids, high_bidder, quantity, reserve, status"
+              " FROM points WHERE item = ? ORDER BY id"_s);
+    q.bindValue(0, number);
+    if (!q.exec()) {
+        Fail(q.lastError().text(), IsBusy(q.lastError()));
+        return points;
+    }
+    while (q.next())
+        points << ReadPoint(q, 0);
+    return points;
+}
