@@ -3,16 +3,18 @@
 #include "core/Formats.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryStore.h"
+#include "history/SimilarListings.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QString kHistoryUsage = u"history FILE ITEM [--csv]"_s;
+const QString kSoldUsage = u"sold \"WORDS\" [--csv]"_s;
 
 QString MoneyText(Money m, const QString& currency)
 {
-    return Formats::FormatMoney(m, u"###,###,##0.00"_s) + u' ' + currency;
+    return SimilarListings::AmountText(m, currency);
 }
 
 int RunHistory(CliContext& ctx)
@@ -50,8 +52,43 @@ int RunHistory(CliContext& ctx)
     return 0;
 }
 
+int RunSold(CliContext& ctx)
+{
+    QStringList args = ctx.args;
+    const bool csv = CliArgs::TakeFlag(args, u"--csv"_s);
+    if (args.size() != 1 || args[0].startsWith(u"--")) {
+        ctx.err << "usage: morvask-cli " << kSoldUsage << '\n';
+        return 2;
+    }
+    const QList<EndedListing> found = SimilarListings::Search(SimilarListings::AllHistories(), args[0]);
+    if (found.isEmpty()) {
+        ctx.err << "morvask-cli: no sold listing in the price histories is like \"" << args[0] << "\"\n";
+        return 1;
+    }
+    if (csv) {
+        QString text = HistoryCsv::Line({u"Item"_s, u"Title"_s, u"Ends"_s, u"Price"_s, u"Currency"_s, u"Bids"_s});
+        for (const EndedListing& l : found)
+            text += HistoryCsv::Line({HistoryCsv::TextCell(l.Number), HistoryCsv::TextCell(l.Title),
+                                      HistoryCsv::TextCell(l.EndTime), HistoryCsv::MoneyCell(l.Price),
+                                      HistoryCsv::TextCell(l.Currency), QString::number(l.Bids)});
+        ctx.out << text;
+        return 0;
+    }
+    QList<QStringList> rows;
+    for (const EndedListing& l : found)
+        rows << QStringList{l.Number, l.Title, l.EndTime, MoneyText(l.Price, l.Currency), QString::number(l.Bids)};
+    PrintTable({{u"Item"_s}, {u"Title"_s, false, 40}, {u"Ends"_s}, {u"Price"_s, true}, {u"Bids"_s, true}}, rows,
+               ctx.out);
+    for (const QString& currency : SimilarListings::Currencies(found)) {
+        if (const auto summary = Summarise(SimilarListings::PricesIn(found, currency)))
+            ctx.out << SimilarListings::SummaryText(*summary, currency) << '\n';
+    }
+    return 0;
+}
+
 const CliCommand kHistory(u"history"_s, kHistoryUsage,
                           u"the price history of one listing of an auctions file (exit 1: none kept)"_s,
                           RunHistory);
-
+const CliCommand kSold(u"sold"_s, kSoldUsage,
+                       u"what listings like WORDS sold for, in every price history kept (exit 1: none)"_s, RunSold);
 } // namespace

@@ -51,7 +51,7 @@ void HistoryRecorder::ListingRefreshed(const ListingObservation& observation)
     QMutexLocker lock(&m_mutex);
     if (m_file.isEmpty())
         return;
-    if (m_failedAt.isValid() && m_failedAt.durationElapsed() < m_retryPause)
+    if (m_failedAt.isValid() && m_failedAt.elapsed() < m_retryPause.count())
         return;
     try {
         if (QThread::currentThread() != m_homeThread) {
@@ -60,6 +60,9 @@ void HistoryRecorder::ListingRefreshed(const ListingObservation& observation)
                 Failed(store.LastError());
             return;
         }
+        // A history deleted while it was open is started afresh, not written into the deleted file.
+        if (m_home && !QFileInfo::exists(m_file))
+            m_home.reset();
         if (!m_home) {
             m_home = std::make_unique<HistoryStore>(m_file);
             if (!m_home->Open()) {

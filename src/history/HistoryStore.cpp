@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace HistoryText;
@@ -21,30 +22,58 @@ namespace {
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 
-// Each layout step, from the version before it. A new file runs them all.
-const char* const kSchemaSteps[] = {
+// Each layout step, from the version before it, as statements run in one transaction. A new file runs them
+// all.
+const std::vector<std::vector<const char*>> kSchemaSteps = {
     // 1: listings keyed by their number, and their rows of changes.
-    "CREATE TABLE listings("
-    " item TEXT PRIMARY KEY NOT NULL,"
-    " title TEXT NOT NULL DEFAULT '',"
-    " seller TEXT NOT NULL DEFAULT '',"
-    " end_time TEXT NOT NULL DEFAULT '',"
-    " currency TEXT NOT NULL DEFAULT '',"
-    " status TEXT NOT NULL DEFAULT '');"
-    "CREATE TABLE points("
-    " id INTEGER PRIMARY KEY,"
-    " item TEXT NOT NULL,"
-    " ebay_time TEXT NOT NULL,"
-    " price INTEGER NOT NULL,"
-    " currency TEXT NOT NULL,"
-    " bids INTEGER NOT NULL,"
-    " high_bidder TEXT NOT NULL,"
-    " quantity INTEGER NOT NULL,"
-    " reserve TEXT NOT NULL,"
-    " status TEXT NOT NULL);"
-    "CREATE INDEX points_by_item ON points(item, id);",
+    {
+        "CREATE TABLE listings("
+        " item TEXT PRIMARY KEY NOT NULL,"
+        " title TEXT NOT NULL DEFAULT '',"
+        " seller TEXT NOT NULL DEFAULT '',"
+        " end_time TEXT NOT NULL DEFAULT '',"
+        " currency TEXT NOT NULL DEFAULT '',"
+        " status TEXT NOT NULL DEFAULT '')",
+        "CREATE TABLE points("
+        " id INTEGER PRIMARY KEY,"
+        " item TEXT NOT NULL,"
+        " ebay_time TEXT NOT NULL,"
+        " price INTEGER NOT NULL,"
+        " currency TEXT NOT NULL,"
+        " bids INTEGER NOT NULL,"
+        " high_bidder TEXT NOT NULL,"
+        " quantity INTEGER NOT NULL,"
+        " reserve TEXT NOT NULL,"
+        " status TEXT NOT NULL)",
+        "CREATE INDEX points_by_item ON points(item, id)",
+    },
+    // 2: listings get a row id of their own, which the full-text index of their titles (FTS5, kept by
+    // triggers) refers to.
+    {
+        "CREATE TABLE listings2("
+        " id INTEGER PRIMARY KEY,"
+        " item TEXT UNIQUE NOT NULL,"
+        " title TEXT NOT NULL DEFAULT '',"
+        " seller TEXT NOT NULL DEFAULT '',"
+        " end_time TEXT NOT NULL DEFAULT '',"
+        " currency TEXT NOT NULL DEFAULT '',"
+        " status TEXT NOT NULL DEFAULT '')",
+        "INSERT INTO listings2(item, title, seller, end_time, currency, status)"
+        " SELECT item, title, seller, end_time, currency, status FROM listings ORDER BY rowid",
+        "DROP TABLE listings",
+        "ALTER TABLE listings2 RENAME TO listings",
+        "CREATE INDEX listings_by_status ON listings(status)",
+        "CREATE VIRTUAL TABLE titles USING fts5(title, content='listings', content_rowid='id')",
+        "INSERT INTO titles(titles) VALUES('rebuild')",
+        "CREATE TRIGGER listings_added AFTER INSERT ON listings BEGIN"
+        " INSERT INTO titles(rowid, title) VALUES(new.id, new.title); END",
+        "CREATE TRIGGER listings_removed AFTER DELETE ON listings BEGIN"
+        " INSERT INTO titles(titles, rowid, title) VALUES('delete', old.id, old.title); END",
+        "CREATE TRIGGER listings_retitled AFTER UPDATE OF title ON listings BEGIN"
+        " INSERT INTO titles(titles, rowid, title) VALUES('delete', old.id, old.title);"
+        " INSERT INTO titles(rowid, title) VALUES(new.id, new.title); END",
+    },
 };
-static_assert(std::size(kSchemaSteps) == HistoryStore::kSchemaVersion);
 
 QString NextConnectionName()
 {
@@ -136,8 +165,12 @@ bool HistoryStore::Open(OpenMode mode)
     m_busy = false;
     if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s))
         return Fail(Str(kNoDriver));
-    if (mode == OpenMode::Existing && !QFileInfo::exists(m_path))
+    const QFileInfo file(m_path);
+    if (mode == OpenMode::Existing && !file.exists())
         return Fail(Fill(kMissing, {{u"file"_s, m_path}}));
+    // Whatever else stands at the history's name (a folder) is not ours to change.
+    if (file.exists() && !file.isFile())
+        return Fail(Fill(kNotAFile, {{u"file"_s, m_path}}));
     // SQLite gives its journal files the database's own permissions.
     if (mode == OpenMode::Create && !PrivateFiles::Prepare(m_path))
         return Fail(Fill(kMissing, {{u"file"_s, m_path}}));
@@ -150,6 +183,14 @@ bool HistoryStore::Open(OpenMode mode)
     d->db.setDatabaseName(m_path);
     // Another program writing its history is waited for only briefly: the history is never worth a delay.
     d->db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=25"_s);
+    const bool ready = Connect();
+    if (!ready)
+        d.reset();
+    return ready;
+}
+
+bool HistoryStore::Connect()
+{
     if (!d->db.open())
         return Fail(d->db.lastError().text(), IsBusy(d->db.lastError()));
     // A file of a newer program is left exactly as it is.
@@ -162,6 +203,7 @@ bool HistoryStore::Open(OpenMode mode)
     if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.next())
         return Fail(q.lastError().text(), IsBusy(q.lastError()));
     q.exec(u"PRAGMA synchronous=NORMAL"_s);
+    q.finish();
     if (version < kSchemaVersion && !Upgrade(version))
         return false;
     return Prepare();
@@ -193,8 +235,8 @@ bool HistoryStore::Upgrade(int from)
     from = q.value(0).toInt();
     q.finish();
     for (int step = from; step < kSchemaVersion; ++step) {
-        for (const QString& statement : QString::fromLatin1(kSchemaSteps[step]).split(u';', Qt::SkipEmptyParts)) {
-            if (!q.exec(statement)) {
+        for (const char* statement : kSchemaSteps[size_t(step)]) {
+            if (!q.exec(QString::fromLatin1(statement))) {
                 const QSqlError e = q.lastError();
                 q.exec(u"ROLLBACK"_s);
                 return Fail(e.text(), IsBusy(e));
@@ -221,13 +263,16 @@ bool HistoryStore::Prepare()
                          " FROM listings l LEFT JOIN points p"
                          " ON p.id = (SELECT MAX(id) FROM points WHERE item = l.item)"
                          " WHERE l.item = ?"_s) &&
+        // A text the page left empty is a null string, which Qt binds as NULL: it is kept as ''.
         d->upsert->prepare(u"INSERT INTO listings(item, title, seller, end_time, currency, status)"
-                           " VALUES(?, ?, ?, ?, ?, ?)"
+                           " VALUES(?, COALESCE(?, ''), COALESCE(?, ''), COALESCE(?, ''), COALESCE(?, ''),"
+                           " COALESCE(?, ''))"
                            " ON CONFLICT(item) DO UPDATE SET title = excluded.title, seller = excluded.seller,"
                            " end_time = excluded.end_time, currency = excluded.currency,"
                            " status = excluded.status"_s) &&
         d->insert->prepare(u"INSERT INTO points(item, ebay_time, price, currency, bids, high_bidder, quantity,"
-                           " reserve, status) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+                           " reserve, status) VALUES(?, ?, ?, COALESCE(?, ''), ?, COALESCE(?, ''), ?,"
+                           " COALESCE(?, ''), COALESCE(?, ''))"_s);
     if (!ok) {
         for (auto* q : {&*d->last, &*d->upsert, &*d->insert}) {
             if (q->lastError().isValid())
@@ -352,4 +397,44 @@ QList<HistoryPoint> HistoryStore::Points(const QString& number)
     while (q.next())
         points << ReadPoint(q, 0);
     return points;
+}
+
+QList<EndedListing> HistoryStore::FindEnded(const QStringList& words, int limit)
+{
+    QList<EndedListing> found;
+    if (!IsOpen() || words.isEmpty())
+        return found;
+    // Every word a quoted string of FTS5's own query language, bound as a value: no text from a title or the
+    // user becomes an operator (OR, NOT, NEAR, a column filter, a prefix star) or a part of the statement.
+    QStringList terms;
+    for (QString word : words)
+        terms << u'"' + word.replace(u'"', u"\"\""_s) + u'"';
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    q.prepare(u"SELECT l.item, l.title, l.end_time, p.price, p.currency, p.bids, p.reserve, m.rank"
+              " FROM (SELECT rowid AS id, rank FROM titles WHERE titles MATCH ? ORDER BY rank LIMIT ?) m"
+              " JOIN listings l ON l.id = m.id"
+              " JOIN points p ON p.id = (SELECT MAX(id) FROM points WHERE item = l.item)"
+              " WHERE l.status = ?"
+              " ORDER BY m.rank"_s);
+    q.bindValue(0, terms.join(u" OR "_s));
+    q.bindValue(1, limit);
+    q.bindValue(2, Str(ListingStatus::kEnded));
+    if (!q.exec()) {
+        Fail(q.lastError().text(), IsBusy(q.lastError()));
+        return found;
+    }
+    while (q.next()) {
+        EndedListing e;
+        e.Number = q.value(0).toString();
+        e.Title = q.value(1).toString();
+        e.EndTime = q.value(2).toString();
+        e.Price = Money::FromRaw(q.value(3).toLongLong());
+        e.Currency = q.value(4).toString();
+        e.Bids = q.value(5).toInt();
+        e.Reserve = q.value(6).toString();
+        e.Rank = q.value(7).toDouble();
+        found << e;
+    }
+    return found;
 }

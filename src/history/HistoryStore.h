@@ -31,6 +31,20 @@ struct HistoryListing
     QString Status;
 };
 
+// An ended listing as a search of titles finds it, with its final state.
+struct EndedListing
+{
+    QString Number;
+    QString Title;
+    QString EndTime;
+    Money Price;
+    QString Currency;
+    qint32 Bids = 0;
+    QString Reserve;
+    double Rank = 0; // SQLite's bm25 of the title in its own history: lower is better
+    int SharedWords = 0; // words of the search the title holds (SimilarListings)
+};
+
 // The price history of one auctions file: an SQLite database beside it ("FILE.history.sqlite"), owner-only,
 // in WAL mode, with a numbered layout that an older file is brought up to in place. A row of points is
 // written for each reading that changed the listing (price, currency, bids, high bidder, quantity, reserve,
@@ -42,7 +56,7 @@ class HistoryStore
 {
 public:
     // The layout this program writes.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit HistoryStore(QString path);
     ~HistoryStore();
@@ -75,9 +89,15 @@ public:
     // The layout version found in the file (0 for a new one); -1 on an error.
     int SchemaVersion();
 
+    // The ended listings whose titles hold any of the words (letters and digits only, as
+    // SimilarListings::Words gives them), best ranked first, at most limit. Each word is searched as itself:
+    // nothing in it is taken as a search operator.
+    QList<EndedListing> FindEnded(const QStringList& words, int limit);
+
 private:
     struct Db;
     bool Fail(const QString& error, bool busy = false);
+    bool Connect();
     bool Prepare();
     bool Upgrade(int from);
     std::optional<std::pair<HistoryListing, std::optional<HistoryPoint>>> Last(const QString& number);
@@ -92,5 +112,6 @@ namespace HistoryText {
 inline constexpr char16_t kFileSuffix[] = u".history.sqlite";
 inline constexpr char16_t kNoDriver[] = u"Qt's SQLite driver is not installed";
 inline constexpr char16_t kMissing[] = u"no price history at {file}";
+inline constexpr char16_t kNotAFile[] = u"{file} is not a file";
 inline constexpr char16_t kNewer[] = u"the price history {file} was written by a newer version (layout {version})";
 } // namespace HistoryText

@@ -691,13 +691,13 @@ bool GetEbayAuctionData(Auction& auction)
 bool UpdateAuctionData(Auction& auction)
 {
     try {
-        if (ListingRules::HasEnded(auction)) {
-            // An ended fixed-price listing still owed its final refresh is handed on; it is not fetched either.
-            if (auction.EBayNonAuctionItem() && !auction.EBayNonAuctionFinalRefreshDone())
-                return GetEbayAuctionData(auction);
-            return true;
-        }
-        const bool read = GetEbayAuctionData(auction);
+        bool read = true;
+        // An ended fixed-price listing still owed its final refresh is handed on; it is not fetched either.
+        if (!ListingRules::HasEnded(auction) ||
+            (auction.EBayNonAuctionItem() && !auction.EBayNonAuctionFinalRefreshDone()))
+            read = GetEbayAuctionData(auction);
+        // An ended listing's final state is reported too: one that ended before its file had a price history
+        // joins it so.
         if (read)
             ReportRefreshed(auction);
         return read;

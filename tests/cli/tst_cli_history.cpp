@@ -42,11 +42,13 @@ private slots:
     void historyOfRefreshedListing();
     void historyRefusals_data();
     void historyRefusals();
+    void soldAcrossHistories();
 
 private:
     CliRun Cli(const QStringList& args);
     // A refresh of the file by the companion at an eBay time.
-    void RefreshAt(const DateTime& at);
+    void RefreshAt(const DateTime& at, const QString& file = QString());
+    QString WriteList(const QString& name, const QString& item);
 
     EbaySim m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -66,14 +68,20 @@ void TestCliHistory::init()
     QVERIFY(m_sim.LoadScenario("{\"now\": \"2004-02-09 12:00:00\"}"));
     // A seller's title that a spreadsheet would take for a formula.
     m_sim.SetListing(SimAuction(u"1001"_s, u"=Brass telescope, boxed"_s, "12.50"));
-    m_file = m_dir->filePath(u"Auctions.dat"_s);
+    m_file = WriteList(u"Auctions.dat"_s, u"1001"_s);
+    QVERIFY(!m_file.isEmpty());
+}
+
+QString TestCliHistory::WriteList(const QString& name, const QString& item)
+{
+    const QString path = m_dir->filePath(name);
     Auctions list;
     list.SetSaveOnDiscard(false);
     Auction a;
     a.SetAuctionSite(1);
-    a.SetNumber(u"1001"_s);
+    a.SetNumber(item);
     list.AddLoaded(a);
-    QVERIFY(list.Save(m_file));
+    return list.Save(path) ? path : QString();
 }
 
 void TestCliHistory::cleanupTestCase()
@@ -91,10 +99,10 @@ CliRun TestCliHistory::Cli(const QStringList& args)
     return RunCli(args, env);
 }
 
-void TestCliHistory::RefreshAt(const DateTime& at)
+void TestCliHistory::RefreshAt(const DateTime& at, const QString& file)
 {
     m_sim.SetNow(at);
-    const CliRun r = Cli({u"refresh"_s, m_file, u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s, at.ToText(),
+    const CliRun r = Cli({u"refresh"_s, file.isEmpty() ? m_file : file, u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s, at.ToText(),
                           u"--time-differential"_s, u"0"_s});
     QCOMPARE(r.exitCode, 0);
 }
@@ -114,7 +122,7 @@ void TestCliHistory::historyOfRefreshedListing()
     CliRun r = Cli({u"history"_s, m_file, u"1001"_s});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, u"Item 1001 - =Brass telescope, boxed (ACTIVE)\n"
-                    u"eBay time                  Price  Bids  High bidder  Qty  Reserve  Status\n"
+                    u"eBay time                   Price  Bids  High bidder  Qty  Reserve  Status\n"
                     u"-------------------  ------------  ----  -----------  ---  -------  ------\n"
                     u"2004-02-09 12:00:00     12.50 USD     3  joe_bidder     1           ACTIVE\n"
                     u"2004-02-09 13:00:00  1,234.50 USD     4  ann_bidder     1           ACTIVE\n"_s);
@@ -152,6 +160,46 @@ void TestCliHistory::historyRefusals()
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+}
+
+void TestCliHistory::soldAcrossHistories()
+{
+    // Two auctions files, each with its own history; the search runs over both.
+    SimListing other = SimAuction(u"1002"_s, u"Ship's telescope in brass"_s, "80.10");
+    other.ends = kNow.AddSecs(1800);
+    m_sim.SetListing(other);
+    SimListing unsold = SimAuction(u"1003"_s, u"Telescope tripod"_s, "5.00");
+    unsold.bids = 0;
+    unsold.highBidder.clear();
+    m_sim.SetListing(unsold);
+    const QString otherFile = WriteList(u"Other.dat"_s, u"1002"_s);
+    const QString unsoldFile = WriteList(u"Tripods.dat"_s, u"1003"_s);
+    const DateTime after = DateTime::FromParts(2004, 2, 11, 16, 0, 0);
+    RefreshAt(after);
+    RefreshAt(after, otherFile);
+    RefreshAt(after, unsoldFile);
+
+    CliRun r = Cli({u"sold"_s, u"brass telescope"_s});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines[0].startsWith(u"Item  Title"_s), qPrintable(r.out));
+    QCOMPARE(lines.filter(u"1001  "_s),
+             QStringList{u"1001  =Brass telescope, boxed    2004-02-11 15:30:00  12.50 USD     3"_s});
+    QCOMPARE(lines.filter(u"1002  "_s),
+             QStringList{u"1002  Ship's telescope in brass  2004-02-09 12:30:00  80.10 USD     3"_s});
+    QCOMPARE(lines[4], u"2 similar listings sold for USD: lowest 12.50, lower quartile 29.40, median 46.30, "
+                       u"upper quartile 63.20, highest 80.10."_s);
+
+    r = Cli({u"sold"_s, u"telescope boxed"_s, u"--csv"_s});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, u"Item,Title,Ends,Price,Currency,Bids\r\n"
+                    u"1001,\"'=Brass telescope, boxed\",2004-02-11 15:30:00,12.50,USD,3\r\n"_s);
+
+    r = Cli({u"sold"_s, u"tripod"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(u"no sold listing in the price histories is like \"tripod\""_s), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliHistory)

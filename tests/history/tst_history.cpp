@@ -121,6 +121,7 @@ private slots:
     void cleanupTestCase();
 
     void eachChangeOnceInOrderAndKeptAfterDeletion();
+    void endedBeforeTheHistoryJoinsIt();
     void historyFileIsPrivateAndHoldsNoSecret();
     void twoProgramsWriteOneRowPerChange();
     void brokenHistoryLeavesTheRefresh_data();
@@ -239,6 +240,37 @@ void TestHistory::eachChangeOnceInOrderAndKeptAfterDeletion()
     // The listing nobody bid on has its first reading and its end.
     QCOMPARE(store.Points(u"1003"_s).size(), 2);
     QCOMPARE(NotKeptLines(), 0);
+}
+
+void TestHistory::endedBeforeTheHistoryJoinsIt()
+{
+    // A listing that ended before its file had a history is not read again, and its final state is kept.
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    Auction ended = Stored(u"1001"_s);
+    ended.SetDescription(u"Brass telescope"_s);
+    ended.SetTimeRemaining(u"Item Ended"_s);
+    ended.SetEndTime(kNow.AddDays(-1).ToText());
+    ended.SetCurrentPrice(M("20.00"));
+    ended.SetAuctionCurrency(u"USD"_s);
+    ended.SetBids(4);
+    ended.SetHighBidder(u"joe_bidder"_s);
+    ended.SetQuantity(1);
+    list.AddLoaded(ended);
+    History::RecordFor(AuctionsFile());
+    m_sim.ClearRequests();
+    QVERIFY(AuctionListOps::UpdateAuctions(list));
+    QVERIFY(AuctionListOps::UpdateAuctions(list));
+    QVERIFY(m_sim.Requests().isEmpty());
+    History::RecordFor(QString());
+
+    HistoryStore store(HistoryFile());
+    QVERIFY(store.Open(HistoryStore::OpenMode::Existing));
+    const QList<HistoryPoint> points = store.Points(u"1001"_s);
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(points[0].Status, u"ENDED"_s);
+    QCOMPARE(points[0].Price, M("20.00"));
+    QCOMPARE(store.Listing(u"1001"_s)->EndTime, kNow.AddDays(-1).ToText());
 }
 
 void TestHistory::historyFileIsPrivateAndHoldsNoSecret()
