@@ -3,6 +3,8 @@
 //
 //   bench_history [listings] [rows]
 //
+// MORVASK_BENCH_HISTORY=FILE keeps the large history in FILE between runs.
+//
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Goals: recording under 0.2 ms per
 // listing, a similar-listings search over 100,000 rows under 50 ms, the window open on 1,000 readings under
 // 100 ms.
@@ -20,7 +22,9 @@
 #include "web/RefreshReport.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,8 +153,10 @@ int main(int argc, char** argv)
     }
 
     // 2. The similar-listings search over a history of rowCount rows: listings of five readings, all ended.
-    const QString big = HistoryStore::PathFor(dir.filePath(u"Big.dat"_s));
-    {
+    // MORVASK_BENCH_HISTORY names a history of such rows to keep between runs (written when missing).
+    const QString kept = qEnvironmentVariable("MORVASK_BENCH_HISTORY");
+    const QString big = kept.isEmpty() ? HistoryStore::PathFor(dir.filePath(u"Big.dat"_s)) : kept;
+    if (!QFileInfo::exists(big)) {
         HistoryStore store(big);
         if (!store.Open())
             return 2;

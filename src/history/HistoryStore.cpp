@@ -4,6 +4,7 @@
 #include "core/Text.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -48,7 +49,8 @@ const std::vector<std::vector<const char*>> kSchemaSteps = {
         "CREATE INDEX points_by_item ON points(item, id)",
     },
     // 2: listings get a row id of their own, which the full-text index of their titles (FTS5, kept by
-    // triggers) refers to.
+    // triggers) refers to, and hold their last reading, so that neither the check of a reading nor a search
+    // has to look for it among the rows.
     {
         "CREATE TABLE listings2("
         " id INTEGER PRIMARY KEY,"
@@ -57,19 +59,27 @@ const std::vector<std::vector<const char*>> kSchemaSteps = {
         " seller TEXT NOT NULL DEFAULT '',"
         " end_time TEXT NOT NULL DEFAULT '',"
         " currency TEXT NOT NULL DEFAULT '',"
-        " status TEXT NOT NULL DEFAULT '')",
-        "INSERT INTO listings2(item, title, seller, end_time, currency, status)"
-        " SELECT item, title, seller, end_time, currency, status FROM listings ORDER BY rowid",
+        " status TEXT NOT NULL DEFAULT '',"
+        " price INTEGER NOT NULL DEFAULT 0,"
+        " bids INTEGER NOT NULL DEFAULT 0,"
+        " high_bidder TEXT NOT NULL DEFAULT '',"
+        " quantity INTEGER NOT NULL DEFAULT 0,"
+        " reserve TEXT NOT NULL DEFAULT '')",
+        "INSERT INTO listings2(item, title, seller, end_time, currency, status, price, bids, high_bidder, quantity,"
+        " reserve)"
+        " SELECT l.item, l.title, l.seller, l.end_time, l.currency, l.status, COALESCE(p.price, 0),"
+        " COALESCE(p.bids, 0), COALESCE(p.high_bidder, ''), COALESCE(p.quantity, 0), COALESCE(p.reserve, '')"
+        " FROM listings l LEFT JOIN points p ON p.id = (SELECT MAX(id) FROM points WHERE item = l.item)"
+        " ORDER BY l.rowid",
         "DROP TABLE listings",
         "ALTER TABLE listings2 RENAME TO listings",
-        "CREATE INDEX listings_by_status ON listings(status)",
         "CREATE VIRTUAL TABLE titles USING fts5(title, content='listings', content_rowid='id')",
         "INSERT INTO titles(titles) VALUES('rebuild')",
         "CREATE TRIGGER listings_added AFTER INSERT ON listings BEGIN"
         " INSERT INTO titles(rowid, title) VALUES(new.id, new.title); END",
         "CREATE TRIGGER listings_removed AFTER DELETE ON listings BEGIN"
         " INSERT INTO titles(titles, rowid, title) VALUES('delete', old.id, old.title); END",
-        "CREATE TRIGGER listings_retitled AFTER UPDATE OF title ON listings BEGIN"
+        "CREATE TRIGGER listings_retitled AFTER UPDATE OF title ON listings WHEN old.title <> new.title BEGIN"
         " INSERT INTO titles(titles, rowid, title) VALUES('delete', old.id, old.title);"
         " INSERT INTO titles(rowid, title) VALUES(new.id, new.title); END",
     },
@@ -257,19 +267,17 @@ bool HistoryStore::Prepare()
     d->upsert.emplace(d->db);
     d->insert.emplace(d->db);
     const bool ok =
-        d->last->prepare(u"SELECT l.title, l.seller, l.end_time, l.currency, l.status,"
-                         " p.id, p.ebay_time, p.price, p.currency, p.bids, p.high_bidder, p.quantity, p.reserve,"
-                         " p.status"
-                         " FROM listings l LEFT JOIN points p"
-                         " ON p.id = (SELECT MAX(id) FROM points WHERE item = l.item)"
-                         " WHERE l.item = ?"_s) &&
+        d->last->prepare(u"SELECT title, seller, end_time, currency, status, '', price, currency, bids, high_bidder,"
+                         " quantity, reserve, status FROM listings WHERE item = ?"_s) &&
         // A text the page left empty is a null string, which Qt binds as NULL: it is kept as ''.
-        d->upsert->prepare(u"INSERT INTO listings(item, title, seller, end_time, currency, status)"
+        d->upsert->prepare(u"INSERT INTO listings(item, title, seller, end_time, currency, status, price, bids,"
+                           " high_bidder, quantity, reserve)"
                            " VALUES(?, COALESCE(?, ''), COALESCE(?, ''), COALESCE(?, ''), COALESCE(?, ''),"
-                           " COALESCE(?, ''))"
+                           " COALESCE(?, ''), ?, ?, COALESCE(?, ''), ?, COALESCE(?, ''))"
                            " ON CONFLICT(item) DO UPDATE SET title = excluded.title, seller = excluded.seller,"
-                           " end_time = excluded.end_time, currency = excluded.currency,"
-                           " status = excluded.status"_s) &&
+                           " end_time = excluded.end_time, currency = excluded.currency, status = excluded.status,"
+                           " price = excluded.price, bids = excluded.bids, high_bidder = excluded.high_bidder,"
+                           " quantity = excluded.quantity, reserve = excluded.reserve"_s) &&
         d->insert->prepare(u"INSERT INTO points(item, ebay_time, price, currency, bids, high_bidder, quantity,"
                            " reserve, status) VALUES(?, ?, ?, COALESCE(?, ''), ?, COALESCE(?, ''), ?,"
                            " COALESCE(?, ''), COALESCE(?, ''))"_s);
@@ -282,7 +290,7 @@ bool HistoryStore::Prepare()
     return ok;
 }
 
-std::optional<std::pair<HistoryListing, std::optional<HistoryPoint>>> HistoryStore::Last(const QString& number)
+std::optional<HistoryStore::Known> HistoryStore::Last(const QString& number)
 {
     QSqlQuery& q = *d->last;
     q.bindValue(0, number);
@@ -290,20 +298,19 @@ std::optional<std::pair<HistoryListing, std::optional<HistoryPoint>>> HistorySto
         Fail(q.lastError().text(), IsBusy(q.lastError()));
         return std::nullopt;
     }
-    std::pair<HistoryListing, std::optional<HistoryPoint>> result;
+    Known known;
     if (q.next()) {
-        HistoryListing& l = result.first;
-        l.Number = number;
-        l.Title = q.value(0).toString();
-        l.Seller = q.value(1).toString();
-        l.EndTime = q.value(2).toString();
-        l.Currency = q.value(3).toString();
-        l.Status = q.value(4).toString();
-        if (!q.value(5).isNull())
-            result.second = ReadPoint(q, 6);
+        known.Found = true;
+        known.Listing.Number = number;
+        known.Listing.Title = q.value(0).toString();
+        known.Listing.Seller = q.value(1).toString();
+        known.Listing.EndTime = q.value(2).toString();
+        known.Listing.Currency = q.value(3).toString();
+        known.Listing.Status = q.value(4).toString();
+        known.Reading = ReadPoint(q, 5);
     }
     q.finish();
-    return result;
+    return known;
 }
 
 HistoryStore::Outcome HistoryStore::Record(const ListingObservation& o)
@@ -315,9 +322,8 @@ HistoryStore::Outcome HistoryStore::Record(const ListingObservation& o)
     auto last = Last(o.Number);
     if (!last)
         return Outcome::Failed;
-    const auto unchanged = [&o](const auto& found) {
-        return !found.first.Number.isEmpty() && SameListing(found.first, o) && found.second &&
-               SamePoint(*found.second, o);
+    const auto unchanged = [&o](const Known& k) {
+        return k.Found && SameListing(k.Listing, o) && SamePoint(k.Reading, o);
     };
     if (unchanged(*last))
         return Outcome::Unchanged;
@@ -334,24 +340,22 @@ HistoryStore::Outcome HistoryStore::Record(const ListingObservation& o)
     };
     // Another program may have written the same reading meanwhile.
     last = Last(o.Number);
-    if (!last) {
+    if (!last || unchanged(*last)) {
         tx.exec(u"ROLLBACK"_s);
-        return Outcome::Failed;
+        return last ? Outcome::Unchanged : Outcome::Failed;
     }
-    if (unchanged(*last)) {
-        tx.exec(u"ROLLBACK"_s);
-        return Outcome::Unchanged;
-    }
-    if (last->first.Number.isEmpty() || !SameListing(last->first, o)) {
-        QSqlQuery& u = *d->upsert;
-        int i = 0;
-        for (const QString& v : {o.Number, o.Title, o.Seller, o.EndTime, o.Currency, o.Status})
-            u.bindValue(i++, v);
-        if (!u.exec())
-            return rollback(u.lastError());
-    }
-    bool newPoint = !last->second || !SamePoint(*last->second, o);
-    if (newPoint) {
+    QSqlQuery& u = *d->upsert;
+    int i = 0;
+    for (const QString& v : {o.Number, o.Title, o.Seller, o.EndTime, o.Currency, o.Status})
+        u.bindValue(i++, v);
+    u.bindValue(i++, QVariant::fromValue<qlonglong>(o.Price.Raw()));
+    u.bindValue(i++, o.Bids);
+    u.bindValue(i++, o.HighBidder);
+    u.bindValue(i++, o.Quantity);
+    u.bindValue(i++, o.Reserve);
+    if (!u.exec())
+        return rollback(u.lastError());
+    if (!last->Found || !SamePoint(last->Reading, o)) {
         QSqlQuery& p = *d->insert;
         p.bindValue(0, o.Number);
         p.bindValue(1, o.EbayTime.ToText());
@@ -375,11 +379,10 @@ std::optional<HistoryListing> HistoryStore::Listing(const QString& number)
     if (!IsOpen())
         return std::nullopt;
     const auto last = Last(number);
-    if (!last || last->first.Number.isEmpty())
+    if (!last || !last->Found)
         return std::nullopt;
-    return last->first;
+    return last->Listing;
 }
-
 QList<HistoryPoint> HistoryStore::Points(const QString& number)
 {
     QList<HistoryPoint> points;
@@ -399,7 +402,7 @@ QList<HistoryPoint> HistoryStore::Points(const QString& number)
     return points;
 }
 
-QList<EndedListing> HistoryStore::FindEnded(const QStringList& words, int limit)
+QList<EndedListing> HistoryStore::FindEnded(const QStringList& words, int needed)
 {
     QList<EndedListing> found;
     if (!IsOpen() || words.isEmpty())
@@ -409,31 +412,61 @@ QList<EndedListing> HistoryStore::FindEnded(const QStringList& words, int limit)
     QStringList terms;
     for (QString word : words)
         terms << u'"' + word.replace(u'"', u"\"\""_s) + u'"';
+    // How many of the words each title holds, by the index itself.
+    QHash<qint64, int> shared;
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
-    q.prepare(u"SELECT l.item, l.title, l.end_time, p.price, p.currency, p.bids, p.reserve, m.rank"
-              " FROM (SELECT rowid AS id, rank FROM titles WHERE titles MATCH ? ORDER BY rank LIMIT ?) m"
-              " JOIN listings l ON l.id = m.id"
-              " JOIN points p ON p.id = (SELECT MAX(id) FROM points WHERE item = l.item)"
-              " WHERE l.status = ?"
-              " ORDER BY m.rank"_s);
-    q.bindValue(0, terms.join(u" OR "_s));
-    q.bindValue(1, limit);
-    q.bindValue(2, Str(ListingStatus::kEnded));
-    if (!q.exec()) {
+    const auto run = [&] {
+        if (q.exec())
+            return true;
         Fail(q.lastError().text(), IsBusy(q.lastError()));
-        return found;
+        return false;
+    };
+    q.prepare(u"SELECT rowid FROM titles WHERE titles MATCH ?"_s);
+    for (const QString& term : terms) {
+        q.bindValue(0, term);
+        if (!run())
+            return found;
+        while (q.next())
+            ++shared[q.value(0).toLongLong()];
     }
+    q.finish();
+    // The rank (bm25) of every title that holds any of the words, kept for those that hold enough.
+    QHash<qint64, double> ranks;
+    q.prepare(u"SELECT rowid, rank FROM titles WHERE titles MATCH ?"_s);
+    q.bindValue(0, terms.join(u" OR "_s));
+    if (!run())
+        return found;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (shared.value(id) >= needed)
+            ranks.insert(id, q.value(1).toDouble());
+    }
+    q.finish();
+    QStringList ids;
+    ids.reserve(ranks.size());
+    for (auto it = ranks.cbegin(); it != ranks.cend(); ++it)
+        ids << QString::number(it.key());
+    if (ids.isEmpty())
+        return found;
+    q.prepare(u"SELECT id, item, title, end_time, price, currency, bids, reserve"
+              " FROM listings WHERE id IN (SELECT value FROM json_each(?)) AND status = ?"_s);
+    q.bindValue(0, u'[' + ids.join(u',') + u']');
+    q.bindValue(1, Str(ListingStatus::kEnded));
+    if (!run())
+        return found;
     while (q.next()) {
         EndedListing e;
-        e.Number = q.value(0).toString();
-        e.Title = q.value(1).toString();
-        e.EndTime = q.value(2).toString();
-        e.Price = Money::FromRaw(q.value(3).toLongLong());
-        e.Currency = q.value(4).toString();
-        e.Bids = q.value(5).toInt();
-        e.Reserve = q.value(6).toString();
-        e.Rank = q.value(7).toDouble();
+        const qint64 id = q.value(0).toLongLong();
+        e.SharedWords = shared.value(id);
+        e.Rank = ranks.value(id);
+        e.Number = q.value(1).toString();
+        e.Title = q.value(2).toString();
+        e.EndTime = q.value(3).toString();
+        e.Price = Money::FromRaw(q.value(4).toLongLong());
+        e.Currency = q.value(5).toString();
+        e.Bids = q.value(6).toInt();
+        e.Reserve = q.value(7).toString();
         found << e;
     }
     return found;

@@ -42,7 +42,7 @@ struct EndedListing
     qint32 Bids = 0;
     QString Reserve;
     double Rank = 0; // SQLite's bm25 of the title in its own history: lower is better
-    int SharedWords = 0; // words of the search the title holds (SimilarListings)
+    int SharedWords = 0; // words of the search the title holds
 };
 
 // The price history of one auctions file: an SQLite database beside it ("FILE.history.sqlite"), owner-only,
@@ -89,10 +89,10 @@ public:
     // The layout version found in the file (0 for a new one); -1 on an error.
     int SchemaVersion();
 
-    // The ended listings whose titles hold any of the words (letters and digits only, as
-    // SimilarListings::Words gives them), best ranked first, at most limit. Each word is searched as itself:
-    // nothing in it is taken as a search operator.
-    QList<EndedListing> FindEnded(const QStringList& words, int limit);
+    // The ended listings whose titles hold at least `needed` of the words (letters and digits only, as
+    // SimilarListings::Words gives them), with how many they hold and their rank. Each word is searched as
+    // itself: nothing in it is taken as a search operator.
+    QList<EndedListing> FindEnded(const QStringList& words, int needed);
 
 private:
     struct Db;
@@ -100,7 +100,14 @@ private:
     bool Connect();
     bool Prepare();
     bool Upgrade(int from);
-    std::optional<std::pair<HistoryListing, std::optional<HistoryPoint>>> Last(const QString& number);
+    // What the history holds of a listing: its values and last reading (its time left out).
+    struct Known
+    {
+        bool Found = false;
+        HistoryListing Listing;
+        HistoryPoint Reading;
+    };
+    std::optional<Known> Last(const QString& number);
 
     QString m_path;
     QString m_error;

@@ -13,8 +13,6 @@ using namespace SimilarText;
 
 namespace {
 
-// Candidates taken from each history before the share of words is counted.
-constexpr int kCandidates = 2000;
 constexpr int kMostWords = 32;
 
 QString Amount(Money m)
@@ -28,8 +26,12 @@ namespace SimilarListings {
 
 QStringList Words(const QString& text)
 {
-    // As SQLite's own tokenizer takes titles apart: letters and digits, case and accents folded.
-    const QString folded = text.normalized(QString::NormalizationForm_KD).toLower();
+    // As SQLite's own tokenizer takes titles apart: letters and digits, case and accents folded. Most titles
+    // are plain ASCII, which has no accents to drop.
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    const QString folded = (ascii ? text : text.normalized(QString::NormalizationForm_KD)).toLower();
     QStringList words;
     QString word;
     const auto flush = [&] {
@@ -75,17 +77,11 @@ QList<EndedListing> Search(const QStringList& historyFiles, const QString& text,
         HistoryStore store(file);
         if (!store.Open(HistoryStore::OpenMode::Existing))
             continue;
-        for (const EndedListing& e : store.FindEnded(words, kCandidates)) {
-            if (seen.contains(e.Number) || !Sold(e))
-                continue;
-            const QStringList titleWords = Words(e.Title);
-            const auto shared = std::count_if(words.begin(), words.end(),
-                                              [&](const QString& w) { return titleWords.contains(w); });
-            if (shared < needed)
-                continue;
-            seen.insert(e.Number);
-            found << e;
-            found.last().SharedWords = int(shared);
+        for (const EndedListing& e : store.FindEnded(words, needed)) {
+            if (!seen.contains(e.Number) && Sold(e)) {
+                seen.insert(e.Number);
+                found << e;
+            }
         }
     }
     // Each history ranks by its own figures, so across histories the words a title shares count first.
