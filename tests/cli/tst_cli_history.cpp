@@ -2,6 +2,7 @@
 #include "EbaySim.h"
 #include "core/Auctions.h"
 #include "core/ProgramFolder.h"
+#include "support/SimListings.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -16,17 +17,7 @@ const DateTime kNow = DateTime::FromParts(2004, 2, 9, 12, 0, 0);
 
 SimListing SimAuction(const QString& item, const QString& title, const char* price)
 {
-    SimListing l;
-    l.item = item;
-    l.title = title;
-    l.seller = u"sam_seller"_s;
-    l.price = M(price);
-    l.startPrice = M("1.00");
-    l.bids = 3;
-    l.highBidder = u"joe_bidder"_s;
-    l.starts = kNow.AddDays(-5);
-    l.ends = DateTime::FromParts(2004, 2, 11, 15, 30, 0);
-    return l;
+    return SimRunningAuction(item, title, M(price), kNow, DateTime::FromParts(2004, 2, 11, 15, 30, 0));
 }
 
 } // namespace

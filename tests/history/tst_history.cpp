@@ -10,6 +10,7 @@
 #include "history/HistoryCsv.h"
 #include "history/HistoryRecorder.h"
 #include "history/HistoryStore.h"
+#include "support/SimListings.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "web/AuctionListOps.h"
@@ -45,17 +46,7 @@ public:
 
 SimListing SimAuction(const QString& item, const QString& title)
 {
-    SimListing l;
-    l.item = item;
-    l.title = title;
-    l.seller = u"sam_seller"_s;
-    l.price = M("12.50");
-    l.startPrice = M("1.00");
-    l.bids = 3;
-    l.highBidder = u"joe_bidder"_s;
-    l.starts = kNow.AddDays(-5);
-    l.ends = kEnds;
-    return l;
+    return SimRunningAuction(item, title, M("12.50"), kNow, kEnds);
 }
 
 Auction Stored(const QString& number)

@@ -13,6 +13,7 @@
 #include "history/HistoryStore.h"
 #include "support/AccessibleNames.h"
 #include "support/RecordingSounds.h"
+#include "support/SimListings.h"
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
 #include "ui/AuctionGridView.h"
@@ -366,16 +367,7 @@ void tst_PriceHistory::exportsPngAndCsv()
 void tst_PriceHistory::openedFromTheMainWindow()
 {
     // The window keeps the history of the file it holds: an add and a row update with a new bid between.
-    SimListing l;
-    l.item = kItem;
-    l.title = u"Brass telescope"_s;
-    l.seller = u"sam_seller"_s;
-    l.price = M("30.00");
-    l.startPrice = M("1.00");
-    l.bids = 3;
-    l.highBidder = u"joe_bidder"_s;
-    l.starts = kNow.AddDays(-5);
-    l.ends = kEnds;
+    SimListing l = SimRunningAuction(kItem, u"Brass telescope"_s, M("30.00"), kNow, kEnds);
     m_sim.SetListing(l);
     SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
     SaveSetting(u"AskToTrackProfit"_s, u"Value"_s, u"False"_s);
