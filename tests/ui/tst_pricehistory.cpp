@@ -16,7 +16,10 @@
 #include "support/SimListings.h"
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
+#include "ui/AddAuctionBox.h"
 #include "ui/AuctionGridView.h"
+#include "ui/AuctionsDocument.h"
+#include "ui/GridController.h"
 #include "ui/DialogSeam.h"
 #include "ui/frmBidEntry.h"
 #include "ui/frmPriceHistory.h"
@@ -376,18 +379,19 @@ void tst_PriceHistory::openedFromTheMainWindow()
     QVERIFY(window->FormLoad());
     window->ShowAsStored();
     window->findChild<QLineEdit*>(u"txtItemNumber"_s)->setText(kItem);
-    window->cmdAddAuction_Click();
+    window->Parts().AddBox->cmdAddAuction_Click();
     m_clock.AdvanceSecs(600);
     m_sim.AdvanceSecs(600);
     l.price = M("32.50");
     l.bids = 4;
     l.highBidder = u"ann_bidder"_s;
     m_sim.SetListing(l);
-    window->Grid()->setCurrentCell(0, 2);
-    window->Grid()->selectRow(0);
+    AuctionGridView* grid = window->Parts().Grid->View();
+    grid->setCurrentCell(0, 2);
+    grid->selectRow(0);
     window->EnableDisableRowOptions();
     window->findChild<QAction*>(u"mnuActionRowUpdate"_s)->trigger();
-    QCOMPARE(window->AuctionsList()->Item(kItem)->CurrentPrice(), M("32.50"));
+    QCOMPARE(window->Parts().Document->List()->Item(kItem)->CurrentPrice(), M("32.50"));
 
     QAction* command = window->findChild<QAction*>(u"mnuActionPriceHistory"_s);
     QVERIFY(command);
@@ -414,8 +418,8 @@ void tst_PriceHistory::openedFromTheMainWindow()
     QCOMPARE(shown[1].HighBidder, u"ann_bidder"_s);
     QCOMPARE(shown[1].EbayTime, kNow.AddSecs(600));
 
-    window->Grid()->clearSelection();
-    window->Grid()->setCurrentItem(nullptr);
+    grid->clearSelection();
+    grid->setCurrentItem(nullptr);
     window->EnableDisableRowOptions();
     QVERIFY(!command->isEnabled());
     window.reset();
