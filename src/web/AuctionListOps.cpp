@@ -2,6 +2,7 @@
 
 #include "ItemRefresh.h"
 #include "ListingSource.h"
+#include "RefreshReport.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -98,6 +99,9 @@ public:
         m_reads.erase(it);
         WriteHeldLog(read->heldLog);
         const bool ok = m_source.Apply(a, *read);
+        // As UpdateAuctionData reports a listing it has read.
+        if (ok)
+            ReportRefreshed(a);
         a.SetLastRefreshFailed(!ok);
         return ok;
     }
