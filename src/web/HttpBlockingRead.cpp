@@ -52,8 +52,11 @@ protected:
         manager.setProxy(proxy);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, T(kAgent));
+        // A redirect followed by Qt carries every header along: the API's keys and tokens must not reach
+        // another host, so a call follows redirects on its own origin only.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
+                             headers.isEmpty() ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                               : QNetworkRequest::SameOriginRedirectPolicy);
         FreshRequestAttributes(request);
         for (const auto& [name, value] : headers)
             request.setRawHeader(name, value);

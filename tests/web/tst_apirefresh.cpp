@@ -4,6 +4,7 @@
 #include "core/Auctions.h"
 #include "core/BidStatus.h"
 #include "core/Clock.h"
+#include "core/ListingObserver.h"
 #include "core/Log.h"
 #include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
@@ -22,6 +23,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +119,8 @@ private slots:
     void errorAnswers_data();
     void errorAnswers();
     void tokenFetchedOnceAndRenewed();
+    void keysNeverFollowARedirect_data();
+    void keysNeverFollowARedirect();
     void quotaPersistsAndKeepsSnipeCalls();
     void scheduleByTimeLeft_data();
     void scheduleByTimeLeft();
@@ -459,6 +463,33 @@ void TestApiRefresh::tokenFetchedOnceAndRenewed()
         QVERIFY(!r.target.contains(u"sim-secret"_s));
 }
 
+void TestApiRefresh::keysNeverFollowARedirect_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("credential");
+    QTest::newRow("token request") << u"oauth2/token"_s << QByteArray("Basic ");
+    QTest::newRow("Browse call") << u"/buy/browse"_s << QByteArray("Bearer ");
+}
+
+// eBay's API never redirects: an answer that sends the call to another host (here the same simulator under
+// another name) must not carry the keys or the token there.
+void TestApiRefresh::keysNeverFollowARedirect()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, credential);
+    m_sim.SetListing(Listing(u"5101"_s));
+    UseApi();
+    const QString elsewhere = u"http://localhost:"_s + QString::number(m_sim.Port()) + u"/elsewhere"_s;
+    m_sim.AddRedirect(path, elsewhere, 307, "Temporary Redirect", -1);
+    Auction a = Fresh(u"5101"_s);
+    QVERIFY(!UpdateAuctionData(a));
+    for (const SimRequest& r : m_sim.Requests()) {
+        if (r.path == u"/elsewhere"_s)
+            QVERIFY2(!r.Header("Authorization").startsWith(credential), r.Header("Authorization").constData());
+    }
+    QVERIFY(!LogMessages().filter(u"Problem getting auction data from "_s).isEmpty());
+}
+
 void TestApiRefresh::quotaPersistsAndKeepsSnipeCalls()
 {
     m_sim.SetListing(Listing(u"6001"_s));
@@ -599,7 +630,16 @@ void TestApiRefresh::parallelReadsAppliedInListOrder()
     }
     // The first listing answers last; every price has changed, so every listing raises its change flag.
     QVERIFY(m_sim.AddFault(u"8001"_s, u"delay"_s, 1, 1500));
+    struct Heard : ListingObserver
+    {
+        void ListingRefreshed(const ListingObservation& o) override { numbers << o.Number; }
+        QStringList numbers;
+    } heard;
+    SetListingObserver(&heard);
+    const auto quiet = qScopeGuard([] { SetListingObserver(nullptr); });
     QVERIFY(AuctionListOps::UpdateAuctions(list));
+    // Each listing read is reported, in list order, as one read by itself is.
+    QCOMPARE(heard.numbers, numbers);
 
     // The next three were asked for while the first one's answer was held back.
     QMap<QString, QDateTime> asked;
