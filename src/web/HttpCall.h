@@ -6,8 +6,7 @@
 #include <QString>
 
 // A request of any verb with its own headers and body, on the anonymous road (the REST APIs), and what came
-// back. Nothing of it is logged by the road, and it follows no redirect to another host: headers may carry
-// secrets.
+// back. Nothing of it is logged by the road: headers may carry secrets.
 struct HttpCall
 {
     QByteArray verb = "GET";
