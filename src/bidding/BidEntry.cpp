@@ -316,7 +316,7 @@ void StoreBid(Auction& a, Money amount, const QString& userId, const QString& pa
 {
     a.SetMyBidAmount(amount);
     a.SetMyBidUserID(userId.trimmed());
-    a.SetMyBidPassword(password.trimmed());
+    a.SetMyBidPassword(password);
     a.SetMyBidQuantity(quantity);
     a.SetMyBidKey(QString());
     a.SetMyBidPreSnipeLoginTime(QString());
@@ -356,6 +356,26 @@ ImmediateOutcome ImmediateOutcomeFor(int code)
         return o;
     }
     return o;
+}
+
+bool SettleImmediateBid(Auction& listing, const Auction& placed, const ImmediateOutcome& outcome)
+{
+    const bool snipe = BidStatus::IsPending(listing);
+    if (snipe && !outcome.ClosesDialog)
+        return false;
+    listing.SetMyBidAmount(placed.MyBidAmount());
+    listing.SetMyBidUserID(placed.MyBidUserID());
+    listing.SetMyBidQuantity(placed.MyBidQuantity());
+    listing.SetMyBidKey(placed.MyBidKey());
+    listing.SetMyBidPreSnipeLoginTime(placed.MyBidPreSnipeLoginTime());
+    listing.SetPreSnipeSynchPerformed(placed.PreSnipeSynchPerformed());
+    listing.SetMyBidOperationStart(placed.MyBidOperationStart());
+    listing.SetMyBidOperationEnd(placed.MyBidOperationEnd());
+    listing.SetHighBidder(placed.HighBidder());
+    listing.SetReserveStatus(placed.ReserveStatus());
+    listing.SetMyBidStatus(outcome.ClosesDialog ? outcome.Status : placed.MyBidStatus());
+    listing.SetMyBidPassword(QString());
+    return snipe;
 }
 
 QString DurationLine(const DateTime& start, const DateTime& end)

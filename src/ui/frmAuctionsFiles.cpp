@@ -294,23 +294,19 @@ void frmAuctions::mnuActionRowDelete_Click()
         if (MessageBox(Str(kDeleteTitle), question, Icon::Warning, Buttons::YesNo) != Answer::Yes)
             return;
     }
-    const int first = SelectedRows().first();
+    // The selection survives sorts and filter changes, so its rows need not be together: the listings go
+    // by number, and the grid is rebuilt from what the list then holds.
     for (const QString& number : numbers) {
         LogIt(Str(kDeleteContext), Fill(kRemoving, {{u"N"_s, number}}));
-        m_grid->RemoveListingRow(first);
-        // A listing whose file could not be backed up stays; the grid shows it again below.
-        if (!m_auctions->Remove(number)) {
-            PopulateGrid();
+        // A listing whose file could not be backed up stays.
+        if (!m_auctions->Remove(number))
             break;
-        }
-        CheckScrollBar();
-        if (m_grid->rowCount() == 0) {
-            Action(Command::RowDelete)->setEnabled(false);
-            Action(Command::RowUpdate)->setEnabled(false);
-        }
         LogIt(Str(kDeleteContext), Fill(kRemoved, {{u"N"_s, number}}));
     }
-    m_auctions->Save();
+    PopulateGrid();
+    // The rebuild saves a list that still has listings; an emptied one is written here.
+    if (m_auctions->Count() == 0)
+        m_auctions->Save();
     m_grid->ClearCurrentRow();
     EnableDisableRowOptions();
 }

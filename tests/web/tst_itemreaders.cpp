@@ -405,6 +405,25 @@ void TestItemReaders::caseMappingKeepsPositions()
     QCOMPARE(ParseEbayCurrency(kNumber, head), QStringLiteral("EUR"));
     QCOMPARE(GetEbayPrice(kNumber, head, QStringLiteral("EUR"), QStringLiteral("."), QStringLiteral("1")),
              QStringLiteral("7.00"));
+
+    // Every character of the basic plane, alone among ASCII and in runs of it, maps as Qt maps it alone.
+    QString text;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c % 97 == 0)
+            text += QStringLiteral("Run of Ascii text, mixed Case: 0123456789 <b>");
+        text += QChar(char16_t(c));
+    }
+    const QString upper = PageSearch::UpperKeepLength(text);
+    const QString lower = PageSearch::LowerKeepLength(text);
+    QCOMPARE(upper.size(), text.size());
+    QCOMPARE(lower.size(), text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i].unicode();
+        const char32_t up = QChar::toUpper(c);
+        const char32_t low = QChar::toLower(c);
+        QCOMPARE(upper[i].unicode(), char16_t(up > 0xFFFF ? c : up));
+        QCOMPARE(lower[i].unicode(), char16_t(low > 0xFFFF ? c : low));
+    }
 }
 
 void TestItemReaders::readersSurviveEveryCutOfAPage()
