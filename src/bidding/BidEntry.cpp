@@ -366,14 +366,11 @@ bool SettleImmediateBid(Auction& listing, const Auction& placed, const Immediate
     listing.SetMyBidAmount(placed.MyBidAmount());
     listing.SetMyBidUserID(placed.MyBidUserID());
     listing.SetMyBidQuantity(placed.MyBidQuantity());
-    listing.SetMyBidKey(placed.MyBidKey());
     listing.SetMyBidPreSnipeLoginTime(placed.MyBidPreSnipeLoginTime());
     listing.SetPreSnipeSynchPerformed(placed.PreSnipeSynchPerformed());
-    listing.SetMyBidOperationStart(placed.MyBidOperationStart());
-    listing.SetMyBidOperationEnd(placed.MyBidOperationEnd());
-    listing.SetHighBidder(placed.HighBidder());
-    listing.SetReserveStatus(placed.ReserveStatus());
-    listing.SetMyBidStatus(outcome.ClosesDialog ? outcome.Status : placed.MyBidStatus());
+    TakeBidOutcome(placed, listing);
+    if (outcome.ClosesDialog)
+        listing.SetMyBidStatus(outcome.Status);
     listing.SetMyBidPassword(QString());
     return snipe;
 }

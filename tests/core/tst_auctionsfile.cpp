@@ -35,6 +35,21 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The two records of full.dat, and a third with its own number.
+struct ThreeRecords
+{
+    QByteArray r1, r2, r3;
+};
+
+ThreeRecords FullRecords()
+{
+    const QByteArray full = ReadAll(Fixture(QStringLiteral("full.dat")));
+    ThreeRecords t{full.left(1064), full.mid(1066, 1064), {}};
+    t.r3 = t.r1;
+    t.r3.replace(2, 15, QByteArray("1122334455").leftJustified(15, ' '));
+    return t;
+}
+
 bool WriteAll(const QString& path, const QByteArray& data)
 {
     QFile f(path);
@@ -575,12 +590,7 @@ void TestAuctionsFile::recordLines()
 
 void TestAuctionsFile::lineEndsAndDamagedLines_data()
 {
-    // The two records of full.dat, and a third with its own number.
-    const QByteArray full = ReadAll(Fixture(QStringLiteral("full.dat")));
-    const QByteArray r1 = full.left(1064);
-    const QByteArray r2 = full.mid(1066, 1064);
-    QByteArray r3 = r1;
-    r3.replace(2, 15, QByteArray("1122334455").leftJustified(15, ' '));
+    const auto [r1, r2, r3] = FullRecords();
 
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("numbers");
@@ -898,11 +908,7 @@ void TestAuctionsFile::unreadableRecordsAreSkippedAndKept()
 
 void TestAuctionsFile::damagedLoadsKeepEveryRescueCopy()
 {
-    const QByteArray full = ReadAll(Fixture(QStringLiteral("full.dat")));
-    const QByteArray r1 = full.left(1064);
-    const QByteArray r2 = full.mid(1066, 1064);
-    QByteArray r3 = r1;
-    r3.replace(2, 15, QByteArray("1122334455").leftJustified(15, ' '));
+    const auto [r1, r2, r3] = FullRecords();
     const QString path = TempPath(QStringLiteral("twice.dat"));
 
     // Two records joined: both are left out, and the first copy keeps them.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 using PageSearch::PageText;
@@ -36,6 +37,7 @@ private slots:
     void minimumBid_data();
     void minimumBid();
     void caseMappingKeepsPositions();
+    void searchFindsWhatIndexOfFinds();
     void readersSurviveEveryCutOfAPage();
 
     void dutchWinners_data();
@@ -423,6 +425,32 @@ void TestItemReaders::caseMappingKeepsPositions()
         const char32_t low = QChar::toLower(c);
         QCOMPARE(upper[i].unicode(), char16_t(up > 0xFFFF ? c : up));
         QCOMPARE(lower[i].unicode(), char16_t(low > 0xFFFF ? c : low));
+    }
+}
+
+void TestItemReaders::searchFindsWhatIndexOfFinds()
+{
+    // Texts of few letters, so markers turn up often, at every start, near every end and across the places
+    // the search compares at once; markers of every length, and some that are not there at all.
+    QRandomGenerator random(20040209);
+    const QString letters = QStringLiteral("ab<>\u00e9 ");
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = int(random.bounded(round < 2000 ? 70 : 700));
+        for (int k = 0; k < length; ++k)
+            text += letters[random.bounded(int(letters.size()))];
+        QString marker;
+        const int markerLength = int(random.bounded(1, 12));
+        if (length > 0 && random.bounded(4) != 0) {
+            const int at = int(random.bounded(length));
+            marker = text.mid(at, markerLength);
+        } else {
+            for (int k = 0; k < markerLength; ++k)
+                marker += letters[random.bounded(int(letters.size()))];
+        }
+        const qsizetype from = random.bounded(length + 3);
+        QCOMPARE(PageSearch::IndexOf(text, marker, from), QStringView(text).indexOf(marker, from));
+        QCOMPARE(PageSearch::Find(text, marker, from), text.indexOf(marker, from));
     }
 }
 
