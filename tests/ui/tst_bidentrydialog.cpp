@@ -1474,7 +1474,7 @@ void tst_BidEntryDialog::snipePasswordKeptOrRefused()
     const DateTime moment = kEnd.AddSecs(-30);
     m_clock.Set(moment);
     m_sim.SetNow(moment);
-    w->tmrCheckSnipe_Timer();
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
     QTRY_COMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
     // The snipe is over: the keyring lets go of its password with the next save.

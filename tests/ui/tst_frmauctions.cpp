@@ -1779,17 +1779,17 @@ void tst_frmAuctions::deleteSelectionApart()
         // Shown are the open listings; two of them selected, with the ended one hidden between them.
         QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowOpen"_s), Qt::LeftButton);
         SelectRows(2, 3);
-        QCOMPARE(w->SelectedItemNumbers(), (QStringList{u"3033333333"_s, u"3055555555"_s}));
+        QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), (QStringList{u"3033333333"_s, u"3055555555"_s}));
         QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowAll"_s), Qt::LeftButton);
     } else {
         SelectRows(0, 2);
         if (change == u"sort")
-            w->SortByColumn(2);
+            w->Parts().Grid->SortByColumn(2);
     }
     Choose(u"mnuActionRowDelete"_s);
 
     QStringList listed;
-    for (const Auction& a : *w->AuctionsList())
+    for (const Auction& a : *w->Parts().Document->List())
         listed << a.Number();
     QStringList shown = Column(0);
     std::sort(listed.begin(), listed.end());
@@ -1905,13 +1905,13 @@ void tst_frmAuctions::editAfterSaveAs()
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     Choose(u"mnuFileSaveAs"_s);
     const QString named = moves ? chosen : first;
-    QCOMPARE(w->CurrentAuctionsFile(), named);
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), named);
     QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - "_s + QFileInfo(named).fileName());
     QCOMPARE(DialogSeam::AskedBoxes().size(), moves ? 0 : 1);
 
     // An edit afterwards reaches the file the window names.
     ToggleMark(0);
-    QTRY_VERIFY(w->AuctionsList()->Item(u"3011111111"_s)->Flagged());
+    QTRY_VERIFY(w->Parts().Document->List()->Item(u"3011111111"_s)->Flagged());
     Auctions reread;
     QVERIFY(reread.Load(named));
     reread.SetSaveOnDiscard(false);
@@ -1949,15 +1949,15 @@ void tst_frmAuctions::failedSaveIsTold()
     // The save that fails is told at once, in the alert window and the status bar; the next failure only
     // in the status bar, while the first alert is still there to be read.
     ToggleMark(0);
-    QTRY_VERIFY(w->AuctionsList()->Item(u"3011111111"_s)->Flagged());
+    QTRY_VERIFY(w->Parts().Document->List()->Item(u"3011111111"_s)->Flagged());
     const QString told = u"The auctions file "_s + path + u" could not be saved ("_s;
-    QCOMPARE(w->Alerts().Alerts().size(), 1);
-    QVERIFY2(w->Alerts().Alerts().first().contains(told), qPrintable(w->Alerts().Alerts().first()));
-    QVERIFY(w->Panel1Text().startsWith(told));
-    QVERIFY(w->Panel1Text().endsWith(u"); the latest changes are not on disk."_s));
+    QCOMPARE(w->Parts().Alerts->Alerts().size(), 1);
+    QVERIFY2(w->Parts().Alerts->Alerts().first().contains(told), qPrintable(w->Parts().Alerts->Alerts().first()));
+    QVERIFY(w->Parts().Status->Panel1Text().startsWith(told));
+    QVERIFY(w->Parts().Status->Panel1Text().endsWith(u"); the latest changes are not on disk."_s));
     ToggleMark(1);
-    QTRY_VERIFY(w->AuctionsList()->Item(u"3022222222"_s)->Flagged());
-    QCOMPARE(w->Alerts().Alerts().size(), 1);
+    QTRY_VERIFY(w->Parts().Document->List()->Item(u"3022222222"_s)->Flagged());
+    QCOMPARE(w->Parts().Alerts->Alerts().size(), 1);
 
     // Once the folder is back, the next save writes both edits.
     QVERIFY(QFile::remove(folder));
