@@ -9,6 +9,7 @@
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "history/HistoryRecorder.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -107,6 +108,8 @@ void AuctionsDocument::OpenAuctionsList(const QString& path)
     m_auctions->SetReadOnly(!held);
     m_auctions->Load(path);
     ReportPartialLoad();
+    // The program that holds the file keeps its price history.
+    History::RecordFor(held ? path : QString());
     if (held) {
         m_fileLock = std::move(lock);
         emit ArmedListChanged(m_auctions.get());
@@ -123,6 +126,7 @@ void AuctionsDocument::Close()
     emit ArmedListChanged(nullptr);
     m_auctions.reset();
     m_fileLock.reset();
+    History::RecordFor(QString());
 }
 
 void AuctionsDocument::ReportPartialLoad()
@@ -219,6 +223,7 @@ void AuctionsDocument::mnuFileSaveAs_Click()
             throw StandardError(ErrorNumber::kFileAccess, u"frmAuctions"_s);
         if (!same)
             m_fileLock = std::move(lock);
+        History::RecordFor(chosen);
         m_currentAuctionsFile = chosen;
         m_shell.PopulateGrid();
         AddRecentlyUsedFile(old);
