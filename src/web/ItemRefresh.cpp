@@ -211,7 +211,8 @@ bool FetchItemPage(Auction& a, Reading& r)
     LogIt(context, Str(kGetting) + r.url + Str(kEllipsis));
 
     const QString userId = (a.MyBidUserID().trimmed().isEmpty() ? settings.EbayID : a.MyBidUserID()).trimmed();
-    const QString password = (a.MyBidPassword().trimmed().isEmpty() ? settings.EbayPW : a.MyBidPassword()).trimmed();
+    // A password goes to eBay as it was typed: blanks around it are part of it.
+    const QString password = a.MyBidPassword().trimmed().isEmpty() ? settings.EbayPW : a.MyBidPassword();
     PageFetcher& fetcher = ThePageFetcher();
     AdultSignIn& adult = TheAdultSignIn();
     auto adultLogin = [&] {
