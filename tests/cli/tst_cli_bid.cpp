@@ -93,6 +93,9 @@ Run TestCliBid::Snipe(const QString& password)
     env.insert(u"MORVASK_HOME"_s, m_dir->path());
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     env.insert(u"MORVASK_PASSWORD"_s, password);
+    // No keyring answers, whatever the machine runs: no session bus to reach one.
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->path());
     return RunCli({u"snipe"_s, m_file, kItem, u"--amount"_s, u"30.00"_s, u"--user"_s, kUser, u"--before"_s,
                    u"10"_s, u"--hosts"_s, m_sim.BaseUrl()},
                   env, 60000);
