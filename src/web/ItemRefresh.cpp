@@ -79,10 +79,21 @@ QString Numeric(QString text)
     return RemoveNonNumeric(text);
 }
 
+// Whether the page holds any of the ended wordings. All but one share "nded": the page is read once for that
+// and once for the other, each wording tried where it would stand, instead of once per wording.
 bool AnyEnded(const QString& page)
 {
+    const QStringView shared(u"nded");
+    for (qsizetype p = IndexOf(page, shared); p >= 0; p = IndexOf(page, shared, p + 1)) {
+        for (const char16_t* m : M::kEnded) {
+            const QStringView wording(m);
+            const qsizetype at = wording.indexOf(shared);
+            if (at >= 0 && p >= at && QStringView(page).sliced(p - at).startsWith(wording))
+                return true;
+        }
+    }
     for (const char16_t* m : M::kEnded) {
-        if (page.contains(QStringView(m)))
+        if (!QStringView(m).contains(shared) && Contains(page, m))
             return true;
     }
     return false;
@@ -148,7 +159,8 @@ bool FetchItemPage(const Auction& a, Reading& r, bool* adult)
     LogIt(context, Str(kGetting) + r.url + Str(kEllipsis));
 
     const QString userId = (a.MyBidUserID().trimmed().isEmpty() ? settings.EbayID : a.MyBidUserID()).trimmed();
-    const QString password = (a.MyBidPassword().trimmed().isEmpty() ? settings.EbayPW : a.MyBidPassword()).trimmed();
+    // A password goes to eBay as it was typed: blanks around it are part of it.
+    const QString password = a.MyBidPassword().trimmed().isEmpty() ? settings.EbayPW : a.MyBidPassword();
     PageFetcher& fetcher = ThePageFetcher();
     AdultSignIn& signIn = TheAdultSignIn();
     auto adultLogin = [&] {
@@ -169,7 +181,7 @@ bool FetchItemPage(const Auction& a, Reading& r, bool* adult)
         mature = true;
     }
 
-    if (r.page.contains(QStringView(M::AdultLogin1)) || r.page.contains(QStringView(M::AdultLogin2))) {
+    if (Contains(r.page, M::AdultLogin1) || Contains(r.page, M::AdultLogin2)) {
         QMutexLocker session(&g_matureSession);
         signIn.ClearMatureCredentials();
         adultLogin();
