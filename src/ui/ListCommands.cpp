@@ -114,6 +114,7 @@ void ListCommands::mnuActionRowDelete_Click()
     }
     list->Save();
     grid->ClearCurrentRow();
+    m_parts.Grid.UpdateEmptyHint();
     m_parts.Shell.EnableDisableRowOptions();
 }
 
@@ -158,7 +159,7 @@ void ListCommands::mnuFilePrint_Click()
 void ListCommands::mnuFilePrintPdf_Click()
 {
     QString path = DialogSeam::GetSaveFileName(m_parts.Shell.Window(), Str(ReportText::kPdfCaption),
-                                               Str(ReportText::kPdfFilter), true);
+                                               Str(ReportText::kPdfFilter), true, m_parts.Document.FilesFolder());
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
