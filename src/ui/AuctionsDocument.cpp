@@ -11,6 +11,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "history/HistoryRecorder.h"
 
 #include <QAction>
 #include <QDir>
@@ -111,6 +112,8 @@ void AuctionsDocument::OpenAuctionsList(const QString& path)
     m_auctions = std::make_unique<Auctions>();
     m_auctions->Load(path);
     ReportPartialLoad();
+    // The program that holds the file keeps its price history.
+    History::RecordFor(held ? path : QString());
     if (held) {
         m_fileLock = std::move(lock);
         emit ArmedListChanged(m_auctions.get());
@@ -129,6 +132,7 @@ void AuctionsDocument::Close()
     emit ArmedListChanged(nullptr);
     m_auctions.reset();
     m_fileLock.reset();
+    History::RecordFor(QString());
 }
 
 void AuctionsDocument::ReportPartialLoad()
@@ -249,6 +253,7 @@ void AuctionsDocument::mnuFileSaveAs_Click()
             throw StandardError(ErrorNumber::kFileAccess, u"frmAuctions"_s);
         if (!same)
             m_fileLock = std::move(lock);
+        History::RecordFor(chosen);
         m_currentAuctionsFile = chosen;
         m_shell.PopulateGrid();
         AddRecentlyUsedFile(old);

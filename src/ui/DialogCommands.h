@@ -33,6 +33,8 @@ public:
     void mnuToolsOptions_Click();
     void mnuActionNotes_Click();
     void mnuActionProfitTracking_Click();
+    // Action > "P&rice History..." (PriceHistoryCommand.cpp).
+    void mnuActionPriceHistory_Click();
     // The options dialog on a tab, with the focus on the named control when one is given (the bid dialog's
     // clock question opens it on the time synchronisation tab).
     void OpenOptions(int tab = 0, const QString& focusControl = QString());

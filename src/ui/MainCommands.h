@@ -29,6 +29,7 @@ enum class Command {
     BidHistory,
     ProfitTracking,
     Notes,
+    PriceHistory,
     MassAddEbay,
     ToolsSynch,
     ToolsCheckUpdates,

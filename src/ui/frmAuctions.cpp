@@ -185,6 +185,7 @@ void frmAuctions::WireCommands()
         {Command::BidHistory, [w = p.Web] { w->mnuActionBidHistory_Click(); }},
         {Command::ProfitTracking, [d = p.Dialogs] { d->mnuActionProfitTracking_Click(); }},
         {Command::Notes, [d = p.Dialogs] { d->mnuActionNotes_Click(); }},
+        {Command::PriceHistory, [d = p.Dialogs] { d->mnuActionPriceHistory_Click(); }},
         {Command::MassAddEbay, [l = p.Lists] { l->mnuActionMassAddEbay_Click(); }},
         {Command::ToolsSynch, [c = p.Clock] { c->mnuToolsSynch_Click(); }},
         {Command::ToolsCheckUpdates, [u = p.Updates] { u->mnuToolsCheckUpdates_Click(); }},

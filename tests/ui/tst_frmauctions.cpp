@@ -445,6 +445,7 @@ void tst_frmAuctions::startupWithEmptyStore()
         {u"mnuActionBidHistory"_s, u"View Auction's Bid &History Page"_s},
         {u"mnuActionProfitTracking"_s, u"Update &Profit Tracking on Selected Row..."_s},
         {u"mnuActionNotes"_s, u"&Item Notes..."_s},
+        {u"mnuActionPriceHistory"_s, u"P&rice History..."_s},
         {u"mnuActionMassAddEbay"_s, u"Mass Add &eBay Auctions..."_s},
         {u"mnuToolsURLs"_s, u"&Open URL"_s},
         {u"mnuToolsSynch"_s, u"&Synchronize Clock with eBay"_s},
@@ -473,7 +474,7 @@ void tst_frmAuctions::startupWithEmptyStore()
     QCOMPARE(toolbar->widgetForAction(Action(u"mnuHelpContents"_s))->objectName(), u"Help"_s);
     QCOMPARE(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"OpenAuction"_s, u"Delete"_s, u"UpdateRow"_s,
                                 u"Bid"_s, u"CancelBid"_s, u"BidStatus"_s, u"ProfitTracking"_s, u"Notes"_s,
-                                u"MassAddEbay"_s, u"Synch"_s, u"Update"_s, u"Options"_s, u"Help"_s}));
+                                u"PriceHistory"_s, u"MassAddEbay"_s, u"Synch"_s, u"Update"_s, u"Options"_s, u"Help"_s}));
     QCOMPARE(w->findChild<QToolBar*>(u"Toolbar1"_s)->actions().at(0)->toolTip(),
              u"Create new empty auctions file"_s);
 }
