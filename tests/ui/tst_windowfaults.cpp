@@ -12,6 +12,7 @@
 #include "core/WebPages.h"
 #include "support/RecordingBrowser.h"
 #include "support/RecordingSounds.h"
+#include "support/SimListings.h"
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
 #include "ui/AuctionGridView.h"
@@ -190,16 +191,7 @@ void tst_WindowFaults::cleanupTestCase()
 
 void tst_WindowFaults::init()
 {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, u"Morvask"_s, u"Hollin"_s);
-    store.clear();
-    store.setValue(u"Updates/CheckUpdatesOnStartup"_s, u"False"_s);
-    store.sync();
-    const QDir home(m_dir.filePath(u"home"_s));
-    for (const QString& f : home.entryList(QDir::Files))
-        QFile::remove(home.filePath(f));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    ResetSettings();
-    DialogSeam::Clear();
+    ResetWindowTestState(m_dir);
     m_browser = RecordingBrowser();
     SetBrowserLauncher(&m_browser);
     m_clock.Set(kNow);
@@ -422,15 +414,7 @@ void tst_WindowFaults::ctrlA()
 {
     QFETCH(bool, inTextBox);
     QFETCH(bool, added);
-    SimListing l;
-    l.item = u"3022222222"_s;
-    l.title = u"Pocket watch"_s;
-    l.seller = u"sam_seller"_s;
-    l.price = M("40.00");
-    l.startPrice = M("1.00");
-    l.starts = kNow.AddDays(-5);
-    l.ends = kNow.AddDays(2);
-    m_sim.SetListing(l);
+    m_sim.SetListing(SimRunningAuction(u"3022222222"_s, u"Pocket watch"_s, M("40.00"), kNow, kNow.AddDays(2)));
     SaveSetting(u"AskToTrackProfit"_s, u"Value"_s, u"False"_s);
     frmAuctions* w = Start();
     QVERIFY(w);
