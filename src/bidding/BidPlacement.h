@@ -38,6 +38,10 @@ int PlaceBid(Auction& auction);
 // The sign-in, the two requests with their retries and the classification; 1 to 11. Never throws.
 int PlaceEbayBid(Auction& auction);
 
+// What a placement wrote on the copy of a listing it worked on (status, high bidder, reserve, key and the
+// operation's start and end), taken over by the listing itself.
+void TakeBidOutcome(const Auction& placed, Auction& listing);
+
 // The bid key of a review page, or "XXX" (the page then goes to a PK_Error file). Never throws.
 QString PK(const Auction& auction, const QString& page);
 

@@ -147,22 +147,20 @@ int RunBid(CliContext& ctx)
     const auto restoreUi = qScopeGuard([] { SetUi(nullptr); });
     InstallAdultSignIn();
 
-    auction->SetMyBidAmount(*amount);
-    auction->SetMyBidQuantity(qint16(quantity));
-    auction->SetMyBidUserID(userId);
-    auction->SetMyBidPassword(password);
-    const int code = PlaceBid(*auction);
-    // The bid is done; only a pending snipe keeps a password in the file.
-    auction->SetMyBidPassword(QString());
-    // The status a bid placed at once leaves, as the bid dialog sets it; other outcomes keep the bid's own.
-    if (const BidEntry::ImmediateOutcome outcome = BidEntry::ImmediateOutcomeFor(code); outcome.ClosesDialog)
-        auction->SetMyBidStatus(outcome.Status);
+    // As the bid dialog does: the bid goes out on a copy, and the listing (a pending snipe on it among its
+    // fields) takes the outcome.
+    Auction bid = *auction;
+    BidEntry::StoreBid(bid, *amount, userId, password, qint16(quantity));
+    const int code = PlaceBid(bid);
+    const bool snipeReplaced = BidEntry::SettleImmediateBid(*auction, bid, BidEntry::ImmediateOutcomeFor(code));
 
     const QString message = code == BidResult::Failed
                                 ? u"Bid not placed on eBay Auction "_s + item +
                                       u" : the bid could not be started (see the log)."_s
                                 : BidResultMessage(code, auction->Number());
     ctx.out << message << '\n';
+    if (snipeReplaced)
+        ctx.out << QString::fromUtf16(BidEntry::Text::kSnipeReplaced) << '\n';
     if (!list.Save()) {
         ctx.err << "morvask-cli: could not save " << path << " (see the log)\n";
         return 1;

@@ -183,6 +183,11 @@ int Snipe(CliContext& ctx)
         return 1;
     }
 
+    // A password the file's column cannot keep goes to the keyring; without one the snipe is refused.
+    if (!list.KeepSnipePassword(a->Number(), *password)) {
+        ctx.err << "morvask-cli: " << QString::fromUtf16(BidEntry::Text::kPasswordNotKept) << '\n';
+        return 1;
+    }
     BidEntry::StoreBid(*a, *amount, user, *password, qint16(quantity));
     const float timeDifferential = RefreshTimeDifferential();
     BidEntry::StorePendingBid(*a, moment, timeDifferential, QString::fromUtf16(kContext));

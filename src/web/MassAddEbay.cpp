@@ -236,9 +236,10 @@ MassAddOutcome MassAddEbay::Run(MassAddSource source, const QString& userIdText,
         }
 
         m_signInFailed = false;
+        // The password goes to eBay as typed: blanks around it are part of it, and a trimmed one is refused.
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const std::optional<QStringList> found = source == MassAddSource::WatchList
-                                                         ? GetWatchList(userId, password.trimmed(), limit)
+                                                         ? GetWatchList(userId, password, limit)
                                                          : std::optional(ReadListPage(url, limit));
             if (found) {
                 m_found = *found;
