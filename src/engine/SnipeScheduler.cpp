@@ -170,6 +170,11 @@ void SnipeScheduler::Tick()
         LogError(Str(kContext), e);
     }
     try {
+        RefreshFiredOutcomes(EbayNow());
+    } catch (const std::exception& e) {
+        LogError(Str(kContext), e);
+    }
+    try {
         const DateTime ebayNow = EbayNow();
         // Listings are looked up by number after every call that lets events run, so none is used after it
         // was removed meanwhile.
@@ -195,6 +200,27 @@ void SnipeScheduler::Tick()
         emit ListChanged();
     Sync();
     OnEngine([](SnipeEngine* e) { e->Tick(); });
+}
+
+void SnipeScheduler::RefreshFiredOutcomes(const DateTime& ebayNow)
+{
+    const QStringList numbers = m_awaitingOutcome.keys();
+    for (const QString& number : numbers) {
+        // Looked up each time: a refresh lets events run that may change the list.
+        Auction* a = m_list ? m_list->Item(number) : nullptr;
+        if (!a || ListingRules::HasEnded(*a) || BidStatus::IsPending(*a)) {
+            m_awaitingOutcome.remove(number);
+            continue;
+        }
+        const std::optional<DateTime> end = DateTime::FromText(a->EndTime().trimmed());
+        const DateTime tried = m_awaitingOutcome.value(number);
+        if (!end || m_fired.contains(a->Number()) || ebayNow < end->AddSecs(SnipeGroup::kRefreshAfterEndSeconds) ||
+            (!tried.IsZero() && ebayNow < tried.AddSecs(GroupOutcomes::kRetrySeconds)))
+            continue;
+        m_awaitingOutcome.insert(number, ebayNow);
+        RefreshListing(*a);
+        m_changed = true;
+    }
 }
 
 void SnipeScheduler::OnBidStarting(const QString& number)
@@ -234,9 +260,12 @@ void SnipeScheduler::OnBidDone(const FiredBid& result)
             near = EbayNow() >= earliest->AddSecs(-hold);
         }
         if (!near) {
-            RefreshListing(*a);
+            RefreshListing(*a, true);
             m_window.EnableRefreshCommands();
         }
+        a = m_list ? m_list->Item(number) : nullptr;
+        if (a && !ListingRules::HasEnded(*a))
+            m_awaitingOutcome.insert(number.trimmed(), DateTime());
     } catch (const std::exception& e) {
         LogError(context, e);
     }
@@ -353,7 +382,7 @@ void SnipeScheduler::CheckBeaten(Auction& a)
     }
     a.SetMyBidStatus(status);
     m_changed = true;
-    RefreshListing(a);
+    RefreshListing(a, true);
 }
 
 void SnipeScheduler::CloseEnded(Auction& a)
@@ -390,11 +419,13 @@ void SnipeScheduler::Report(Auction& a, const QStringList& alerts, const QString
     }
 }
 
-void SnipeScheduler::RefreshListing(Auction& a)
+void SnipeScheduler::RefreshListing(Auction& a, bool reported)
 {
     const QString number = a.Number();
     Ui().SetStatusText(Fill(kRefreshing, {{u"N"_s, number}, {u"D"_s, a.Description()}}));
     m_actions->UpdateAuctionData(a);
+    if (reported && !ListingRules::HasEnded(a))
+        a.SetBidsChangeFlag(false);
     Ui().SetStatusText(QString());
     m_changed = true;
     m_window.PopulateGrid();

@@ -95,6 +95,7 @@ void ClockController::tmrCountdown_Timer()
     const DateTime now = EbayNow();
     m_grid.UpdateCountdownAt(now);
     UpdateClockPanel(now);
+    emit Ticked();
 }
 
 void ClockController::StartCountdown()
