@@ -3,15 +3,21 @@
 #include "core/AuctionsFileLock.h"
 #include "core/Auctions.h"
 #include "core/Clock.h"
+#include "bidding/BidPlacement.h"
+#include "engine/FileChanges.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cstdio>
 #include <map>
 #include <termios.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 std::map<QString, const CliCommand*>& Registry()
@@ -159,6 +165,50 @@ bool CliRunOptions::Take(QStringList& args, QTextStream& err)
         m_hosts = true;
     }
     return true;
+}
+
+int RunFileChange(CliContext& ctx, const QString& path, const QJsonObject& change,
+                  const FileChangeOptions& options)
+{
+    const auto print = [&ctx](const FileChanges::Outcome& outcome) {
+        ctx.out << outcome.Out;
+        ctx.err << outcome.Err;
+        return outcome.ExitCode;
+    };
+    AuctionsFileLock lock(path);
+    if (!lock.TryLock()) {
+        // A lock file of another user holds nothing of this user's: there is nobody to send the change to.
+        if (!lock.Foreign()) {
+            if (const std::optional<FileChanges::Outcome> answered =
+                    FileChanges::SendToHolder(path, change, options.HolderTimeoutMs)) {
+                ctx.err << "morvask-cli: " << QDir::toNativeSeparators(path) << " is held by "
+                        << (lock.Holder().isEmpty() ? u"another program"_s : lock.Holder())
+                        << "; the change was sent to it.\n";
+                return print(*answered);
+            }
+        }
+        ctx.err << "morvask-cli: " << lock.InUseText() << " Nothing was changed.\n";
+        return 1;
+    }
+    if (!options.MayBeMissing && !QFileInfo::exists(path)) {
+        ctx.err << "morvask-cli: no such auctions file: " << path << '\n';
+        return 2;
+    }
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    if (!list.Load(path) && list.SkippedOnLoad() == 0) {
+        ctx.err << "morvask-cli: cannot read " << path << " (see the log)\n";
+        return options.LoadFailureExit;
+    }
+    const bool partial = ReportPartialLoad(list, ctx.err);
+    const FileChanges::Outcome outcome =
+        FileChanges::Apply(list, change, [](Auction& bid) { return ::PlaceBid(bid); });
+    int rc = print(outcome);
+    if (outcome.Changed && !list.Save(path)) {
+        ctx.err << "morvask-cli: cannot write " << path << " (see the log)\n";
+        rc = std::max(rc, 1);
+    }
+    return partial ? std::max(rc, 1) : rc;
 }
 
 bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err)

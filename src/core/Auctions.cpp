@@ -1,6 +1,7 @@
 #include "Auctions.h"
 
 #include "AuctionRecord.h"
+#include "InFlightBids.h"
 #include "Log.h"
 #include "MorvaskError.h"
 #include "PrivateFiles.h"
@@ -248,14 +249,22 @@ bool Auctions::Save(const QString& path)
                 throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
             chunk.clear();
         };
+        QHash<QString, qint64> offsets;
+        qint64 written = 0;
         for (const auto& item : m_items) {
             item->CurrentProfit(); // recomputes the stored profit before it is written
+            offsets.insert(InFlightBids::KeyOf(item->Number()), written);
             chunk += TextFile::ToWindows1252(EncodeAuctionRecord(*item, separator));
             chunk += "\r\n";
+            written += AuctionRecord::kLength + 2;
             if (chunk.size() >= kChunk)
                 flush();
         }
         flush();
+        // A confirmation that left meanwhile keeps its mark in the file that replaces this one.
+        InFlightBids::SaveGuard marks(m_fileName);
+        if (!marks.Apply(file, offsets))
+            throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
         if (!file.commit())
             throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
         m_loadFailed = false;

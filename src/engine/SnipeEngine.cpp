@@ -7,6 +7,7 @@
 #include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
+#include "core/InFlightBids.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Text.h"
@@ -35,6 +36,11 @@ constexpr int64_t kLongestArmMs = 24LL * 3600 * 1000;
 int SnipeActions::PlaceBid(Auction& auction)
 {
     return ::PlaceBid(auction);
+}
+
+int SnipeActions::SettleBid(Auction& auction)
+{
+    return ::SettleLostConfirmation(auction);
 }
 
 void SnipeActions::PrepForSnipe(Auction& auction)
@@ -101,10 +107,12 @@ SnipeEngine::Entry* SnipeEngine::Find(const QString& number)
     return nullptr;
 }
 
-void SnipeEngine::Sync(const QList<Auction>& pending, float timeDifferential, bool synchBeforeSnipe)
+void SnipeEngine::Sync(const QList<Auction>& pending, float timeDifferential, bool synchBeforeSnipe,
+                       const QString& auctionsFile)
 {
     m_timeDifferential = timeDifferential;
     m_synchBeforeSnipe = synchBeforeSnipe;
+    m_file = auctionsFile;
     QList<Entry> next;
     next.reserve(pending.size());
     for (const Auction& a : pending) {
@@ -117,6 +125,7 @@ void SnipeEngine::Sync(const QList<Auction>& pending, float timeDifferential, bo
         Entry e;
         e.Bid = a;
         e.Ended = ListingRules::HasEnded(a);
+        e.LeftBefore = InFlightBids::IsMarked(a.MyBidConfirmationSent());
         e.Synched = a.PreSnipeSynchPerformed();
         if (old && SameBidTerms(old->Bid, a)) {
             // What the engine learnt itself is newer than the window's copy, which hears of it later.
@@ -166,7 +175,13 @@ void SnipeEngine::Tick()
             numbers << e.Bid.Number();
         for (const QString& number : std::as_const(numbers)) {
             Entry* e = Find(number);
-            if (!e || e->Fired || e->Ended)
+            if (!e || e->Fired)
+                continue;
+            if (e->LeftBefore) {
+                Settle(*e);
+                continue;
+            }
+            if (e->Ended)
                 continue;
             if (ebayNow >= e->Bid.MyBidWhenToPlace()) {
                 Fire(*e, ebayNow);
@@ -192,7 +207,9 @@ void SnipeEngine::Fire(Entry& e, const DateTime& ebayNow)
     emit BidStarting(fired->Number);
     SnipeActions* actions = &m_actions;
     RunJob(
-        [fired, actions, ebayNow] {
+        [fired, actions, ebayNow, file = m_file] {
+            // The confirmation is marked in the file before it leaves.
+            const InFlightBids::FileScope scope(file);
             const QString context = Str(kContext);
             const QString number = fired->Number;
             LogIt(context, Fill(kTimeToPlace,
@@ -205,6 +222,27 @@ void SnipeEngine::Fire(Entry& e, const DateTime& ebayNow)
         },
         [this, fired] {
             emit BidDone(*fired);
+            Rearm();
+        },
+        true);
+}
+
+void SnipeEngine::Settle(Entry& e)
+{
+    e.Fired = true;
+    auto settled = std::make_shared<FiredBid>();
+    settled->Number = e.Bid.Number();
+    settled->Bid = e.Bid;
+    emit BidStarting(settled->Number);
+    SnipeActions* actions = &m_actions;
+    RunJob(
+        [settled, actions] {
+            LogIt(Str(kContext), Fill(kSettling, {{u"N"_s, settled->Number}}));
+            settled->Code = actions->SettleBid(settled->Bid);
+            LogIt(Str(kContext), Fill(kReturned, {{u"N"_s, settled->Number}}));
+        },
+        [this, settled] {
+            emit BidDone(*settled);
             Rearm();
         },
         true);
@@ -330,7 +368,9 @@ void SnipeEngine::Rearm()
             next = t;
     };
     for (const Entry& e : std::as_const(m_entries)) {
-        if (e.Fired || e.Ended)
+        if (e.LeftBefore && !e.Fired)
+            due = true;
+        if (e.Fired || e.Ended || e.LeftBefore)
             continue;
         consider(e.Bid.MyBidWhenToPlace());
         if (!e.Preparing && e.Bid.MyBidPreSnipeLoginTime().trimmed().isEmpty())

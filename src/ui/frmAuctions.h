@@ -26,6 +26,8 @@ class AlertCenter;
 class BidCommands;
 class AuctionGridView;
 class DesktopBrowser;
+class HeldFileChannel;
+class HeldFileFunctions;
 class InstanceChannel;
 class ShutdownSignals;
 class TrayIcon;
@@ -306,6 +308,8 @@ private:
     // Opens an auctions file into a fresh list, locked for this program. A file another program holds is
     // opened read-only, with its snipes not armed, and the user is told so.
     void OpenAuctionsList(const QString& path);
+    // Takes the held file's channel: morvask-cli's changes to the file are then made here.
+    void ListenForFileChanges(const QString& path);
     void ApplyStoredGeometry();
     void CentreWindow();
     bool FormUnload();
@@ -410,6 +414,9 @@ private:
     // State
     std::unique_ptr<Auctions> m_auctions;
     std::unique_ptr<AuctionsFileLock> m_fileLock;
+    // Changes other programs send to the held file (morvask-cli snipe, add, bid, cancel).
+    std::unique_ptr<HeldFileFunctions> m_heldFileHost;
+    std::unique_ptr<HeldFileChannel> m_heldFile;
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     std::unique_ptr<InstanceChannel> m_channel;
     std::unique_ptr<ShutdownSignals> m_shutdownSignals;

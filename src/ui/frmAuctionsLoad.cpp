@@ -4,7 +4,7 @@
 
 #include "AuctionGridView.h"
 #include "DesktopBrowser.h"
-#include "InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "Twips.h"
 #include "core/BidStatus.h"
 #include "core/Log.h"
@@ -15,6 +15,7 @@
 #include "core/Text.h"
 #include "core/Version.h"
 #include "core/WebPages.h"
+#include "engine/FileChanges.h"
 #include "web/HttpTransport.h"
 #include "web/Sites.h"
 
@@ -58,6 +59,8 @@ inline constexpr char16_t kClosingOnSignal[] = u"Closing at the system's request
 inline constexpr char16_t kPendingNotPlaced[] =
     u"  The pending bid on auction {N} at {when} eBay time will not be placed";
 inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
+inline constexpr char16_t kNoFileChannel[] =
+    u"Changes from other programs cannot be taken: the channel of the file is in use: ";
 } // namespace StartupText
 
 using namespace StartupText;
@@ -346,7 +349,9 @@ void frmAuctions::closeEvent(QCloseEvent* event)
     // A refresh, a rebuild or a snipe that lets window events run still uses the list, and so does a command
     // whose dialog is open (a close asked from outside, such as the updater's): close once it ends.
     const bool dialogOpen = QApplication::activeModalWidget() != nullptr;
-    if (m_busyDepth > 0 || m_scheduler->TickRunning() || dialogOpen) {
+    // A bid on its way is waited for up to its deadline: its outcome must reach the file.
+    const bool bidInFlight = m_scheduler->TickRunning() && !m_scheduler->InFlightDeadline().hasExpired();
+    if (m_busyDepth > 0 || bidInFlight || dialogOpen) {
         m_closePending = true;
         event->ignore();
         if (m_busyDepth == 0)
@@ -374,6 +379,7 @@ void frmAuctions::LeaveBusy()
 
 void frmAuctions::OpenAuctionsList(const QString& path)
 {
+    m_heldFile.reset();
     m_scheduler->SetAuctions(nullptr);
     m_auctions.reset();
     m_fileLock.reset();
@@ -385,6 +391,7 @@ void frmAuctions::OpenAuctionsList(const QString& path)
     if (held) {
         m_fileLock = std::move(lock);
         m_scheduler->SetAuctions(m_auctions.get());
+        ListenForFileChanges(path);
         return;
     }
     // Another program works on the file and fires its snipes: here it is only shown.
@@ -393,6 +400,31 @@ void frmAuctions::OpenAuctionsList(const QString& path)
     LogIt(Str(kOpenContext), text);
     SetPanel1Text(text);
     MessageBox(Str(kInUseTitle), text, Icon::Warning, Buttons::Ok);
+}
+
+void frmAuctions::ListenForFileChanges(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return;
+    if (!m_heldFileHost) {
+        m_heldFileHost = std::make_unique<HeldFileFunctions>();
+        m_heldFileHost->List = [this] { return m_auctions && !m_auctions->ReadOnly() ? m_auctions.get() : nullptr; };
+        // Not while a refresh, a rebuild or a dialog works on the list.
+        m_heldFileHost->Free = [this] {
+            return m_busyDepth == 0 && !ProgramFlags::LoadingAuctions && !m_unloaded &&
+                   QApplication::activeModalWidget() == nullptr;
+        };
+        m_heldFileHost->Changed = [this] {
+            m_scheduler->PendingChanged();
+            ProgramFlags::LoadingAuctions = true;
+            PopulateGrid();
+            ProgramFlags::LoadingAuctions = false;
+        };
+        m_heldFileHost->Bid = [this](Auction& bid) { return m_scheduler->PlaceBidAndWait(bid); };
+    }
+    m_heldFile = std::make_unique<HeldFileChannel>(*m_heldFileHost, path);
+    if (!m_heldFile->Listen())
+        LogIt(Str(kOpenContext), Str(kNoFileChannel) + path);
 }
 
 bool frmAuctions::FormUnload()
@@ -429,6 +461,7 @@ bool frmAuctions::FormUnload()
         SetRefreshTimerEnabled(false);
         m_snipeTimerEnabled = false;
         m_scheduler->Stop();
+        m_heldFile.reset();
         m_scheduler->SetAuctions(nullptr);
         m_auctions.reset();
         m_fileLock.reset();
@@ -456,6 +489,8 @@ void frmAuctions::CloseOnSignal(int signalNumber)
         return;
     LogIt(Str(kUnloadContext), Fill(kClosingOnSignal, {{u"n"_s, QString::number(signalNumber)}}));
     m_closeSignal = signalNumber;
+    // No new snipe leaves now; one already on its way is waited for by the close.
+    m_scheduler->Stop();
     // Nobody is there to answer an open dialog (the close warning included): each is dismissed, and the close
     // runs once the commands that opened them have returned. A close already under way goes on by itself.
     QList<QPointer<QDialog>> dismissed;

@@ -123,6 +123,7 @@ public:
         Outcome outcome = Outcome::NotOpened;
         int status = 0;
         QByteArray body;
+        QByteArray contentType; // of an answered request
     };
     BinaryAnswer GetBinary(const QString& url, qint64 maxBytes = -1);
 

@@ -3,6 +3,7 @@
 #include "AuctionListOps.h"
 #include "HttpTransport.h"
 #include "PageSearch.h"
+#include "RequestDeadline.h"
 #include "SignIn.h"
 #include "Sites.h"
 
@@ -163,10 +164,39 @@ bool MassAddEbay::Known(const QString& number) const
     return m_list.Contains(number);
 }
 
-QStringList MassAddEbay::ReadListPage(const QString& url, int limit)
+std::optional<QStringList> MassAddEbay::ReadListPage(const QString& url, int limit)
 {
-    LogIt(Str(kOkContext), Str(kGettingHtml));
-    const QString page = GetHTML(url);
+    const QString ctx = Str(kOkContext);
+    LogIt(ctx, Str(kGettingHtml));
+    // A page that could not be read is a failure, not a list without items: only a whole, successful answer
+    // is searched.
+    using Outcome = HttpTransport::BinaryAnswer::Outcome;
+    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(url, kMaxListPageBytes);
+    QString why;
+    switch (answer.outcome) {
+    case Outcome::Answered:
+        if (answer.status < 200 || answer.status > 299)
+            why = u"HTTP status "_s + QString::number(answer.status);
+        else if (answer.body.isEmpty())
+            why = u"the answer was empty"_s;
+        break;
+    case Outcome::NoSession:
+    case Outcome::NotOpened:
+        why = u"no answer"_s;
+        Ui().SetStatusText(Str(TransportText::kNoInternetStatus));
+        break;
+    case Outcome::Broken:
+        why = u"the answer broke off"_s;
+        break;
+    case Outcome::TooLarge:
+        why = u"the answer is too large"_s;
+        break;
+    }
+    if (!why.isEmpty()) {
+        LogIt(ctx, Str(kListPageUnread) + why);
+        return std::nullopt;
+    }
+    const QString page = HttpTransport::DecodeBody(answer.body, answer.contentType);
     return MassAddReaders::ListedItemNumbers(page, limit, [this](const QString& n) { return Known(n); });
 }
 
@@ -236,16 +266,20 @@ MassAddOutcome MassAddEbay::Run(MassAddSource source, const QString& userIdText,
         }
 
         m_signInFailed = false;
+        // Finding the numbers (signing in, reading the pages, both attempts) has one deadline of its own.
+        const RequestDeadline discovery{QDeadlineTimer(m_discoveryMs)};
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const std::optional<QStringList> found = source == MassAddSource::WatchList
                                                          ? GetWatchList(userId, password.trimmed(), limit)
-                                                         : std::optional(ReadListPage(url, limit));
+                                                         : ReadListPage(url, limit);
             if (found) {
                 m_found = *found;
                 const MassAddOutcome outcome = AddFound(source, userId);
                 Restore();
                 return outcome;
             }
+            if (RequestDeadline::Current().hasExpired())
+                LogIt(ctx, Str(kDiscoveryTimedOut));
             if (m_signInFailed) {
                 Restore();
                 Ui().MessageBox(Str(kSignInTitle), Str(kSignInText), UiHooks::Icon::Critical,

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -115,6 +116,8 @@ private slots:
     void preparation();
     void preparationSignInFailures_data();
     void preparationSignInFailures();
+    void noConfirmationWithoutSignIn_data();
+    void noConfirmationWithoutSignIn();
     void noPasswordInLogOrFiles();
 
 private:
@@ -969,6 +972,61 @@ void TestBidPlacement::preparationSignInFailures()
              (matureSession ? m_transport->MatureSessionCookie() : m_transport->SessionCookie()).toLatin1());
 }
 
+void TestBidPlacement::noConfirmationWithoutSignIn_data()
+{
+    QTest::addColumn<int>("fault");          // on every sign-in command from the given one on
+    QTest::addColumn<int>("fromSignIn");     // 1: the first sign-in; 2: the one after eBay's sign-in page
+    QTest::addColumn<QString>("category");   // "X": the adult area's login
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("confirmations");
+    QTest::addColumn<QString>("logged");
+    const QString refused = u"  eBay refused the sign-in of this user ID and password: the bid is not sent"_s;
+    const int wrong = int(SimFaultKind::WrongPassword);
+    // eBay's refusal without its usual input-error wording: no retry, and no confirmation either.
+    QTest::newRow("refused") << wrong << 1 << QString() << 4 << u"WRONG PASSWORD OR ID"_s << 0 << refused;
+    QTest::newRow("refused, adult area") << wrong << 1 << u"X"_s << 4 << u"WRONG PASSWORD OR ID"_s << 0
+                                         << refused;
+    QTest::newRow("no answer") << int(SimFaultKind::Close) << 1 << QString() << 9 << u"CONNECTION DOWN"_s << 0
+                               << u"  eBay did not answer the sign-in: the bid is not sent"_s;
+    // eBay answers the confirmation with its sign-in page; the fresh sign-in is refused: no second one.
+    QTest::newRow("refused after the sign-in page")
+        << wrong << 2 << QString() << 4 << u"WRONG PASSWORD OR ID"_s << 1 << refused;
+}
+
+void TestBidPlacement::noConfirmationWithoutSignIn()
+{
+    QFETCH(int, fault);
+    QFETCH(int, fromSignIn);
+    QFETCH(QString, category);
+    QFETCH(int, code);
+    QFETCH(QString, status);
+    QFETCH(int, confirmations);
+    QFETCH(QString, logged);
+    if (!category.isEmpty())
+        SetListing([](SimListing& l) { l.kind = u"adult"_s; });
+    Auction a = Bid();
+    a.SetEBayAuctionCategory(category);
+    if (fromSignIn == 1) {
+        m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind(fault), -1);
+    } else {
+        m_sim.QueueConfirmAnswer(kItem, u"signInPage"_s);
+        // The first sign-in goes through; every later one meets the fault.
+        m_sim.SetRequestLogger([this, fault](const SimRequest& r) {
+            if (r.query.contains(u"&mode=1"_s))
+                m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind(fault), -1);
+        });
+    }
+    const auto noLogger = qScopeGuard([this] {
+        m_sim.SetRequestLogger({});
+        m_sim.ClearFaults();
+    });
+    QCOMPARE(PlaceEbayBid(a), code);
+    QCOMPARE(Count(u"confirm"_s), confirmations);
+    QCOMPARE(a.MyBidStatus(), status);
+    VERIFY_LOG((QStringList{logged}));
+}
+
 void TestBidPlacement::noPasswordInLogOrFiles()
 {
     // Roads that write pages and log the most: a sign-in failure, unusable answers, a missing key.
@@ -978,6 +1036,8 @@ void TestBidPlacement::noPasswordInLogOrFiles()
     m_sim.QueueBidRequestAnswer(kItem, u"unrecognised"_s);
     PrepForSnipe(a);
     m_sim.QueueSignInAnswer(u"wrongPassword"_s);
+    a.SetMyBidKey(QString());
+    QCOMPARE(PlaceBid(a), 4);
     m_sim.QueueBidRequestAnswer(kItem, u"reviewNoKey"_s);
     m_sim.QueueConfirmAnswer(kItem, u"unrecognised"_s);
     a.SetMyBidKey(QString());

@@ -88,7 +88,7 @@ unit="$prefix/lib/systemd/user/morvask-watch@.service"
 grep -qx 'Restart=on-failure' "$unit" || fail "the service is not restarted on failure"
 command_line=$(sed -n 's/^ExecStart=//p' "$unit")
 # systemd runs only a command it finds: the installed program by its full path.
-[ "$command_line" = "$prefix/bin/morvask-cli watch --in-program-folder %I" ] || fail "ExecStart=$command_line"
+[ "$command_line" = "$prefix/bin/morvask-cli watch --in-program-folder --keep-running %I" ] || fail "ExecStart=$command_line"
 if command -v systemd-analyze >/dev/null; then
   checked=$(cd "$(dirname "$unit")" && systemd-analyze verify --man=no ./morvask-watch@Auctions.dat.service 2>&1) ||
     fail "systemd finds fault with the service: $checked"

@@ -4,7 +4,7 @@
 // link the user-interface layer and the simulator).
 
 #include "support/SimWiring.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"
