@@ -2,6 +2,7 @@
 
 #include "DutchWinners.h"
 #include "HttpTransport.h"
+#include "ItemPageMarkers.h"
 #include "ItemReaders.h"
 #include "PageSearch.h"
 #include "Sites.h"
@@ -31,90 +32,7 @@ using namespace RefreshText;
 
 namespace {
 
-namespace M {
-// Ended listings, searched in the whole page.
-constexpr std::array<const char16_t*, 6> kEnded{u"Auction Ended",  u"Item has ended",
-                                                u"Auction has ended", u"This auction has ended",
-                                                u"Bidding is closed for this item", u"Bidding has ended for this item"};
-inline constexpr char16_t AdultLogin1[] = u"Adult Login";
-inline constexpr char16_t AdultLogin2[] = u"AdultLogin";
-// Where the seller's description begins.
-inline constexpr char16_t DescriptionAnchor[] = u"<A NAME=\"DESCRIPTION";
-inline constexpr char16_t DescAnchor[] = u"<A NAME=\"DESC\">";
-inline constexpr char16_t VehicleDescription[] = u"<b>Vehicle Description</b>";
-inline constexpr char16_t BoldDescription[] = u"<B>DESCRIPTION</B>";
-inline constexpr char16_t SellerAssumes[] = u"Seller assumes all responsibility";
-// Kind of listing.
-inline constexpr char16_t QuantityFont1[] = u"Quantity </font>";
-inline constexpr char16_t QuantityFont2[] = u"Quantity:</font>";
-inline constexpr char16_t HistoryFont[] = u"History:</font></td>";
-inline constexpr char16_t QuantityFont3[] = u"Quantity</font>";
-inline constexpr char16_t NumberOfBids[] = u"# of bids";
-inline constexpr char16_t CurrentBidUpper[] = u"CURRENT BID";
-inline constexpr char16_t StartingBidUpper[] = u"STARTING BID";
-inline constexpr char16_t WinningBidders[] = u"Winning bidders";
-inline constexpr char16_t CurrentBidColon[] = u"Current bid:";
-inline constexpr char16_t BidsFont[] = u"bids</font>";
-inline constexpr char16_t StartingBidColon[] = u"Starting bid:";
-inline constexpr char16_t AvailableUpper[] = u"AVAILABLE";
-inline constexpr char16_t InvalidItem[] = u"Invalid Item";
-inline constexpr char16_t NotInDatabase[] = u"is invalid or no longer in our database";
-inline constexpr char16_t FirewallError[] = u"Firewall Error: Forbidden";
-inline constexpr char16_t EbayLive[] = u"eBay Live Auctions";
-inline constexpr char16_t MotorsItem[] = u"eBay Motors item";
-inline constexpr char16_t MotorsAlt[] = u"\"ALT=\"eBay Motors";
-// Title and end time.
-inline constexpr char16_t Ends[] = u"(Ends ";
-inline constexpr char16_t EndsClose[] = u") - ";
-inline constexpr char16_t TitleDash[] = u" - ";
-inline constexpr char16_t TagStart[] = u"<";
-// Bids.
-inline constexpr char16_t BidsLink[] = u" bids</a>";
-inline constexpr char16_t BidLink[] = u" bid</a>";
-inline constexpr char16_t TagEnd[] = u">";
-inline constexpr char16_t QuoteTagEnd[] = u"\">";
-// Reserve.
-inline constexpr char16_t ReserveNotYetMet[] = u"(reserve not yet met)";
-inline constexpr char16_t ReserveNotMet[] = u"Reserve not met";
-inline constexpr char16_t ReserveMetUpper[] = u"RESERVE MET";
-// Time left.
-inline constexpr char16_t PurchasedWith[] = u"Item has been purchased with";
-inline constexpr char16_t TimeLeft[] = u"Time left";
-inline constexpr char16_t BoldUpper[] = u"<B>";
-inline constexpr char16_t AuctionEnded[] = u"Auction Ended";
-inline constexpr char16_t ItemHasEnded[] = u"Item has ended";
-inline constexpr char16_t AuctionHasEnded[] = u"Auction has ended";
-inline constexpr char16_t ThisAuctionHasEnded[] = u"This auction has ended";
-inline constexpr char16_t BiddingIsClosed[] = u"Bidding is closed for this item";
-inline constexpr char16_t EndedColon[] = u"Ended:";
-inline constexpr char16_t BoldItemHasEnded[] = u"<b>Item has ended </b>";
-inline constexpr char16_t BiddingHasEndedBold[] = u"<b>Bidding has ended for this item</b>";
-// Quantity.
-inline constexpr char16_t QuantityLabel1[] = u"Quantity </";
-inline constexpr char16_t QuantityLabel2[] = u"Quantity:</";
-inline constexpr char16_t QuantityLabel3[] = u">Quantity</";
-inline constexpr char16_t SizeTwo[] = u"size=\"2\">";
-inline constexpr char16_t FontEnd[] = u"</font>";
-inline constexpr char16_t Available[] = u"available";
-inline constexpr char16_t PlaceBid[] = u"Place Bid";
-// Several winners.
-inline constexpr char16_t SeeHighBidders[] = u"SEE HIGH BIDDERS";
-inline constexpr char16_t SeeWinningBiddersList[] = u"SEE WINNING BIDDERS LIST";
-inline constexpr char16_t WinningBiddersList[] = u"Winning bidders list";
-inline constexpr char16_t Purchases[] = u">Purchases</a>";
-inline constexpr char16_t EbayPayments[] = u"eBay Payments";
-inline constexpr char16_t SellerInformationUpper[] = u"SELLER INFORMATION";
-} // namespace M
-
-// Entities of listing titles, replaced in this order.
-constexpr std::array<std::pair<const char16_t*, const char16_t*>, 24> kTitleEntities{{
-    {u"&#39;", u"'"},       {u"&#34;", u"\""},      {u"&#38;", u"&"},       {u"&#60;", u"<"},
-    {u"&#62;", u">"},       {u"&#160;", u" "},      {u"&#161;", u"\u00A1"}, {u"&#162;", u"\u00A2"},
-    {u"&#163;", u"\u00A3"}, {u"&#165;", u"\u00A5"}, {u"&#166;", u"\u00A6"}, {u"&#167;", u"\u00A7"},
-    {u"&#169;", u"\u00A9"}, {u"&#174;", u"\u00AE"}, {u"&#176;", u"\u00B0"}, {u"&#188;", u"\u00BC"},
-    {u"&#189;", u"\u00BD"}, {u"&#190;", u"\u00BE"}, {u"&#191;", u"\u00BF"}, {u"&#248;", u"\u00F8"},
-    {u"&#37;", u"%"},       {u"&amp;", u"&"},       {u"&gt;", u">"},        {u"&lt;", u"<"},
-}};
+namespace M = ItemPageMarkers;
 
 // The two IDs whose failed refreshes leave the page behind for inspection.
 constexpr std::array<const char16_t*, 2> kDiagnosticIds{u"zanqivorpelut", u"muskelotraviandequoryx"};
@@ -224,6 +142,36 @@ struct Reading
     bool success = false;
 };
 
+// The values one page yields, on their way into the record.
+struct ItemValues
+{
+    bool mature = false;     // the page came through the mature-audiences session
+    bool nonAuction = false; // a fixed-price or store listing
+    bool live = false;       // an eBay Live listing
+    std::optional<DateTime> endTime;
+    QString title;
+    QString separator; // the locale's decimal separator
+    QString currency;
+    QString priceInUSD;
+    QString bidCount;
+    QString price;
+    QString buyItNow;
+    QString reserve;
+    QString timeLeft;
+    qint32 quantity = 0;
+    qsizetype quantityValueAt = -1; // where the quantity's value starts in the head, -1 when none was read
+    QString seller;
+    QString highBidder;
+    qint16 unitsSold = 0;
+    QString minimumBid;
+};
+
+const QString& ItemEnded()
+{
+    static const QString text = QStringLiteral("Item Ended");
+    return text;
+}
+
 void AlertEndTimeMoved(Auction& a, const DateTime& oldEnd, const DateTime& newEnd)
 {
     const QString number = a.Number();
@@ -240,22 +188,14 @@ void AlertEndTimeMoved(Auction& a, const DateTime& oldEnd, const DateTime& newEn
     }
 }
 
-// Reads the page and stores the listing; `r` keeps what the end of the refresh needs even after an error.
-void Refresh(Auction& a, Reading& r)
+// Reads the item page into r.page, through the mature-audiences session for an adult listing; a page that
+// claims the listing has ended is read up to three times before the claim is taken. True when the page came
+// through the mature-audiences session.
+bool FetchItemPage(Auction& a, Reading& r)
 {
-    const DateTime started = LocalNow();
     const Settings& settings = CurrentSettings();
     const QString context = Str(kContext);
-    const QString number = a.Number();
-    const QString trimmedNumber = number.trimmed();
-
-    // An ended listing is not read again.
-    if (a.TimeRemaining().toUpper().contains(u"END")) {
-        r.success = true;
-        return;
-    }
-
-    r.url = ItemPageUrl(trimmedNumber);
+    r.url = ItemPageUrl(a.Number().trimmed());
     LogIt(context, Str(kGetting) + r.url + Str(kEllipsis));
 
     const QString userId = (a.MyBidUserID().trimmed().isEmpty() ? settings.EbayID : a.MyBidUserID()).trimmed();
@@ -288,7 +228,6 @@ void Refresh(Auction& a, Reading& r)
         mature = true;
     }
 
-    // A page that claims the listing has ended is read up to three times before the claim is taken.
     if (!mature && AnyEnded(r.page)) {
         LogIt(context, Str(kIndicatesEnded));
         LogIt(context, Str(kDoubleChecking));
@@ -301,24 +240,30 @@ void Refresh(Auction& a, Reading& r)
             LogIt(context, Str(kNotOverSecond));
         }
     }
+    return mature;
+}
 
-    // The page head: everything before the seller's own description.
-    const PageText page(r.page);
+// The page head: everything before the seller's own description, where almost every marker is searched.
+// The head views the page's buffers, so the page must outlive it.
+PageText PageHead(const PageText& page)
+{
     const qsizetype descriptionAt = DescriptionStart(page);
+    if (descriptionAt < 0)
+        return page;
     PageText head;
-    if (descriptionAt >= 0) {
-        // The head keeps the marker's first character: a title that runs straight into the description
-        // anchor still finds its closing "<".
-        const qsizetype headSize = descriptionAt + 1;
-        // Views of the page's own buffers, which stay unchanged for the rest of the refresh: a 60 KB page
-        // is not copied twice more. A reader that changes the head makes its own copy.
-        head.text = QString::fromRawData(page.text.constData(), headSize);
-        head.upper = QString::fromRawData(page.upper.constData(), headSize);
-    } else {
-        head = page;
-    }
+    // The head keeps the marker's first character: a title that runs straight into the description anchor
+    // still finds its closing "<".
+    const qsizetype headSize = descriptionAt + 1;
+    // Views of the page's own buffers, which stay unchanged for the rest of the refresh: a 60 KB page is not
+    // copied twice more. A reader that changes the head makes its own copy.
+    head.text = QString::fromRawData(page.text.constData(), headSize);
+    head.upper = QString::fromRawData(page.upper.constData(), headSize);
+    return head;
+}
 
-    // Kind of listing.
+// The first verdict on the kind of listing: true for a fixed-price or store listing.
+bool ReadListingKind(const PageText& page, const PageText& head)
+{
     qsizetype quantityAt = Find(head.text, M::QuantityFont1);
     if (quantityAt < 0)
         quantityAt = Find(head.text, M::QuantityFont2);
@@ -340,67 +285,85 @@ void Refresh(Auction& a, Reading& r)
         if (!Contains(head.text, M::WinningBidders))
             nonAuction = true;
     }
+    return nonAuction;
+}
 
-    if (Contains(head.text, M::InvalidItem) && Contains(head.text, M::NotInDatabase)) {
-        a.SetDescription(Str(kInvalidDescription));
-        a.SetCurrentPrice(Money());
-        a.SetPriceInUSD(Money());
-        a.SetMinimumBid(Money());
-        a.SetCurrentProfit(Money());
-        a.SetBids(0);
-        a.SetQuantity(0);
-        a.SetTimeRemaining(Str(ItemReaderText::kNA));
-        a.SetEndTime(LocalNow().ToText());
-        r.success = false;
-        return;
-    }
-    if (Contains(head.text, M::FirewallError)) {
-        LogIt(context, Str(kProblem) + r.url + Str(kFirewall));
-        r.success = false;
-        return;
-    }
+// An invalid or cancelled listing is stored as such; true when the page says so.
+bool StoreIfInvalid(Auction& a, const PageText& head)
+{
+    if (!Contains(head.text, M::InvalidItem) || !Contains(head.text, M::NotInDatabase))
+        return false;
+    a.SetDescription(Str(kInvalidDescription));
+    a.SetCurrentPrice(Money());
+    a.SetPriceInUSD(Money());
+    a.SetMinimumBid(Money());
+    a.SetCurrentProfit(Money());
+    a.SetBids(0);
+    a.SetQuantity(0);
+    a.SetTimeRemaining(Str(ItemReaderText::kNA));
+    a.SetEndTime(LocalNow().ToText());
+    return true;
+}
 
-    const bool live = Contains(head.text, M::EbayLive);
+// eBay refused the request; true (and logged) when the page says so.
+bool IsBlocked(const PageText& head, const Reading& r)
+{
+    if (!Contains(head.text, M::FirewallError))
+        return false;
+    LogIt(Str(kContext), Str(kProblem) + r.url + Str(kFirewall));
+    return true;
+}
+
+void MarkMotorsListing(Auction& a, const PageText& head)
+{
     if (Contains(head.text, M::MotorsItem) || Contains(head.text, EbayMotorsItemMarker()) ||
         Contains(head.text, M::MotorsAlt))
         a.SetEBayAuctionCategory(QStringLiteral("M"));
+}
 
-    // End time, from the page title: "(Ends Feb-09-04 17:30:00 PST) - Title".
-    // A marker that is missing fails the refresh, and reading goes on: what was read is stored.
-    std::optional<DateTime> endTime;
+// End time, from the page title: "(Ends Feb-09-04 17:30:00 PST) - Title". Finding it makes the refresh a
+// success so far; a marker that is missing fails the refresh, and reading goes on: what was read is stored.
+void ReadEndTime(const PageText& head, const QString& trimmedNumber, ItemValues& v, Reading& r)
+{
     const qsizetype endsAt = Find(head.text, M::Ends);
     const qsizetype endsClose = endsAt < 0 ? -1 : Find(head.text, M::EndsClose, endsAt + 6);
     if (const qsizetype p = endsAt, close = endsClose; close >= 0 && close - p - 10 >= 0) {
         const QString text = head.text.mid(p + 6, close - p - 10).trimmed();
-        endTime = EbayDateToDateTime(text);
-        if (!endTime)
+        v.endTime = EbayDateToDateTime(text);
+        if (!v.endTime)
             TypeMismatch();
         r.success = true;
     } else {
-        LogIt(context, Str(kNoCloseTime) + trimmedNumber);
+        LogIt(Str(kContext), Str(kNoCloseTime) + trimmedNumber);
         r.success = false;
     }
+}
 
-    QString title;
+void ReadTitle(const PageText& head, const QString& trimmedNumber, ItemValues& v, Reading& r)
+{
     const qsizetype titleAt = Find(head.text, M::TitleDash);
     const std::optional<QString> titleText =
         titleAt < 0 ? std::nullopt : UpTo(head.text, titleAt + 3, M::TagStart);
     if (titleText) {
-        title = titleText->trimmed();
+        v.title = titleText->trimmed();
     } else {
-        LogIt(context, Str(kNoDescription) + trimmedNumber);
+        LogIt(Str(kContext), Str(kNoDescription) + trimmedNumber);
         r.success = false;
     }
+}
 
-    // Money and bids.
-    const QString separator = LocaleDecimalSeparator();
-    const QString currency = ParseEbayCurrency(number, head);
-    QString priceInUSD;
-    if (currency != QStringView(ItemReaderText::kUSD))
-        priceInUSD = GetEbayPriceInUSD(number, head);
+void ReadCurrency(const QString& number, const PageText& head, ItemValues& v)
+{
+    v.separator = LocaleDecimalSeparator();
+    v.currency = ParseEbayCurrency(number, head);
+    if (v.currency != QStringView(ItemReaderText::kUSD))
+        v.priceInUSD = GetEbayPriceInUSD(number, head);
+}
 
+void ReadBidCount(const Auction& a, const PageText& head, ItemValues& v, Reading& r)
+{
     std::optional<QString> bidCountRead;
-    if (nonAuction) {
+    if (v.nonAuction) {
         bidCountRead = QStringLiteral("-1");
     } else if (const qsizetype p = Find(head.text, M::BidsLink); p >= 0) {
         bidCountRead = BidCountBefore(head.text, p, 10, M::TagEnd, 1);
@@ -414,30 +377,36 @@ void Refresh(Auction& a, Reading& r)
     // A count that cannot be cut out keeps the stored one, so the failed read flags no change of bids.
     if (!bidCountRead)
         r.success = false;
-    QString bidCount = bidCountRead.value_or(QString::number(a.Bids()));
+    v.bidCount = bidCountRead.value_or(QString::number(a.Bids()));
+}
 
-    QString price = GetEbayPrice(number, head, currency, separator, bidCount);
-    if (price.isEmpty()) {
-        r.success = false;
-        return;
-    }
-    const QString buyItNow = nonAuction || a.EBayNonAuctionItem()
-                                 ? price
-                                 : GetEbayBINPrice(number, head, currency, separator);
-    if (currency == QStringView(ItemReaderText::kUSD))
-        priceInUSD = Numeric(price);
+// The price, the Buy It Now price and the price in US dollars; false when the page gives no price, which
+// ends the refresh with nothing stored.
+bool ReadPrices(const Auction& a, const QString& number, const PageText& head, ItemValues& v)
+{
+    v.price = GetEbayPrice(number, head, v.currency, v.separator, v.bidCount);
+    if (v.price.isEmpty())
+        return false;
+    v.buyItNow = v.nonAuction || a.EBayNonAuctionItem() ? v.price
+                                                        : GetEbayBINPrice(number, head, v.currency, v.separator);
+    if (v.currency == QStringView(ItemReaderText::kUSD))
+        v.priceInUSD = Numeric(v.price);
+    return true;
+}
 
-    QString reserve;
+QString ReadReserve(const PageText& head)
+{
     if (Contains(head.text, M::ReserveNotYetMet) || Contains(head.text, M::ReserveNotMet))
-        reserve = QStringLiteral("RESERVE NOT MET");
-    else if (Contains(head.upper, M::ReserveMetUpper))
-        reserve = QStringLiteral("RESERVE MET");
+        return QStringLiteral("RESERVE NOT MET");
+    if (Contains(head.upper, M::ReserveMetUpper))
+        return QStringLiteral("RESERVE MET");
+    return QString();
+}
 
-    // Time left and quantity.
-    const QString itemEnded = QStringLiteral("Item Ended");
-    QString timeLeft;
+void ReadTimeLeft(const PageText& head, const QString& trimmedNumber, ItemValues& v, Reading& r)
+{
     if (Contains(head.text, M::PurchasedWith)) {
-        timeLeft = itemEnded;
+        v.timeLeft = ItemEnded();
     } else if (const qsizetype p = Find(head.text, M::TimeLeft); p >= 0) {
         const qsizetype b = Find(head.upper, M::BoldUpper, p);
         bool read = false;
@@ -446,30 +415,31 @@ void Refresh(Auction& a, Reading& r)
             if (near.contains(QStringView(M::AuctionEnded)) || near.contains(QStringView(M::ItemHasEnded)) ||
                 near.contains(QStringView(M::AuctionHasEnded)) ||
                 Contains(head.text, M::ThisAuctionHasEnded) || Contains(head.text, M::BiddingIsClosed)) {
-                timeLeft = itemEnded;
+                v.timeLeft = ItemEnded();
                 read = true;
             } else if (const std::optional<QString> text = UpTo(head.text, b + 3, M::TagStart)) {
-                timeLeft = text->trimmed();
+                v.timeLeft = text->trimmed();
                 read = true;
             }
         }
         if (!read) {
-            LogIt(context, Str(kNoTimeLeft) + trimmedNumber);
+            LogIt(Str(kContext), Str(kNoTimeLeft) + trimmedNumber);
             r.success = false;
         }
-    } else if (nonAuction) {
-        timeLeft = Contains(head.text, M::EndedColon) || Contains(head.text, M::BoldItemHasEnded)
-                       ? itemEnded
-                       : Str(ItemReaderText::kNA);
+    } else if (v.nonAuction) {
+        v.timeLeft = Contains(head.text, M::EndedColon) || Contains(head.text, M::BoldItemHasEnded)
+                         ? ItemEnded()
+                         : Str(ItemReaderText::kNA);
     } else if (Contains(head.text, M::EndedColon)) {
-        timeLeft = itemEnded;
+        v.timeLeft = ItemEnded();
     } else {
-        LogIt(context, Str(kNoTimeLeft) + trimmedNumber);
+        LogIt(Str(kContext), Str(kNoTimeLeft) + trimmedNumber);
         r.success = false;
     }
+}
 
-    qint32 quantity = 0;
-    qsizetype quantityValueAt = -1;
+void ReadQuantity(const Auction& a, const PageText& head, ItemValues& v, Reading& r)
+{
     qsizetype f = Find(head.text, M::QuantityLabel1);
     if (f < 0)
         f = Find(head.text, M::QuantityLabel2);
@@ -479,150 +449,226 @@ void Refresh(Auction& a, Reading& r)
         const qsizetype s = Find(head.text, M::SizeTwo, f);
         const std::optional<QString> text = s < 0 ? std::nullopt : UpTo(head.text, s + 9, M::FontEnd);
         if (text) {
-            quantityValueAt = s + 9;
-            quantity = PageNumbers::ToInt32(Numeric(*text));
+            v.quantityValueAt = s + 9;
+            v.quantity = PageNumbers::ToInt32(Numeric(*text));
         } else {
             // The label without its value: the stored quantity stands.
-            quantity = a.Quantity();
+            v.quantity = a.Quantity();
             r.success = false;
         }
     } else {
-        quantity = a.EBayNonAuctionItem() ? a.Quantity() : 1;
+        v.quantity = a.EBayNonAuctionItem() ? a.Quantity() : 1;
     }
+}
 
-    if ((timeLeft == itemEnded && a.EBayNonAuctionItem()) ||
-        (quantityValueAt >= 0 && Mid(head.text, quantityValueAt, 25).contains(QStringView(M::Available)) &&
+// The verdict on the kind of listing once more, from the time left and the quantity.
+void SecondLookAtKind(const Auction& a, const PageText& head, ItemValues& v)
+{
+    if ((v.timeLeft == ItemEnded() && a.EBayNonAuctionItem()) ||
+        (v.quantityValueAt >= 0 && Mid(head.text, v.quantityValueAt, 25).contains(QStringView(M::Available)) &&
          !Contains(head.text, M::PlaceBid))) {
         if (!Contains(head.text, M::WinningBidders))
-            nonAuction = true;
+            v.nonAuction = true;
     }
+}
 
-    // People.
-    const QString seller = ParseEbaySeller(number, head.text);
-    QString highBidder = nonAuction && quantity > 1 ? QString() : GetEbayHighBidder(number, head, seller);
+// Several winners: the multi-winner page may supply the bid count, the quantity, the high bidder and the
+// units sold.
+void ReadSeveralWinners(const Auction& a, const PageText& head, ItemValues& v)
+{
+    const QString highUpper = v.highBidder.trimmed().toUpper();
+    if (!((!v.nonAuction && a.Quantity() >= 2) || highUpper == QStringView(M::SeeHighBidders) ||
+          highUpper == QStringView(M::SeeWinningBiddersList) || (!v.nonAuction && v.quantity >= 2) ||
+          Contains(head.text, M::WinningBiddersList) || Contains(head.text, M::Purchases)))
+        return;
+    PageFetcher& fetcher = ThePageFetcher();
+    const QString winnersUrl = DutchHighBidderUrl(a.Number().trimmed());
+    bool winnersMature = v.mature;
+    const QString winnersPage =
+        v.mature ? fetcher.OpenURL(winnersUrl, winnersMature) : fetcher.GetHTML(winnersUrl);
+    DutchWinnersQuery query;
+    query.Number = a.Number();
+    query.SellerID = v.seller;
+    query.EbayID = CurrentSettings().EbayID;
+    query.MyBidUserID = a.MyBidUserID();
+    query.CountUnitsSold = a.TrackingProfit() && !a.EBayNonAuctionItem();
+    query.FeedbackLink = FeedbackMarker();
+    DutchWinners winners;
+    winners.BidCount = v.bidCount;
+    winners.Quantity = v.quantity;
+    winners.HighBidder = v.highBidder;
+    ReadDutchWinnersPage(winnersPage, query, winners);
+    v.bidCount = winners.BidCount;
+    v.quantity = winners.Quantity;
+    v.highBidder = winners.HighBidder;
+    v.unitsSold = winners.UnitsSold;
+}
 
-    qint16 unitsSold = 0;
-    const QString highUpper = highBidder.trimmed().toUpper();
-    if ((!nonAuction && a.Quantity() >= 2) || highUpper == QStringView(M::SeeHighBidders) ||
-        highUpper == QStringView(M::SeeWinningBiddersList) || (!nonAuction && quantity >= 2) ||
-        Contains(head.text, M::WinningBiddersList) || Contains(head.text, M::Purchases)) {
-        const QString winnersUrl = DutchHighBidderUrl(trimmedNumber);
-        bool winnersMature = mature;
-        const QString winnersPage =
-            mature ? fetcher.OpenURL(winnersUrl, winnersMature) : fetcher.GetHTML(winnersUrl);
-        DutchWinnersQuery query;
-        query.Number = number;
-        query.SellerID = seller;
-        query.EbayID = settings.EbayID;
-        query.MyBidUserID = a.MyBidUserID();
-        query.CountUnitsSold = a.TrackingProfit() && !a.EBayNonAuctionItem();
-        query.FeedbackLink = FeedbackMarker();
-        DutchWinners winners;
-        winners.BidCount = bidCount;
-        winners.Quantity = quantity;
-        winners.HighBidder = highBidder;
-        ReadDutchWinnersPage(winnersPage, query, winners);
-        bidCount = winners.BidCount;
-        quantity = winners.Quantity;
-        highBidder = winners.HighBidder;
-        unitsSold = winners.UnitsSold;
-    }
+// The seller and the high bidder, with what the multi-winner page adds, and the units sold.
+void ReadPeople(const Auction& a, const PageText& head, ItemValues& v)
+{
+    v.seller = ParseEbaySeller(a.Number(), head.text);
+    v.highBidder = v.nonAuction && v.quantity > 1 ? QString() : GetEbayHighBidder(a.Number(), head, v.seller);
+    v.unitsSold = 0;
+    ReadSeveralWinners(a, head, v);
     if (a.EBayNonAuctionItem() && !a.EBayNonAuctionFinalRefreshDone()) {
-        const qint64 sold = qint64(a.InitialQuantity()) - quantity;
+        const qint64 sold = qint64(a.InitialQuantity()) - v.quantity;
         if (sold < -32768 || sold > 32767)
-            throw MorvaskError(6, context, QStringLiteral("Overflow"));
-        unitsSold = static_cast<qint16>(sold);
+            throw MorvaskError(6, Str(kContext), QStringLiteral("Overflow"));
+        v.unitsSold = static_cast<qint16>(sold);
     }
-    if (highBidder.isEmpty() && !seller.isEmpty()) {
+    if (v.highBidder.isEmpty() && !v.seller.isEmpty()) {
         const QString previous = a.HighBidder().trimmed();
         if (!previous.isEmpty() && previous != QStringView(M::EbayPayments))
-            highBidder = previous;
+            v.highBidder = previous;
     }
+}
 
-    QString minimumBid =
-        GetEbayMinimumBid(number, page.text, head.text, currency, separator, price, timeLeft, nonAuction);
-    if (!PageNumbers::IsNumber(minimumBid)) {
-        LogIt(context, Str(kNoMinBid) + trimmedNumber);
+// The refresh stays a success only with a minimum bid that is a number and a seller.
+void ReadMinimumBid(const Auction& a, const PageText& page, const PageText& head, ItemValues& v, Reading& r)
+{
+    v.minimumBid = GetEbayMinimumBid(a.Number(), page.text, head.text, v.currency, v.separator, v.price,
+                                     v.timeLeft, v.nonAuction);
+    if (!PageNumbers::IsNumber(v.minimumBid)) {
+        LogIt(Str(kContext), Str(kNoMinBid) + a.Number().trimmed());
         r.success = false;
-    } else if (seller.isEmpty()) {
+    } else if (v.seller.isEmpty()) {
         r.success = false;
     }
+}
 
-    // Clean-up of the values.
-    for (const auto& [entity, character] : kTitleEntities)
-        title = title.replace(Str(entity), Str(character)).trimmed();
-    price.replace(u'.', separator);
-    priceInUSD.replace(u'.', separator);
-    if (nonAuction)
-        minimumBid = price;
-    minimumBid.replace(u'.', separator);
+// Title entities, and the locale's decimal separator in the amounts.
+void CleanUpValues(ItemValues& v)
+{
+    for (const auto& [entity, character] : M::kTitleEntities)
+        v.title = v.title.replace(Str(entity), Str(character)).trimmed();
+    v.price.replace(u'.', v.separator);
+    v.priceInUSD.replace(u'.', v.separator);
+    if (v.nonAuction)
+        v.minimumBid = v.price;
+    v.minimumBid.replace(u'.', v.separator);
+}
 
-    // Change detection.
+// Sets the listing's change flag when bids, price or quantity changed or the user has just won.
+void DetectChanges(Auction& a, ItemValues& v)
+{
     if (!ProgramFlags::LoadingAuctions) {
-        const qint16 bids = PageNumbers::IsNumber(bidCount) ? PageNumbers::ToInt16(bidCount) : qint16(0);
-        const Money newPrice = Money::Parse(price, separator).value_or(Money());
-        if (!a.CurrentPrice().IsZero() && !title.isEmpty() &&
-            (bids != a.Bids() || newPrice != a.CurrentPrice() || quantity != a.Quantity()))
+        const qint16 bids = PageNumbers::IsNumber(v.bidCount) ? PageNumbers::ToInt16(v.bidCount) : qint16(0);
+        const Money newPrice = Money::Parse(v.price, v.separator).value_or(Money());
+        if (!a.CurrentPrice().IsZero() && !v.title.isEmpty() &&
+            (bids != a.Bids() || newPrice != a.CurrentPrice() || v.quantity != a.Quantity()))
             a.SetBidsChangeFlag(true);
     }
     const QString crlf = QStringLiteral("\r\n");
-    timeLeft.replace(crlf, QStringLiteral(" "));
-    highBidder.replace(crlf, QStringLiteral(" "));
-    reserve.replace(crlf, QStringLiteral(" "));
-    if ((timeLeft == QStringView(M::AuctionEnded) || timeLeft == itemEnded) &&
-        a.TimeRemaining().trimmed() != itemEnded && !highBidder.isEmpty() &&
-        (highBidder == a.MyBidUserID().trimmed() || highBidder == settings.EbayID.trimmed()) &&
-        reserve != u"RESERVE NOT MET")
+    v.timeLeft.replace(crlf, QStringLiteral(" "));
+    v.highBidder.replace(crlf, QStringLiteral(" "));
+    v.reserve.replace(crlf, QStringLiteral(" "));
+    const Settings& settings = CurrentSettings();
+    if ((v.timeLeft == QStringView(M::AuctionEnded) || v.timeLeft == ItemEnded()) &&
+        a.TimeRemaining().trimmed() != ItemEnded() && !v.highBidder.isEmpty() &&
+        (v.highBidder == a.MyBidUserID().trimmed() || v.highBidder == settings.EbayID.trimmed()) &&
+        v.reserve != u"RESERVE NOT MET")
         a.SetBidsChangeFlag(true);
+}
 
-    // Storing, in this order: an error part-way leaves the fields stored so far with their new values.
-    a.SetDescription(Stored(title));
-    a.SetQuantity(quantity);
-    a.SetCurrentPrice(ToMoney(Stored(price), separator));
-    a.SetPriceInUSD(ToMoney(Stored(QString(priceInUSD).remove(u')')), separator));
-    a.SetMinimumBid(ToMoney(Stored(minimumBid), separator));
-    a.SetBids(PageNumbers::ToInt16(Stored(bidCount)));
+// Stores the values, in this order: an error part-way leaves the fields stored so far with their new values.
+void StoreValues(Auction& a, const PageText& page, const ItemValues& v, const DateTime& started)
+{
+    a.SetDescription(Stored(v.title));
+    a.SetQuantity(v.quantity);
+    a.SetCurrentPrice(ToMoney(Stored(v.price), v.separator));
+    a.SetPriceInUSD(ToMoney(Stored(QString(v.priceInUSD).remove(u')')), v.separator));
+    a.SetMinimumBid(ToMoney(Stored(v.minimumBid), v.separator));
+    a.SetBids(PageNumbers::ToInt16(Stored(v.bidCount)));
 
-    QString timeRemaining = timeLeft;
+    QString timeRemaining = v.timeLeft;
     if (timeRemaining.toUpper() == QStringView(M::SellerInformationUpper))
         timeRemaining = QStringLiteral("0 mins 0 secs");
-    if (live) {
+    if (v.live) {
         if (Contains(page.text, M::BiddingHasEndedBold))
-            timeRemaining = itemEnded;
-        else if (endTime)
-            timeRemaining = Formats::FormatDate(*endTime, QStringLiteral("mm/d/yy hh:mm:ss")) + QStringLiteral(" PST");
+            timeRemaining = ItemEnded();
+        else if (v.endTime)
+            timeRemaining = Formats::FormatDate(*v.endTime, QStringLiteral("mm/d/yy hh:mm:ss")) + QStringLiteral(" PST");
     }
     a.SetTimeRemaining(Stored(timeRemaining));
 
     // Without an end time on the page the stored one stands: the zero date would be no end time at all.
-    if (endTime) {
+    if (v.endTime) {
         const QString remaining = a.TimeRemaining().trimmed();
         if ((remaining.isEmpty() || remaining == u"N/A") &&
-            LocalNow().AddHours(RefreshTimeDifferential()) > *endTime)
-            a.SetTimeRemaining(itemEnded);
+            LocalNow().AddHours(RefreshTimeDifferential()) > *v.endTime)
+            a.SetTimeRemaining(ItemEnded());
 
         const QString stored = a.EndTime().trimmed();
         const auto oldEnd = DateTime::FromText(stored);
-        if (oldEnd && oldEnd->ToText() != endTime->ToText()) {
-            LogIt(context, Str(kEndTimeChanged) + a.EndTime() + QStringLiteral(" to ") + endTime->ToText() + u'!');
+        if (oldEnd && oldEnd->ToText() != v.endTime->ToText()) {
+            LogIt(Str(kContext), Str(kEndTimeChanged) + a.EndTime() + QStringLiteral(" to ") + v.endTime->ToText() + u'!');
             if (BidStatus::IsPending(a))
-                AlertEndTimeMoved(a, *oldEnd, *endTime);
+                AlertEndTimeMoved(a, *oldEnd, *v.endTime);
         }
-        a.SetEndTime(endTime->ToText());
+        a.SetEndTime(v.endTime->ToText());
     }
-    a.SetHighBidder(Stored(highBidder));
-    a.SetSeller(Stored(QString(seller).replace(QStringLiteral("%24"), QStringLiteral("$"))));
-    a.SetReserveStatus(Stored(reserve));
+    a.SetHighBidder(Stored(v.highBidder));
+    a.SetSeller(Stored(QString(v.seller).replace(QStringLiteral("%24"), QStringLiteral("$"))));
+    a.SetReserveStatus(Stored(v.reserve));
     if (a.TrackingProfit())
         a.CurrentProfit(); // reading it runs the profit calculation
-    a.SetUnitsSold(unitsSold);
-    a.SetAuctionCurrency(Stored(currency));
-    if (!live)
-        a.SetEBayNonAuctionItem(nonAuction);
+    a.SetUnitsSold(v.unitsSold);
+    a.SetAuctionCurrency(Stored(v.currency));
+    if (!v.live)
+        a.SetEBayNonAuctionItem(v.nonAuction);
     a.SetEBayNonAuctionFinalRefreshDone(false);
-    a.SetBuyItNowPrice(Stored(buyItNow));
+    a.SetBuyItNowPrice(Stored(v.buyItNow));
     a.SetLastRefreshSeconds(static_cast<qint32>(std::max<int64_t>(1, started.SecsTo(LocalNow()))));
 }
+
+// Reads the page and stores the listing, step by step in the order the page is read; `r` keeps what the end
+// of the refresh needs even after an error.
+void Refresh(Auction& a, Reading& r)
+{
+    const DateTime started = LocalNow();
+    // An ended listing is not read again.
+    if (a.TimeRemaining().toUpper().contains(u"END")) {
+        r.success = true;
+        return;
+    }
+    ItemValues v;
+    v.mature = FetchItemPage(a, r);
+    const PageText page(r.page);
+    const PageText head = PageHead(page);
+    const QString number = a.Number();
+    const QString trimmedNumber = number.trimmed();
+
+    v.nonAuction = ReadListingKind(page, head);
+    if (StoreIfInvalid(a, head) || IsBlocked(head, r)) {
+        r.success = false;
+        return;
+    }
+    v.live = Contains(head.text, M::EbayLive);
+    MarkMotorsListing(a, head);
+    ReadEndTime(head, trimmedNumber, v, r);
+    ReadTitle(head, trimmedNumber, v, r);
+
+    ReadCurrency(number, head, v);
+    ReadBidCount(a, head, v, r);
+    if (!ReadPrices(a, number, head, v)) {
+        r.success = false;
+        return;
+    }
+    v.reserve = ReadReserve(head);
+
+    ReadTimeLeft(head, trimmedNumber, v, r);
+    ReadQuantity(a, head, v, r);
+    SecondLookAtKind(a, head, v);
+
+    ReadPeople(a, head, v);
+    ReadMinimumBid(a, page, head, v, r);
+
+    CleanUpValues(v);
+    DetectChanges(a, v);
+    StoreValues(a, page, v, started);
+}
+
 
 } // namespace
 

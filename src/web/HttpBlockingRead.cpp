@@ -1,0 +1,197 @@
+// The anonymous, blocking road: the read runs on a thread of its own while the caller waits without its
+// event loop.
+#include "HttpTransportDetail.h"
+
+#include "core/Log.h"
+#include "core/MorvaskError.h"
+#include "core/UiHooks.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+using namespace TransportText;
+using namespace Qt::Literals::StringLiterals;
+using namespace TransportDetail;
+
+namespace {
+
+// One anonymous read on a thread of its own, so the caller can wait without running its event loop.
+class BlockingFetch : public QThread
+{
+public:
+    QUrl url;
+    QNetworkProxy proxy;
+    int timeoutMs = 60001;
+    qint64 maxBytes = -1; // a longer answer is dropped (-1: no limit)
+
+    bool answered = false; // an HTTP answer arrived (any status)
+    bool headersSeen = false;
+    bool timedOut = false;
+    bool cut = false;
+    bool tooLarge = false;
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    QByteArray body;
+    QByteArray contentType;
+
+protected:
+    void run() override
+    {
+        QNetworkAccessManager manager;
+        manager.setProxy(proxy);
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::UserAgentHeader, T(kAgent));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        FreshRequestAttributes(request);
+
+        QEventLoop loop;
+        QTimer idle;
+        idle.setSingleShot(true);
+        idle.setInterval(timeoutMs);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, [this, &idle, &reply] {
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                headersSeen = true;
+            idle.start();
+        });
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle,
+                         [this, &idle, &reply](qint64 received, qint64 total) {
+                             if (maxBytes >= 0 && (received > maxBytes || total > maxBytes)) {
+                                 tooLarge = true;
+                                 reply->abort();
+                                 return;
+                             }
+                             idle.start();
+                         });
+        QObject::connect(reply.get(), &QNetworkReply::redirected, &idle, [&idle] { idle.start(); });
+        QObject::connect(&idle, &QTimer::timeout, reply.get(), [this, &reply] {
+            timedOut = true;
+            reply->abort();
+        });
+        // The caller's thread was asked to stop: give up the read.
+        QTimer poll;
+        poll.setInterval(kInterruptPollMs);
+        QObject::connect(&poll, &QTimer::timeout, reply.get(), [this, &reply] {
+            if (isInterruptionRequested())
+                reply->abort();
+        });
+        idle.start();
+        poll.start();
+        if (!reply->isFinished())
+            loop.exec();
+        idle.stop();
+        poll.stop();
+
+        error = reply->error();
+        errorText = reply->errorString();
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answered = !timedOut && !tooLarge && HasHttpAnswer(reply.get());
+        if (answered) {
+            body = reply->readAll();
+            contentType = reply->rawHeader("Content-Type");
+            if (IsCut(reply.get(), body.size())) {
+                answered = false;
+                cut = true;
+            }
+        }
+    }
+};
+
+enum class FetchStart { Ran, NoSession, NotOpened };
+
+// Runs one anonymous read through the configured proxy, else the system's, and waits for it.
+FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QString& url, int timeoutMs)
+{
+    QNetworkProxy proxy;
+    switch (ChooseProxy(config, &proxy)) {
+    case ProxyChoice::Invalid:
+        return FetchStart::NoSession;
+    case ProxyChoice::None:
+        proxy = SystemNetworkProxy();
+        break;
+    case ProxyChoice::Proxy:
+        break;
+    }
+    const QUrl target = ToUrl(url);
+    if (!IsWebAddress(target))
+        return FetchStart::NotOpened;
+    fetch.url = target;
+    fetch.proxy = proxy;
+    fetch.timeoutMs = timeoutMs;
+    fetch.start();
+    // A job thread asked to stop (the program is closing) gives its read up.
+    while (!fetch.wait(kInterruptPollMs)) {
+        if (StopRequested())
+            fetch.requestInterruption();
+    }
+    return FetchStart::Ran;
+}
+
+} // namespace
+
+QString HttpTransport::GetHTML(const QString& url)
+{
+    const QString context = T(kGetHtmlContext);
+    auto fail = [&context](const QString& message) {
+        LogIt(context, message);
+        Ui().SetStatusText(T(kNoInternetStatus));
+        return QString();
+    };
+
+    BlockingFetch fetch;
+    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts().receiveTimeoutMs)) {
+    case FetchStart::NoSession:
+        return fail(T(kInternetOpenFailed));
+    case FetchStart::NotOpened:
+        return fail(T(kOpenUrlFailed));
+    case FetchStart::Ran:
+        break;
+    }
+    if (fetch.answered)
+        return DecodeBody(fetch.body, fetch.contentType);
+    if (!fetch.headersSeen)
+        return fail(T(kOpenUrlFailed));
+    // The answer broke off after it had begun: a cut page is no page.
+    if (fetch.timedOut)
+        return fail(ErrorEntryText(QNetworkReply::TimeoutError, QStringLiteral("The operation timed out")));
+    if (fetch.cut)
+        return fail(ErrorEntryText(QNetworkReply::RemoteHostClosedError,
+                                   QStringLiteral("Connection closed before the whole answer arrived")));
+    return fail(ErrorEntryText(fetch.error, fetch.errorText));
+}
+
+HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 maxBytes)
+{
+    using Outcome = BinaryAnswer::Outcome;
+    BinaryAnswer answer;
+    BlockingFetch fetch;
+    fetch.maxBytes = maxBytes;
+    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts().receiveTimeoutMs)) {
+    case FetchStart::NoSession:
+        answer.outcome = Outcome::NoSession;
+        return answer;
+    case FetchStart::NotOpened:
+        answer.outcome = Outcome::NotOpened;
+        return answer;
+    case FetchStart::Ran:
+        break;
+    }
+    answer.status = fetch.status;
+    if (fetch.tooLarge) {
+        answer.outcome = Outcome::TooLarge;
+    } else if (fetch.answered) {
+        answer.outcome = Outcome::Answered;
+        answer.body = fetch.body;
+    } else {
+        answer.outcome = fetch.headersSeen ? Outcome::Broken : Outcome::NotOpened;
+    }
+    return answer;
+}
