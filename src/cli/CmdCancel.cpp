@@ -20,9 +20,13 @@ public:
 
 int Cancel(CliContext& ctx)
 {
-    const QStringList& args = ctx.args;
+    QStringList args = ctx.args;
+    CliRunOptions options;
+    if (!options.Take(args, ctx.err))
+        return 2;
     if (args.size() != 2 || args[0].startsWith(u"--") || args[1].startsWith(u"--")) {
-        ctx.err << "usage: morvask-cli cancel FILE ITEM\n  Removes the pending bid (snipe) of the listing.\n";
+        ctx.err << "usage: morvask-cli cancel FILE ITEM " << CliRunOptions::Usage()
+                << "\n  Removes the pending bid (snipe) of the listing.\n";
         return 2;
     }
     QuietHost host;

@@ -261,12 +261,12 @@ bool Auctions::Save(const QString& path)
                 flush();
         }
         flush();
-        // A confirmation that left meanwhile keeps its mark in the file that replaces this one.
-        InFlightBids::SaveGuard marks(m_fileName);
-        if (!marks.Apply(file, offsets))
-            throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
-        if (!file.commit())
-            throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+        {
+            // A confirmation that left meanwhile keeps its mark in the file that replaces this one.
+            InFlightBids::SaveGuard marks(m_fileName);
+            if (!marks.Apply(file, offsets) || !file.commit())
+                throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+        }
         m_loadFailed = false;
         AuctionsHost().SetCaption(AuctionsCaption(m_fileName));
         AuctionsHost().RecordLastFile(m_fileName, IsDeluxeProgram());

@@ -10,6 +10,7 @@
 #include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/MorvaskError.h"
 #include "core/Text.h"
 #include "engine/SnipeRules.h"
 #include "web/AuctionListOps.h"
@@ -88,10 +89,13 @@ Outcome ApplySnipe(Auctions& list, const QJsonObject& change)
         p.err << message << '\n';
         return p.Done(1);
     };
-    // As the bid dialog does: the listing as eBay shows it now.
-    UpdateAuctionData(*a);
+    // As the bid dialog does: the listing as eBay shows it now. A listing eBay does not show (an item number
+    // that is not one) takes no snipe.
+    const bool read = UpdateAuctionData(*a);
     if (ListingRules::HasEnded(*a))
         return refuse(Str(BidEntry::Text::kEnded));
+    if (!read)
+        return refuse(u"morvask-cli: listing "_s + item + u" could not be read from eBay"_s);
     const std::optional<DateTime> end = DateTime::FromText(a->EndTime().trimmed());
     if (!end)
         return refuse(u"morvask-cli: the end of listing "_s + item + u" could not be read from eBay"_s);

@@ -3,11 +3,12 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <functional>
-#include <optional>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Auction;
 class Auctions;

@@ -198,54 +198,44 @@ void SnipeEngine::Tick()
     Rearm();
 }
 
-void SnipeEngine::Fire(Entry& e, const DateTime& ebayNow)
+void SnipeEngine::Launch(Entry& e, std::function<void(FiredBid&)> work)
 {
     e.Fired = true;
     auto fired = std::make_shared<FiredBid>();
     fired->Number = e.Bid.Number();
     fired->Bid = e.Bid;
     emit BidStarting(fired->Number);
+    RunJob([fired, work = std::move(work)] { work(*fired); },
+           [this, fired] {
+               emit BidDone(*fired);
+               Rearm();
+           },
+           true);
+}
+
+void SnipeEngine::Fire(Entry& e, const DateTime& ebayNow)
+{
     SnipeActions* actions = &m_actions;
-    RunJob(
-        [fired, actions, ebayNow, file = m_file] {
-            // The confirmation is marked in the file before it leaves.
-            const InFlightBids::FileScope scope(file);
-            const QString context = Str(kContext);
-            const QString number = fired->Number;
-            LogIt(context, Fill(kTimeToPlace,
-                                {{u"amount"_s, Formats::FormatMoney(fired->Bid.MyBidAmount(), u"$.00"_s)},
-                                 {u"N"_s, number}}));
-            LogIt(context,
-                  Fill(kEbayTimeIs, {{u"ebay"_s, Formats::FormatDate(ebayNow, u"yyyy/mm/dd hh:mm:ss"_s)}}));
-            fired->Code = actions->PlaceBid(fired->Bid);
-            LogIt(context, Fill(kReturned, {{u"N"_s, number}}));
-        },
-        [this, fired] {
-            emit BidDone(*fired);
-            Rearm();
-        },
-        true);
+    Launch(e, [actions, ebayNow, file = m_file](FiredBid& fired) {
+        // The confirmation is marked in the file before it leaves.
+        const InFlightBids::FileScope scope(file);
+        const QString context = Str(kContext);
+        LogIt(context, Fill(kTimeToPlace, {{u"amount"_s, Formats::FormatMoney(fired.Bid.MyBidAmount(), u"$.00"_s)},
+                                           {u"N"_s, fired.Number}}));
+        LogIt(context, Fill(kEbayTimeIs, {{u"ebay"_s, Formats::FormatDate(ebayNow, u"yyyy/mm/dd hh:mm:ss"_s)}}));
+        fired.Code = actions->PlaceBid(fired.Bid);
+        LogIt(context, Fill(kReturned, {{u"N"_s, fired.Number}}));
+    });
 }
 
 void SnipeEngine::Settle(Entry& e)
 {
-    e.Fired = true;
-    auto settled = std::make_shared<FiredBid>();
-    settled->Number = e.Bid.Number();
-    settled->Bid = e.Bid;
-    emit BidStarting(settled->Number);
     SnipeActions* actions = &m_actions;
-    RunJob(
-        [settled, actions] {
-            LogIt(Str(kContext), Fill(kSettling, {{u"N"_s, settled->Number}}));
-            settled->Code = actions->SettleBid(settled->Bid);
-            LogIt(Str(kContext), Fill(kReturned, {{u"N"_s, settled->Number}}));
-        },
-        [this, settled] {
-            emit BidDone(*settled);
-            Rearm();
-        },
-        true);
+    Launch(e, [actions](FiredBid& settled) {
+        LogIt(Str(kContext), Fill(kSettling, {{u"N"_s, settled.Number}}));
+        settled.Code = actions->SettleBid(settled.Bid);
+        LogIt(Str(kContext), Fill(kReturned, {{u"N"_s, settled.Number}}));
+    });
 }
 
 void SnipeEngine::Prepare(Entry& e)

@@ -116,6 +116,8 @@ private:
 
     DateTime EbayNow() const;
     Entry* Find(const QString& number);
+    // Marks the entry fired, runs the work on a bid job and reports its result (BidDone).
+    void Launch(Entry& e, std::function<void(FiredBid&)> work);
     void Fire(Entry& e, const DateTime& ebayNow);
     void Settle(Entry& e);
     void Prepare(Entry& e);

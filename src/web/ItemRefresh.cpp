@@ -352,7 +352,7 @@ void ReadTitle(const PageText& head, const QString& trimmedNumber, ItemValues& v
     }
 }
 
-void ReadCurrency(const QString& number, const PageText& head, ItemValues& v)
+void ReadCurrency(const QString& number, PageText& head, ItemValues& v)
 {
     v.separator = LocaleDecimalSeparator();
     v.currency = ParseEbayCurrency(number, head);
@@ -635,7 +635,7 @@ void Refresh(Auction& a, Reading& r)
     ItemValues v;
     v.mature = FetchItemPage(a, r);
     const PageText page(r.page);
-    const PageText head = PageHead(page);
+    PageText head = PageHead(page);
     const QString number = a.Number();
     const QString trimmedNumber = number.trimmed();
 

@@ -170,29 +170,10 @@ std::optional<QStringList> MassAddEbay::ReadListPage(const QString& url, int lim
     LogIt(ctx, Str(kGettingHtml));
     // A page that could not be read is a failure, not a list without items: only a whole, successful answer
     // is searched.
-    using Outcome = HttpTransport::BinaryAnswer::Outcome;
-    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(url, kMaxListPageBytes);
-    QString why;
-    switch (answer.outcome) {
-    case Outcome::Answered:
-        if (answer.status < 200 || answer.status > 299)
-            why = u"HTTP status "_s + QString::number(answer.status);
-        else if (answer.body.isEmpty())
-            why = u"the answer was empty"_s;
-        break;
-    case Outcome::NoSession:
-    case Outcome::NotOpened:
-        why = u"no answer"_s;
-        Ui().SetStatusText(Str(TransportText::kNoInternetStatus));
-        break;
-    case Outcome::Broken:
-        why = u"the answer broke off"_s;
-        break;
-    case Outcome::TooLarge:
-        why = u"the answer is too large"_s;
-        break;
-    }
-    if (!why.isEmpty()) {
+    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(url, AnswerKind::ListPage);
+    if (const QString why = answer.Problem(); !why.isEmpty()) {
+        if (answer.Unreached())
+            Ui().SetStatusText(Str(TransportText::kNoInternetStatus));
         LogIt(ctx, Str(kListPageUnread) + why);
         return std::nullopt;
     }
@@ -207,8 +188,10 @@ std::optional<QStringList> MassAddEbay::GetWatchList(const QString& userId, cons
     QString lastPage;
     try {
         LogIt(ctx, Str(kExecutingWatch));
-        if (!eBaySignIn(UrlEncode(userId), UrlEncode(password), false)) {
-            m_signInFailed = true;
+        SignInOutcome signIn = SignInOutcome::Refused;
+        if (!eBaySignIn(UrlEncode(userId), UrlEncode(password), false, &signIn)) {
+            // No answer at all says nothing of the password: that is a failure to read, not a refusal.
+            m_signInFailed = signIn == SignInOutcome::Refused;
             return std::nullopt;
         }
         bool mature = false;
@@ -217,8 +200,12 @@ std::optional<QStringList> MassAddEbay::GetWatchList(const QString& userId, cons
         if (!link)
             throw MorvaskError(ErrorNumber::kInvalidCall, u"frmMassAddEbay"_s,
                                u"No link to the bidding-on page in My eBay"_s);
-        mature = false;
-        lastPage = OpenURL(*link, mature);
+        // The watch list of a busy account is a long page; it may be no longer than a list page.
+        OpenRequest biddingOn;
+        biddingOn.url = *link;
+        biddingOn.kind = AnswerKind::ListPage;
+        const OpenResult read = OpenURL(biddingOn);
+        lastPage = read.kind == OpenResult::Kind::Failed ? QString() : read.page;
         const std::optional<QStringList> numbers = MassAddReaders::WatchListItemNumbers(
             lastPage, limit, [this](const QString& n) { return Known(n); });
         if (!numbers)
@@ -266,26 +253,33 @@ MassAddOutcome MassAddEbay::Run(MassAddSource source, const QString& userIdText,
         }
 
         m_signInFailed = false;
-        // Finding the numbers (signing in, reading the pages, both attempts) has one deadline of its own.
-        const RequestDeadline discovery{QDeadlineTimer(m_discoveryMs)};
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            const std::optional<QStringList> found = source == MassAddSource::WatchList
-                                                         ? GetWatchList(userId, password.trimmed(), limit)
-                                                         : ReadListPage(url, limit);
-            if (found) {
-                m_found = *found;
-                const MassAddOutcome outcome = AddFound(source, userId);
-                Restore();
-                return outcome;
+        // Finding the numbers (signing in, reading the pages, both attempts) has one deadline of its own;
+        // adding them afterwards reads one page per listing, each with its own.
+        std::optional<QStringList> found;
+        {
+            const RequestDeadline discovery{QDeadlineTimer(m_discoveryMs)};
+            for (int attempt = 1; attempt <= 2 && !found; ++attempt) {
+                found = source == MassAddSource::WatchList ? GetWatchList(userId, password.trimmed(), limit)
+                                                           : ReadListPage(url, limit);
+                if (found)
+                    break;
+                if (m_signInFailed) {
+                    Restore();
+                    Ui().MessageBox(Str(kSignInTitle), Str(kSignInText), UiHooks::Icon::Critical,
+                                    UiHooks::Buttons::Ok);
+                    return MassAddOutcome::SignInFailed;
+                }
+                if (RequestDeadline::Current().hasExpired()) {
+                    LogIt(ctx, Str(kDiscoveryTimedOut));
+                    break;
+                }
             }
-            if (RequestDeadline::Current().hasExpired())
-                LogIt(ctx, Str(kDiscoveryTimedOut));
-            if (m_signInFailed) {
-                Restore();
-                Ui().MessageBox(Str(kSignInTitle), Str(kSignInText), UiHooks::Icon::Critical,
-                                UiHooks::Buttons::Ok);
-                return MassAddOutcome::SignInFailed;
-            }
+        }
+        if (found) {
+            m_found = *found;
+            const MassAddOutcome outcome = AddFound(source, userId);
+            Restore();
+            return outcome;
         }
         Restore();
         Ui().MessageBox(Str(kLoadTitle), Str(kNoneFound) + u"\r\n"_s + Str(kCertain),

@@ -168,6 +168,4 @@ inline constexpr char16_t kCountPicture[] = u"###,###,##0";
 // The list page could not be read (a failure, not a list without items).
 inline constexpr char16_t kListPageUnread[] = u"The list page could not be read: ";
 inline constexpr char16_t kDiscoveryTimedOut[] = u"Finding the items took too long; giving up";
-// A list page of every item of a seller or a bidder stays well below this.
-inline constexpr qint64 kMaxListPageBytes = 32 * 1024 * 1024;
 } // namespace MassAddText

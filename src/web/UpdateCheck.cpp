@@ -95,28 +95,12 @@ bool UpdateCheck::WriteLocalCopy(const QString& fileName, const QString& text) c
 std::optional<QString> UpdateCheck::FetchIniFile(const QString& address) const
 {
     const QString ctx = Str(kIniContext);
-    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, kMaxIniBytes);
-    using Outcome = HttpTransport::BinaryAnswer::Outcome;
-    QString why;
-    switch (answer.outcome) {
-    case Outcome::Answered:
-        if (answer.status >= 200 && answer.status <= 299 && !answer.body.isEmpty())
-            return TextFile::FromWindows1252(answer.body);
-        why = answer.body.isEmpty() ? u"The answer was empty"_s
-                                    : u"HTTP status "_s + QString::number(answer.status);
-        break;
-    case Outcome::NoSession:
-    case Outcome::NotOpened:
-        why = Str(TransportText::kOpenUrlFailed);
+    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, AnswerKind::UpdateFile);
+    const QString why = answer.Problem();
+    if (why.isEmpty())
+        return TextFile::FromWindows1252(answer.body);
+    if (answer.Unreached())
         Ui().SetStatusText(Str(TransportText::kNoInternetStatus));
-        break;
-    case Outcome::Broken:
-        why = u"The answer broke off"_s;
-        break;
-    case Outcome::TooLarge:
-        why = u"The answer is too large"_s;
-        break;
-    }
     // An error page or an empty answer never replaces the copy the check then works with.
     LogIt(ctx, Str(kIniError) + why);
     return std::nullopt;
@@ -308,7 +292,7 @@ bool UpdateCheck::DownloadBinary(const QString& fileName)
             return false;
         }
         const QString address = ReadIniValue(u"URLs"_s, u"Wave"_s).trimmed() + fileName;
-        const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, kMaxSoundBytes);
+        const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, AnswerKind::Sound);
         using Outcome = HttpTransport::BinaryAnswer::Outcome;
         if (answer.outcome == Outcome::NoSession || answer.outcome == Outcome::NotOpened) {
             LogIt(ctx, Str(answer.outcome == Outcome::NoSession ? kInternetOpenFailed : kOpenUrlFailed));

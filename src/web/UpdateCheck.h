@@ -64,9 +64,6 @@ inline constexpr char16_t kTotalPicture[] = u"###,###,###,###,##0";
 inline constexpr char16_t kInternetOpenFailed[] = u"An error occurred calling InternetOpen function";
 inline constexpr char16_t kOpenUrlFailed[] = u"An error occurred calling InternetOpenUrl function";
 inline constexpr int kStarLine = 80;
-// A sound larger than this is not a sound of the program's.
-inline constexpr qint64 kMaxSoundBytes = 5 * 1024 * 1024;
-inline constexpr qint64 kMaxIniBytes = 1024 * 1024;
 } // namespace UpdateText
 
 // What CheckForNewVersion returns.

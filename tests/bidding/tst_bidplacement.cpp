@@ -118,6 +118,7 @@ private slots:
     void preparationSignInFailures();
     void noConfirmationWithoutSignIn_data();
     void noConfirmationWithoutSignIn();
+    void stalledSignInEndsAtTheBidsDeadline();
     void noPasswordInLogOrFiles();
 
 private:
@@ -1009,6 +1010,9 @@ void TestBidPlacement::noConfirmationWithoutSignIn()
     a.SetEBayAuctionCategory(category);
     if (fromSignIn == 1) {
         m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind(fault), -1);
+        // The adult area's own login is refused the same way.
+        if (!category.isEmpty())
+            m_sim.AddFault(u"AdultLogin&"_s, SimFaultKind(fault), -1);
     } else {
         m_sim.QueueConfirmAnswer(kItem, u"signInPage"_s);
         // The first sign-in goes through; every later one meets the fault.
@@ -1027,6 +1031,32 @@ void TestBidPlacement::noConfirmationWithoutSignIn()
     VERIFY_LOG((QStringList{logged}));
 }
 
+void TestBidPlacement::stalledSignInEndsAtTheBidsDeadline()
+{
+    // The listing ends now: the bid has its shortest window (half a minute). eBay's sign-in never answers.
+    m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind::Stall, -1);
+    // Time-outs as long as the bid's window: only the bid's deadline can end the sign-in in time.
+    const TransportTimeouts usual = m_transport->Timeouts();
+    TransportTimeouts slow = usual;
+    slow.inactivityTimeoutMs = 20000;
+    m_transport->SetTimeouts(slow);
+    const auto clear = qScopeGuard([this, usual] {
+        m_sim.ClearFaults();
+        m_transport->SetTimeouts(usual);
+    });
+    Auction a = Bid();
+    a.SetEndTime(kNow.ToText());
+    QCOMPARE(PlaceEbayBid(a), 9);
+    QCOMPARE(a.MyBidStatus(), u"CONNECTION DOWN"_s);
+    QCOMPARE(Count(u"confirm"_s), 0);
+    // The sign-in's requests knew the bid's deadline and gave up there, not after their own time-outs.
+    VERIFY_LOG((QStringList{u"  eBay did not answer the sign-in: the bid is not sent"_s}));
+    bool noTimeLeft = false;
+    for (const QString& line : LogMessages())
+        noTimeLeft |= line.endsWith(u"; no time left to try again"_s);
+    QVERIFY(noTimeLeft);
+}
+
 void TestBidPlacement::noPasswordInLogOrFiles()
 {
     // Roads that write pages and log the most: a sign-in failure, unusable answers, a missing key.
@@ -1038,6 +1068,9 @@ void TestBidPlacement::noPasswordInLogOrFiles()
     m_sim.QueueSignInAnswer(u"wrongPassword"_s);
     a.SetMyBidKey(QString());
     QCOMPARE(PlaceBid(a), 4);
+    // The refusal closed the bid, and its password with it: the next one is a bid of its own.
+    a.SetMyBidStatus(u"PENDING"_s);
+    a.SetMyBidPassword(kOddPassword);
     m_sim.QueueBidRequestAnswer(kItem, u"reviewNoKey"_s);
     m_sim.QueueConfirmAnswer(kItem, u"unrecognised"_s);
     a.SetMyBidKey(QString());

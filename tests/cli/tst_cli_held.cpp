@@ -5,6 +5,7 @@
 #include "core/Auctions.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,7 +129,14 @@ void TestCliHeld::init()
     m_watch->start(QStringLiteral(MORVASK_CLI),
                    {u"watch"_s, m_file, u"--keep-running"_s, u"--synch"_s, u"--hosts"_s, m_sim->BaseUrl()});
     QVERIFY(m_watch->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_watch->readAll().contains("Watching "), 30000);
+    QByteArray started;
+    QElapsedTimer waited;
+    waited.start();
+    while (!started.contains("Watching ") && !waited.hasExpired(30000)) {
+        QTest::qWait(50);
+        started += m_watch->readAll();
+    }
+    QVERIFY2(started.contains("Watching "), started.constData());
     m_sim->ClearRequests();
 }
 

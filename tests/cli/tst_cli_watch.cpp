@@ -4,6 +4,7 @@
 #include "core/Auctions.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,7 +253,14 @@ void TestCliWatch::stoppedWatchListsWhatItLeaves()
 
     QProcess watch;
     StartWatch(watch);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.readAll().contains("Watching "), 30000);
+    QByteArray started;
+    QElapsedTimer waited;
+    waited.start();
+    while (!started.contains("Watching ") && !waited.hasExpired(30000)) {
+        QTest::qWait(50);
+        started += watch.readAll();
+    }
+    QVERIFY2(started.contains("Watching "), started.constData());
     QCOMPARE(::kill(pid_t(watch.processId()), SIGTERM), 0);
     QVERIFY(watch.waitForFinished(30000));
     const QString out = QString::fromUtf8(watch.readAll());

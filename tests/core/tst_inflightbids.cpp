@@ -61,6 +61,7 @@ void TestInFlightBids::markSurvivesSavesUntilSettled_data()
 void TestInFlightBids::markSurvivesSavesUntilSettled()
 {
     QFETCH(QByteArray, lineEnd);
+    m_clock.Set(DateTime::FromParts(2004, 2, 9, 17, 4, 5));
     m_file = m_dir.filePath(u"Snipes.dat"_s);
     Auctions list;
     list.SetSaveOnDiscard(false);

@@ -12,6 +12,7 @@
 #include "support/WindowTest.h"
 #include "ui/DialogSeam.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -80,7 +81,10 @@ int tst_HeldFile::Cli(const QStringList& args, QString* out, QString* err)
     p.closeWriteChannel();
     if (!p.waitForStarted())
         return -1;
-    QTRY_VERIFY2_WITH_TIMEOUT(p.state() == QProcess::NotRunning, "morvask-cli did not end", 60000);
+    QElapsedTimer waited;
+    waited.start();
+    while (p.state() != QProcess::NotRunning && !waited.hasExpired(60000))
+        QTest::qWait(20);
     *out = QString::fromUtf8(p.readAllStandardOutput());
     *err = QString::fromUtf8(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -514,10 +514,11 @@ void TestMassAdd::unreadableListPageIsAFailure_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("why");
     const int seller = int(MassAddSource::Seller);
-    QTest::newRow("stalled, then closed") << seller << int(SimFaultKind::Stall) << u"the answer broke off"_s;
-    QTest::newRow("empty") << seller << int(SimFaultKind::EmptyBody) << u"the answer was empty"_s;
+    QTest::newRow("stalled, then closed") << seller << int(SimFaultKind::Stall) << u"The answer broke off"_s;
+    QTest::newRow("empty") << seller << int(SimFaultKind::EmptyBody) << u"The answer was empty"_s;
     QTest::newRow("not found") << seller << int(SimFaultKind::NotFound) << u"HTTP status 404"_s;
-    QTest::newRow("closed without an answer") << seller << int(SimFaultKind::Close) << u"no answer"_s;
+    QTest::newRow("closed without an answer")
+        << seller << int(SimFaultKind::Close) << u"Failed to open URL. Internet connection may be down."_s;
     QTest::newRow("bidder's page, server error")
         << int(MassAddSource::Bidder) << int(SimFaultKind::ServerError) << u"HTTP status 500"_s;
 }
