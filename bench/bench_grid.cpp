@@ -15,6 +15,8 @@
 #include "ui/AuctionGrid.h"
 #include "engine/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
+#include "ui/AuctionsDocument.h"
+#include "ui/ClockController.h"
 #include "ui/frmAuctions.h"
 #include "web/Sites.h"
 
@@ -152,11 +154,11 @@ int main(int argc, char** argv)
             } events;
             for (int i = 0; i < rebuilds; ++i) {
                 t.restart();
-                const QList<GridRow> built = BuildGridRows(*w->AuctionsList(), CurrentSettings(),
+                const QList<GridRow> built = BuildGridRows(*w->Parts().Document->List(), CurrentSettings(),
                                                            DisplayFilter::All, GridColors(), false, events);
                 rows << t.nsecsElapsed() / 1e6;
                 t.restart();
-                w->AuctionsList()->Save();
+                w->Parts().Document->List()->Save();
                 save << t.nsecsElapsed() / 1e6;
                 Q_UNUSED(built);
             }
@@ -164,8 +166,8 @@ int main(int argc, char** argv)
             // every row on screen; the tick and the repaint it causes, one eBay second apart.
             TestClock clock(LocalNow());
             SetCurrentClock(&clock);
-            for (int i = 0; i < w->AuctionsList()->Count(); ++i) {
-                Auction& a = w->AuctionsList()->Item(i);
+            for (int i = 0; i < w->Parts().Document->List()->Count(); ++i) {
+                Auction& a = w->Parts().Document->List()->Item(i);
                 a.SetEndTime(clock.LocalNow().AddSecs(1800 + i).ToText());
                 a.SetTimeRemaining(u"30 mins 0 secs"_s);
             }
@@ -175,7 +177,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < 300; ++i) {
                 clock.AdvanceSecs(1);
                 t.restart();
-                w->tmrCountdown_Timer();
+                w->Parts().Clock->tmrCountdown_Timer();
                 ticks << t.nsecsElapsed() / 1e6;
                 QCoreApplication::processEvents();
                 painted << t.nsecsElapsed() / 1e6;

@@ -282,6 +282,29 @@ def check_row_dialogs(app, frame):
     wait_for(lambda: not showing(dialog), 5)
 
 
+def check_price_history(app, frame):
+    select_row(frame, "4100000002")
+    timed_press("Action > Price History...", find(frame, "menu item", "Price History..."))
+    window = window_named(app, lambda w: w.name == "Price History")
+    if not window:
+        fault("the Price History window did not appear")
+        return
+    check_named(window, [("text", "Similar listings, by words of the title:"), ("push button", "Search"),
+                         ("push button", "Export PNG"), ("push button", "Export CSV"), ("push button", "Close")])
+    check_labels(window)
+    # The charts are found by their names and described in words.
+    for name in ("Price history chart", "Similar listings chart"):
+        chart = next((n for _, n in tree(window) if n.name == name), None)
+        if chart is None:
+            fault(f"no {name!r} in the Price History window")
+        elif not chart.description.strip():
+            fault(f"the {name!r} has no description")
+        else:
+            print(f"{name}: {chart.description}")
+    press(find(window, "push button", "Close"), "Press")
+    wait_for(lambda: not showing(window), 5)
+
+
 def main():
     app = wait_for(lambda: next((a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == "Morvask"),
                                 None), 60)
@@ -296,9 +319,9 @@ def main():
              "Update Selected Row(s) Only", "Bid on This Auction!", "Cancel Pending Bid", "View Bid Status",
              "View Auction's Bid History Page", "Synchronize Clock with eBay", "Contents...", "Index...",
              "Morvask Help on the Web...", "About Morvask...", "Mass Add eBay Auctions...", "Print",
-             "Print to PDF..."]
+             "Print to PDF...", "Price History..."]
     keys = ["New", "Open", "Save", "OpenAuction", "Delete", "UpdateRow", "Bid", "CancelBid", "BidStatus",
-            "MassAddEbay", "Synch", "Help"]
+            "PriceHistory", "MassAddEbay", "Synch", "Help"]
     check_named(frame, [("menu item", m) for m in ["File", "Action", "Tools", "Help", "Open URL"] + menus]
                 + [("push button", k) for k in keys]
                 + [("table", "Auctions"), ("text", "eBay item number"), ("push button", "Add eBay Auction"),
@@ -408,6 +431,7 @@ def main():
     check_options(app, frame)
     check_add_question(app, frame)
     check_row_dialogs(app, frame)
+    check_price_history(app, frame)
 
     # Exit with pending snipes asks first. The demo's snipe fires DEMO_SNIPE_SECS after the demo starts; on a
     # slow machine the checks may outlast it, and then Exit has nothing to ask.

@@ -5,6 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6network6 libqt6widgets6 libqt6printsupport6
   qt6-httpserver-dev qt6-websockets-dev
+  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-x11
   libcanberra-dev
   libsodium-dev

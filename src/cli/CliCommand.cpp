@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "bidding/BidPlacement.h"
 #include "engine/FileChanges.h"
+#include "history/HistoryRecorder.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
 
@@ -190,6 +191,8 @@ int RunFileChange(CliContext& ctx, const QString& path, const QJsonObject& chang
         ctx.err << "morvask-cli: " << lock.InUseText() << " Nothing was changed.\n";
         return 1;
     }
+    // The program that holds the file keeps its price history.
+    History::RecordFor(lock.File());
     if (!options.MayBeMissing && !QFileInfo::exists(path)) {
         ctx.err << "morvask-cli: no such auctions file: " << path << '\n';
         return 2;
@@ -211,10 +214,53 @@ int RunFileChange(CliContext& ctx, const QString& path, const QJsonObject& chang
     return partial ? std::max(rc, 1) : rc;
 }
 
+void PrintTable(const QList<CliColumn>& columns, QList<QStringList> rows, QTextStream& out)
+{
+    for (QStringList& row : rows) {
+        for (qsizetype i = 0; i < row.size() && i < columns.size(); ++i) {
+            const qsizetype width = columns[i].maxWidth;
+            if (width > 0 && row[i].size() > width)
+                row[i] = row[i].left(width - 3) + QStringLiteral("...");
+        }
+    }
+    QList<qsizetype> widths;
+    for (const CliColumn& c : columns)
+        widths << c.title.size();
+    for (const QStringList& row : rows) {
+        for (qsizetype i = 0; i < row.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    }
+    const auto printRow = [&](const QStringList& cells) {
+        QString line;
+        for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
+            if (i > 0)
+                line += QStringLiteral("  ");
+            line += columns[i].rightAligned ? cells[i].rightJustified(widths[i], u' ')
+                                            : cells[i].leftJustified(widths[i], u' ');
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        out << line << '\n';
+    };
+    QStringList titles;
+    QStringList rules;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        titles << columns[i].title;
+        rules << QString(widths[i], u'-');
+    }
+    printRow(titles);
+    printRow(rules);
+    for (const QStringList& row : rows)
+        printRow(row);
+}
+
 bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err)
 {
-    if (lock.TryLock())
+    if (lock.TryLock()) {
+        // The program that holds the file keeps its price history.
+        History::RecordFor(lock.File());
         return true;
+    }
     err << "morvask-cli: " << lock.InUseText() << " Nothing was changed.\n";
     return false;
 }

@@ -44,6 +44,18 @@ bool TakeFlag(QStringList& args, const QString& name);
 std::optional<QString> ReadPassword(QTextStream& err);
 } // namespace CliArgs
 
+// A column of a plain text table.
+struct CliColumn
+{
+    QString title;
+    bool rightAligned = false;
+    qsizetype maxWidth = 0; // 0: no limit; a longer cell is cut and ends in "..."
+};
+
+// A table as the commands print it: the headings, a rule, then the rows; each column as wide as its widest
+// cell, two blanks between columns, no blanks at the ends of lines.
+void PrintTable(const QList<CliColumn>& columns, QList<QStringList> rows, QTextStream& out);
+
 // Takes the lock of an auctions file the command may save, for as long as the lock lives. False, with the
 // holder named on err, when another program (the window, a watch) holds the file: nothing is changed then.
 bool LockAuctionsFile(AuctionsFileLock& lock, QTextStream& err);

@@ -20,28 +20,14 @@ public:
     void RecordLastFile(const QString&, bool) override {}
 };
 
-struct Column
-{
-    QString title;
-    bool rightAligned = false;
-    qsizetype maxWidth = 0; // 0: no limit
-};
-
 QString MoneyCell(Money m)
 {
     return Formats::FormatMoney(m, QStringLiteral("###,###,##0.00"));
 }
 
-QString Cut(const QString& text, qsizetype width)
+void PrintListings(const Auctions& list, QTextStream& out)
 {
-    if (width <= 0 || text.size() <= width)
-        return text;
-    return text.left(width - 3) + QStringLiteral("...");
-}
-
-void PrintTable(const Auctions& list, QTextStream& out)
-{
-    const QList<Column> columns = {
+    const QList<CliColumn> columns = {
         {QStringLiteral("Item")},         {QStringLiteral("Title"), false, 40},
         {QStringLiteral("Price"), true},  {QStringLiteral("Bids"), true},
         {QStringLiteral("High bidder")},  {QStringLiteral("Time left")},
@@ -55,7 +41,7 @@ void PrintTable(const Auctions& list, QTextStream& out)
         const auto group = SnipeGroup::Of(a);
         rows << QStringList{
             a.Number(),
-            Cut(a.Description(), columns[1].maxWidth),
+            a.Description(),
             MoneyCell(a.CurrentPrice()) + u' ' + a.AuctionCurrency(),
             QString::number(a.Bids()),
             a.HighBidder(),
@@ -67,35 +53,7 @@ void PrintTable(const Auctions& list, QTextStream& out)
             group ? SnipeGroup::Format(*group) : QString(),
         };
     }
-    QList<qsizetype> widths;
-    for (const Column& c : columns)
-        widths << c.title.size();
-    for (const QStringList& row : rows) {
-        for (qsizetype i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], row[i].size());
-    }
-    const auto printRow = [&](const QStringList& cells) {
-        QString line;
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (i > 0)
-                line += QStringLiteral("  ");
-            line += columns[i].rightAligned ? cells[i].rightJustified(widths[i], u' ')
-                                            : cells[i].leftJustified(widths[i], u' ');
-        }
-        while (line.endsWith(u' '))
-            line.chop(1);
-        out << line << '\n';
-    };
-    QStringList titles;
-    QStringList rules;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        titles << columns[i].title;
-        rules << QString(widths[i], u'-');
-    }
-    printRow(titles);
-    printRow(rules);
-    for (const QStringList& row : rows)
-        printRow(row);
+    ::PrintTable(columns, rows, out);
 }
 
 int RunShow(CliContext& ctx)
@@ -127,7 +85,7 @@ int RunShow(CliContext& ctx)
             array.append(AuctionToJson(a));
         ctx.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
     } else {
-        PrintTable(list, ctx.out);
+        PrintListings(list, ctx.out);
     }
     return ReportPartialLoad(list, ctx.err) ? 1 : 0;
 }

@@ -10,6 +10,11 @@
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "GridController.h"
+#include "AuctionsDocument.h"
+#include "MainCommandTable.h"
+#include "RefreshController.h"
+#include "engine/SnipeScheduler.h"
 #include "frmAuctions.h"
 
 #include <QAction>
@@ -24,30 +29,30 @@ BidCommands::BidCommands(frmAuctions& window) : QObject(&window), m_window(windo
 
 QString BidCommands::SelectedNumber() const
 {
-    const AuctionGridView* grid = m_window.Grid();
+    const AuctionGridView* grid = m_window.Parts().Grid ? m_window.Parts().Grid->View() : nullptr;
     return grid ? grid->ItemNumberAt(grid->SelectedCurrentRow()) : QString();
 }
 
 Auctions* BidCommands::BidList()
 {
-    return m_window.AuctionsList();
+    return m_window.Parts().Document->List();
 }
 
 int BidCommands::PlaceBidNow(Auction& auction)
 {
     // Through the engine: the bid waits for eBay on a thread of its own, and a snipe due meanwhile fires.
-    return m_window.Scheduler().PlaceBidAndWait(auction);
+    return m_window.Parts().Scheduler->PlaceBidAndWait(auction);
 }
 
 void BidCommands::RefreshGridRow(const QString& number)
 {
-    m_window.Cycle().UpdateRows({number}, CurrentSettings());
+    m_window.Parts().Refresh->Cycle().UpdateRows({number}, CurrentSettings());
 }
 
 void BidCommands::PendingBidStored(const QString& number)
 {
     Q_UNUSED(number);
-    m_window.Scheduler().Rearm();
+    m_window.Parts().Scheduler->Rearm();
 }
 
 void BidCommands::ShowClockSettings()
@@ -58,7 +63,7 @@ void BidCommands::ShowClockSettings()
 void BidCommands::mnuActionBid_Click()
 {
     // While the dialog is open the list is not refreshed under it; the snipe timer runs on.
-    frmAuctions::RefreshPause pause(m_window);
+    RefreshPause pause(m_window);
     try {
         const QString number = SelectedNumber();
         Auctions* list = BidList();
@@ -85,7 +90,7 @@ void BidCommands::mnuActionBidCancel_Click()
         Auction* a = list ? list->Item(number) : nullptr;
         if (!a)
             return;
-        QAction* item = m_window.Action(Command::BidCancel);
+        QAction* item = m_window.Parts().Commands->Action(Command::BidCancel);
         const bool clearing = item && item->text() == QStringView(CommandText::kClearOutbidColor);
         LogIt(ctx, Str(clearing ? Text::kClearing : Text::kRemoving) + a->Number() + u"..."_s);
         ClearBid(*a);
@@ -93,7 +98,7 @@ void BidCommands::mnuActionBidCancel_Click()
         LogIt(ctx, Str(clearing ? Text::kInfoRemoved : Text::kRemoved) + number);
         if (item)
             item->setText(Str(Text::kCancelCaption));
-        m_window.Scheduler().Rearm();
+        m_window.Parts().Scheduler->Rearm();
     } catch (const std::exception& e) {
         LogError(ctx, e);
     }

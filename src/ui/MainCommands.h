@@ -8,7 +8,7 @@ class Auction;
 class Auctions;
 
 // The commands of the main window. Each is one QAction that the menu, the toolbar and the Action menu's
-// pop-up share; frmAuctions::CommandTable() gives each its menu item, caption, toolbar button, handler and
+// pop-up share; MainCommandTable::Table() gives each its menu item, caption, toolbar button, context and
 // enable rule.
 enum class Command {
     FileNew,
@@ -29,6 +29,7 @@ enum class Command {
     BidHistory,
     ProfitTracking,
     Notes,
+    PriceHistory,
     MassAddEbay,
     ToolsSynch,
     ToolsCheckUpdates,

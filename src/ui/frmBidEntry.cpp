@@ -12,6 +12,7 @@
 #include "core/TextHelpers.h"
 #include "engine/SnipeRules.h"
 #include "frmTimeSynchWarning.h"
+#include "history/SimilarListings.h"
 #include "web/ItemRefresh.h"
 
 #include <QApplication>
@@ -77,6 +78,14 @@ float BidEntryHost::TimeDifferential()
     return RefreshTimeDifferential();
 }
 
+QString BidEntryHost::SimilarListingsLine(const Auction& auction)
+{
+    const QString number = auction.Number().trimmed();
+    return SimilarListings::BidDialogLine(
+        SimilarListings::Search(SimilarListings::AllHistories(), auction.Description(), number),
+        auction.AuctionCurrency());
+}
+
 // --- The dialog ---
 
 frmBidEntry::frmBidEntry(BidEntryHost& host, QString itemNumber, QWidget* parent)
@@ -98,6 +107,8 @@ void frmBidEntry::BuildControls()
     const auto label = [this](const QString& name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
+        // Titles and currencies come from eBay's pages: shown as they are, never read as markup.
+        l->setTextFormat(Qt::PlainText);
         return l;
     };
     const auto box = [this](const QString& name, int maxLength) {
@@ -184,6 +195,7 @@ void frmBidEntry::BuildControls()
     m_chkSaveDefaultSnipeTime->setChecked(true);
     m_lblFiresAt = new QLabel(m_fraTime);
     m_lblFiresAt->setObjectName(u"lblFiresAt"_s);
+    m_lblFiresAt->setTextFormat(Qt::PlainText);
     m_lblFiresAt->setWordWrap(true);
     m_lblFiresAt->setMinimumHeight(2 * m_lblFiresAt->fontMetrics().lineSpacing());
 
@@ -254,6 +266,9 @@ void frmBidEntry::BuildControls()
     m_lblGroupWarning->setWordWrap(true);
     PaintText(m_lblGroupWarning, WarningRed(palette()));
     m_lblGroupWarning->setVisible(false);
+    m_lblSimilar = label(u"lblSimilar"_s, QString());
+    m_lblSimilar->setWordWrap(true);
+    m_lblSimilar->setVisible(false);
 
     m_lblCurrencyWarning = label(u"lblCurrencyWarning"_s, QString());
     QFont large = m_lblCurrencyWarning->font();
@@ -284,6 +299,7 @@ void frmBidEntry::BuildControls()
     layout->addWidget(m_optBidLater);
     layout->addWidget(m_fraTime);
     layout->addLayout(m_bidGrid);
+    layout->addWidget(m_lblSimilar);
     layout->addWidget(m_lblGroupWarning);
     layout->addWidget(m_lblCurrencyWarning);
     layout->addLayout(buttons);
@@ -409,6 +425,8 @@ bool frmBidEntry::Form_Load()
         m_lblEndTime->setText(EndTimeSentence(m_end));
         m_lblMinimumBid->setText(MinimumBidText(a->MinimumBid(), a->AuctionCurrency()));
         m_txtAmount->setText(AmountProposal(a->MyBidAmount(), a->MinimumBid()));
+        m_lblSimilar->setText(m_host.SimilarListingsLine(*a));
+        m_lblSimilar->setVisible(!m_lblSimilar->text().isEmpty());
 
         const PickerRange range = PickersFor(EbayNowFor(m_host.TimeDifferential()), m_end);
         SetPickerRange(range.Earliest, range.Latest, range.Value);

@@ -38,6 +38,8 @@ public:
     virtual float TimeDifferential();
     // The user wants to change the clock synchronisation settings.
     virtual void ShowClockSettings() {}
+    // What similar listings the user tracked sold for, in one line; empty when none did.
+    virtual QString SimilarListingsLine(const Auction& auction);
 };
 
 // The modal dialog in which the user bids on one listing: at once, or as a snipe at a moment given as a
@@ -129,6 +131,7 @@ private:
     QLineEdit* m_txtPassword1 = nullptr;
     QLineEdit* m_txtPassword2 = nullptr;
     QLabel* m_lblCurrencyWarning = nullptr;
+    QLabel* m_lblSimilar = nullptr;
     QComboBox* m_cboGroup = nullptr;
     QLabel* m_lblGroupWarning = nullptr;
     bool m_groupValid = true;

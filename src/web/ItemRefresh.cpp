@@ -5,6 +5,7 @@
 #include "ItemPageMarkers.h"
 #include "ItemReaders.h"
 #include "PageSearch.h"
+#include "RefreshReport.h"
 #include "Sites.h"
 #include "core/Auction.h"
 #include "core/BidStatus.h"
@@ -352,6 +353,7 @@ void ReadTitle(const PageText& head, const QString& trimmedNumber, ItemValues& v
     }
 }
 
+// The reading of the price in US dollars takes the non-breaking spaces out of the head for the steps after it.
 void ReadCurrency(const QString& number, PageText& head, ItemValues& v)
 {
     v.separator = LocaleDecimalSeparator();
@@ -736,13 +738,16 @@ bool GetEbayAuctionData(Auction& auction)
 bool UpdateAuctionData(Auction& auction)
 {
     try {
-        if (ListingRules::HasEnded(auction)) {
-            // An ended fixed-price listing still owed its final refresh is handed on; it is not fetched either.
-            if (auction.EBayNonAuctionItem() && !auction.EBayNonAuctionFinalRefreshDone())
-                return GetEbayAuctionData(auction);
-            return true;
-        }
-        return GetEbayAuctionData(auction);
+        bool read = true;
+        // An ended fixed-price listing still owed its final refresh is handed on; it is not fetched either.
+        if (!ListingRules::HasEnded(auction) ||
+            (auction.EBayNonAuctionItem() && !auction.EBayNonAuctionFinalRefreshDone()))
+            read = GetEbayAuctionData(auction);
+        // An ended listing's final state is reported too: one that ended before its file had a price history
+        // joins it so.
+        if (read)
+            ReportRefreshed(auction);
+        return read;
     } catch (const MorvaskError& e) {
         LogError(Str(kUpdateContext), e);
     } catch (const std::exception& e) {

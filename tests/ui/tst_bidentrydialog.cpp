@@ -27,6 +27,17 @@
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"
+#include "ui/AddAuctionBox.h"
+#include "ui/AuctionGridView.h"
+#include "ui/AuctionsDocument.h"
+#include "ui/ClockController.h"
+#include "ui/GridController.h"
+#include "ui/MainCommandTable.h"
+#include "ui/RefreshController.h"
+#include "ui/StartupSequence.h"
+#include "ui/UpdateCommands.h"
+#include "ui/WebCommands.h"
+#include "engine/SnipeScheduler.h"
 #include "ui/frmBidEntry.h"
 #include "ui/frmTimeSynchWarning.h"
 #include "web/HttpTransport.h"
@@ -192,7 +203,7 @@ private:
     void SelectRow(const QString& item);
     void Bid();
     QTableWidget* Grid() const { return m_window->findChild<QTableWidget*>(u"mfgAuctions"_s); }
-    Auction* Listing(const QString& item) const { return m_window->AuctionsList()->Item(item); }
+    Auction* Listing(const QString& item) const { return m_window->Parts().Document->List()->Item(item); }
     QAction* Action(const QString& name) const { return m_window->findChild<QAction*>(name); }
 
     QTemporaryDir m_dir;
@@ -431,7 +442,7 @@ void tst_BidEntryDialog::snipeByDelayEndToEnd()
         u"3011111111"_s,
         u" (2/11/04 11:58:00 AM local time) in the amount of 25.00 for a quantity of 1"_s,
         u" Auction is scheduled to end at 2004-02-11 12:00:00 eBay time."_s, u"Closing Bid Entry screen"_s}));
-    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().Pending));
+    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->Parts().Grid->RowColors().Pending));
     QVERIFY(w->RefreshTimerEnabled());
 
     // The pending bid's status in words.
@@ -453,15 +464,15 @@ void tst_BidEntryDialog::snipeByDelayEndToEnd()
     // The engine works on its own thread and reports back, so the results are waited for.
     m_clock.Set(moment.AddSecs(-60));
     m_sim.SetNow(moment.AddSecs(-60));
-    w->tmrCheckSnipe_Timer();
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
     QTRY_VERIFY(!Listing(kItem)->MyBidPreSnipeLoginTime().isEmpty());
     QCOMPARE(Listing(kItem)->MyBidStatus(), u"PENDING"_s);
     m_clock.Set(moment);
     m_sim.SetNow(moment);
-    w->tmrCheckSnipe_Timer();
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
     QTRY_COMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
-    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().HighBidder));
+    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->Parts().Grid->RowColors().HighBidder));
     // From the dialog to the fired bid, the password never reached the log.
     QVERIFY(!LogMessages().join(u'\n').contains(kPassword));
 }
@@ -654,7 +665,7 @@ void tst_BidEntryDialog::immediateBid()
             QCOMPARE(Child<QLabel>(d, u"lblMinimumBid"_s)->text(), u"(Minimum Bid: $"_s + minimum + u')');
             QTRY_COMPARE(Child<QLineEdit>(d, u"txtAmount"_s)->selectedText(), minimum);
         }
-        QCOMPARE(w->AuctionsList()->Item(kItem)->MyBidStatus(), status);
+        QCOMPARE(w->Parts().Document->List()->Item(kItem)->MyBidStatus(), status);
         Child<QPushButton>(d, u"cmdCancel"_s)->click();
     });
     Bid();
@@ -681,7 +692,7 @@ void tst_BidEntryDialog::immediateBid()
     if (kind == Setup::Beats) {
         QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
         // The row was refreshed with alerts held back: no alert about the user's own bid.
-        QVERIFY(w->Alerts().Alerts().isEmpty());
+        QVERIFY(w->Parts().Alerts->Alerts().isEmpty());
         QCOMPARE(a->HighBidder(), kUser);
     }
 }
@@ -723,7 +734,7 @@ void tst_BidEntryDialog::quantityAndHighAmountChecks()
         QCOMPARE(DialogSeam::AskedBoxes().last().Buttons, UiHooks::Buttons::YesNo);
         QCOMPARE(d->focusWidget(), amount);
         QVERIFY(d->isVisible());
-        QCOMPARE(w->AuctionsList()->Item(kItem)->MyBidAmount(), Money());
+        QCOMPARE(w->Parts().Document->List()->Item(kItem)->MyBidAmount(), Money());
 
         // 14999.99 goes through without the question.
         const qsizetype asked = DialogSeam::AskedBoxes().size();
@@ -904,17 +915,17 @@ void tst_BidEntryDialog::cancelAndClearColour()
     QCOMPARE(a->MyBidQuantity(), qint16(0));
     QCOMPARE(a->MyBidWhenToPlace().ToText(), u"3000-01-01 00:00:00"_s);
     QCOMPARE(cancel->text(), u"&Cancel Pending Bid"_s);
-    QVERIFY(Grid()->item(0, 2)->background().color() != Colors::FromBgr(w->RowColors().Pending));
+    QVERIFY(Grid()->item(0, 2)->background().color() != Colors::FromBgr(w->Parts().Grid->RowColors().Pending));
 
     // An out-bid row offers to clear its colour instead.
     SelectRow(kOther);
     w->EnableDisableRowOptions();
     QCOMPARE(cancel->text(), u"&Clear out-bid color coding"_s);
     QVERIFY(cancel->isEnabled());
-    QCOMPARE(Grid()->item(1, 2)->background().color(), Colors::FromBgr(w->RowColors().OutBid));
+    QCOMPARE(Grid()->item(1, 2)->background().color(), Colors::FromBgr(w->Parts().Grid->RowColors().OutBid));
     Action(u"mnuActionBidCancel"_s)->trigger();
     QVERIFY(Listing(kOther)->MyBidStatus().isEmpty());
-    QVERIFY(Grid()->item(1, 2)->background().color() != Colors::FromBgr(w->RowColors().OutBid));
+    QVERIFY(Grid()->item(1, 2)->background().color() != Colors::FromBgr(w->Parts().Grid->RowColors().OutBid));
     VERIFY_LOG((QStringList{u"Removing pending bid on item 3011111111..."_s,
                             u"Successfully removed pending bid on item 3011111111"_s,
                             u"Clearing color coding on item 3022222222..."_s,
@@ -933,7 +944,7 @@ void tst_BidEntryDialog::synchQuestionYes()
     frmAuctions* w = Start();
     QVERIFY(w);
     SelectRow(kItem);
-    QSignalSpy clockSettings(&w->Bidding(), &BidCommands::ClockSettingsRequested);
+    QSignalSpy clockSettings(w->Parts().Bids, &BidCommands::ClockSettingsRequested);
 
     // "&Yes" opens the options on the clock tab.
     int optionsTab = -1;
@@ -1044,7 +1055,7 @@ void tst_BidEntryDialog::otherSnipeFiresWhileDialogOpen()
     SaveFile({StoredItem(kItem, "12.50", 3), pending});
     frmAuctions* w = Start();
     QVERIFY(w);
-    w->Scheduler().Start();
+    w->Parts().Scheduler->Start();
     SelectRow(kItem);
 
     bool firedWhileOpen = false;
@@ -1055,7 +1066,7 @@ void tst_BidEntryDialog::otherSnipeFiresWhileDialogOpen()
         Child<QPushButton>(d, u"cmdCancel"_s)->click();
     });
     Bid();
-    w->Scheduler().Stop();
+    w->Parts().Scheduler->Stop();
     QVERIFY(firedWhileOpen);
     QCOMPARE(m_sim.Listing(kOther)->highBidder, kUser);
     // The confirmation reached eBay at the moment, not before it.
@@ -1170,12 +1181,12 @@ void tst_BidEntryDialog::otherSnipeFiresWhileImmediateBidWaits()
     m_sim.AddFault(u"item="_s + kItem + u"&key="_s, SimFaultKind::Delay, 1, kHeldMs);
     frmAuctions* w = Start();
     QVERIFY(w);
-    w->Scheduler().Start();
+    w->Parts().Scheduler->Start();
     SelectRow(kItem);
 
     bool clickReturned = false;
     std::optional<bool> snipeDoneWhileWaiting;
-    connect(&w->Scheduler(), &SnipeScheduler::ListChanged, this, [&] {
+    connect(w->Parts().Scheduler, &SnipeScheduler::ListChanged, this, [&] {
         const Auction* other = Listing(kOther);
         if (!snipeDoneWhileWaiting && other && other->MyBidStatus() == u"PLACED"_s)
             snipeDoneWhileWaiting = !clickReturned;
@@ -1191,7 +1202,7 @@ void tst_BidEntryDialog::otherSnipeFiresWhileImmediateBidWaits()
         QVERIFY(!d->isVisible());
     });
     Bid();
-    w->Scheduler().Stop();
+    w->Parts().Scheduler->Stop();
     QVERIFY(seen);
     QCOMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(Listing(kOther)->MyBidStatus(), u"PLACED"_s);

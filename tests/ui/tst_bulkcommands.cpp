@@ -16,6 +16,19 @@
 #include "ui/PrintedReport.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"
+#include "ui/AddAuctionBox.h"
+#include "ui/AlertCenter.h"
+#include "ui/AuctionGridView.h"
+#include "ui/AuctionsDocument.h"
+#include "ui/BidCommands.h"
+#include "ui/ClockController.h"
+#include "ui/GridController.h"
+#include "ui/MainCommandTable.h"
+#include "ui/RefreshController.h"
+#include "ui/StartupSequence.h"
+#include "ui/UpdateCommands.h"
+#include "ui/WebCommands.h"
+#include "engine/SnipeScheduler.h"
 #include "ui/frmMassAddEbay.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
@@ -140,7 +153,7 @@ void TestBulkCommands::Start(const QString& scenario)
 QStringList TestBulkCommands::GridNumbers() const
 {
     QStringList numbers;
-    for (const GridRow& row : m_window->ShownRows())
+    for (const GridRow& row : m_window->Parts().Grid->ShownRows())
         numbers << row.Text[GridColumn::Number];
     return numbers;
 }
@@ -179,7 +192,7 @@ void TestBulkCommands::massAddFromTheActionMenu()
     QCOMPARE(asked[0].Text, u"2 eBay items found. Do you wish to add these auctions?"_s);
     QCOMPARE(asked[1].Text, u"Finished loading auctions!"_s);
     QCOMPARE(GridNumbers(), (QStringList{u"4900000001"_s, u"4900000002"_s, u"4900000003"_s}));
-    QCOMPARE(m_window->ShownRows()[2].Text[GridColumn::Description].trimmed(), u"New table"_s);
+    QCOMPARE(m_window->Parts().Grid->ShownRows()[2].Text[GridColumn::Description].trimmed(), u"New table"_s);
     QVERIFY(timerOffMeanwhile);
     QVERIFY(m_window->RefreshTimerEnabled());
     // New listings are no changes to announce.
@@ -206,12 +219,12 @@ void TestBulkCommands::reportOfTheGridAsShown()
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     for (const QString& item : {u"5100000002"_s, u"5100000003"_s}) {
         m_window->findChild<QLineEdit*>(u"txtItemNumber"_s)->setText(item);
-        m_window->cmdAddAuction_Click();
+        m_window->Parts().AddBox->cmdAddAuction_Click();
     }
     // Only the open listings, the dearest first.
     m_window->findChild<QRadioButton*>(u"optShowOpen"_s)->click();
-    m_window->SortByColumn(GridColumn::HighBid);
-    m_window->SortByColumn(GridColumn::HighBid);
+    m_window->Parts().Grid->SortByColumn(GridColumn::HighBid);
+    m_window->Parts().Grid->SortByColumn(GridColumn::HighBid);
     QCOMPARE(GridNumbers(), (QStringList{u"5100000003"_s, u"5100000001"_s}));
     DialogSeam::Clear();
 
@@ -230,7 +243,7 @@ void TestBulkCommands::reportOfTheGridAsShown()
     const qsizetype cheap = text.indexOf(u"5100000001"_s);
     QVERIFY(dear > 0 && cheap > dear);
     QVERIFY(!text.contains(u"5100000002"_s));
-    QVERIFY(text.contains(m_window->ShownRows()[0].Text[GridColumn::HighBid]));
+    QVERIFY(text.contains(m_window->Parts().Grid->ShownRows()[0].Text[GridColumn::HighBid]));
     QVERIFY(text.contains(u"Page 1"_s));
 
     // File > Print on a printer that writes PDF.

@@ -25,6 +25,17 @@
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"
+#include "ui/AddAuctionBox.h"
+#include "ui/AlertCenter.h"
+#include "ui/AuctionsDocument.h"
+#include "ui/ClockController.h"
+#include "ui/GridController.h"
+#include "ui/MainCommandTable.h"
+#include "ui/RefreshController.h"
+#include "ui/StartupSequence.h"
+#include "ui/UpdateCommands.h"
+#include "ui/WebCommands.h"
+#include "engine/SnipeScheduler.h"
 #include "ui/frmEbaySaleOptions.h"
 #include "ui/frmNotes.h"
 #include "ui/frmOptions.h"
@@ -171,7 +182,7 @@ frmAuctions* tst_DialogCommands::Start()
     m_window->ShowAsStored();
     for (const QString& item : {kFirst, kSecond}) {
         m_window->findChild<QLineEdit*>(u"txtItemNumber"_s)->setText(item);
-        m_window->cmdAddAuction_Click();
+        m_window->Parts().AddBox->cmdAddAuction_Click();
     }
     CurrentSettings().AskToTrackProfit = true;
     return m_window.get();
@@ -179,15 +190,15 @@ frmAuctions* tst_DialogCommands::Start()
 
 int tst_DialogCommands::RowOf(const QString& item) const
 {
-    for (int r = 0; r < m_window->Grid()->rowCount(); ++r)
-        if (m_window->Grid()->ItemNumberAt(r) == item)
+    for (int r = 0; r < m_window->Parts().Grid->View()->rowCount(); ++r)
+        if (m_window->Parts().Grid->View()->ItemNumberAt(r) == item)
             return r;
     return -1;
 }
 
 void tst_DialogCommands::SelectRow(int row)
 {
-    AuctionGridView* grid = m_window->Grid();
+    AuctionGridView* grid = m_window->Parts().Grid->View();
     if (row < 0) {
         grid->clearSelection();
         grid->setCurrentItem(nullptr);
@@ -205,7 +216,7 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
     QVERIFY(Action(u"mnuToolsOptions"_s)->isEnabled());
     auto* button = w->findChild<QToolBar*>(u"Toolbar1"_s)->findChild<QToolButton*>(u"Options"_s);
     QVERIFY(button && button->isEnabled());
-    w->Cycle().RefreshTicks = 40;
+    w->Parts().Refresh->Cycle().RefreshTicks = 40;
     QVERIFY(w->RefreshTimerEnabled());
 
     // From the menu: the countdown waits while the dialog is open; the new period starts it again, the
@@ -228,14 +239,14 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
     QVERIFY(DialogSeam::AnsweredDialogs().contains(u"frmOptions"_s));
     QVERIFY(timerStopped);
     QVERIFY(w->RefreshTimerEnabled());
-    QCOMPARE(w->Cycle().RefreshTicks, 0);
+    QCOMPARE(w->Parts().Refresh->Cycle().RefreshTicks, 0);
     QCOMPARE(m_transport->GetProxyConfig().use, true);
     QCOMPARE(m_transport->GetProxyConfig().address, u"proxy.example.net"_s);
     QCOMPARE(m_transport->GetProxyConfig().port, u"3128"_s);
-    QCOMPARE(w->RowColors().HighBidder, quint32(0x563412));
+    QCOMPARE(w->Parts().Grid->RowColors().HighBidder, quint32(0x563412));
 
     // From the toolbar, changing nothing: the countdown runs on; with the box off the proxy is gone.
-    w->Cycle().RefreshTicks = 40;
+    w->Parts().Refresh->Cycle().RefreshTicks = 40;
     DialogSeam::QueueDialogHandler(u"frmOptions"_s, [&](QDialog& d) {
         Child<QCheckBox>(d, u"chkProxyServer"_s)->setChecked(false);
         Child<QPushButton>(d, u"cmdOK"_s)->click();
@@ -243,7 +254,7 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
     });
     button->click();
     QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
-    QCOMPARE(w->Cycle().RefreshTicks, 40);
+    QCOMPARE(w->Parts().Refresh->Cycle().RefreshTicks, 40);
     QCOMPARE(m_transport->GetProxyConfig().use, false);
     QVERIFY(!HttpTransport::ConfiguredProxy(m_transport->GetProxyConfig()));
 
@@ -257,7 +268,7 @@ void tst_DialogCommands::optionsFromMenuAndToolbar()
         return int(QDialog::Rejected);
     });
     w->SetRefreshTimerEnabled(false);
-    emit w->Bidding().ClockSettingsRequested();
+    emit w->Parts().Bids->ClockSettingsRequested();
     QCOMPARE(tab, 2);
     QCOMPARE(focus, u"chkReSynch"_s);
     QVERIFY(!w->RefreshTimerEnabled());
@@ -326,12 +337,12 @@ void tst_DialogCommands::notesCommand()
     QCoreApplication::sendPostedEvents(m_window.get(), QEvent::MetaCall);
     QVERIFY(timerStopped);
     QVERIFY(w->RefreshTimerEnabled());
-    QCOMPARE(w->AuctionsList()->Item(kSecond)->Notes(), u"ask about&!postage"_s);
+    QCOMPARE(w->Parts().Document->List()->Item(kSecond)->Notes(), u"ask about&!postage"_s);
     // The icon and the tooltip at once.
-    const GridRow& shown = w->ShownRows().at(RowOf(kSecond));
+    const GridRow& shown = w->Parts().Grid->ShownRows().at(RowOf(kSecond));
     QVERIFY(shown.NotesIcon);
     QCOMPARE(shown.Notes, u"ask about  postage"_s);
-    QVERIFY(!w->ShownRows().at(RowOf(kFirst)).NotesIcon);
+    QVERIFY(!w->Parts().Grid->ShownRows().at(RowOf(kFirst)).NotesIcon);
     VERIFY_LOG(QStringList({u"Opening Auction Notes Screen"_s, u"Displaying Notes screen"_s,
                             u"Saving updated notes on auction "_s + kSecond, u"Closing Notes screen"_s}));
 }
@@ -344,7 +355,7 @@ void tst_DialogCommands::profitTrackingCommand()
     QVERIFY(!Action(u"mnuActionProfitTracking"_s)->isEnabled());
     SelectRow(RowOf(kFirst));
     QVERIFY(Action(u"mnuActionProfitTracking"_s)->isEnabled());
-    QCOMPARE(w->ShownRows().at(RowOf(kFirst)).Text[GridColumn::Profit], u"N/A"_s);
+    QCOMPARE(w->Parts().Grid->ShownRows().at(RowOf(kFirst)).Text[GridColumn::Profit], u"N/A"_s);
 
     bool timerStopped = false;
     QString caption;
@@ -361,10 +372,10 @@ void tst_DialogCommands::profitTrackingCommand()
     QVERIFY(timerStopped);
     QVERIFY(w->RefreshTimerEnabled());
     QCOMPARE(caption, u"eBay Auction Sale Options - "_s + kFirst + u" Brass telescope"_s);
-    Auction* listing = w->AuctionsList()->Item(kFirst);
+    Auction* listing = w->Parts().Document->List()->Item(kFirst);
     QVERIFY(listing->TrackingProfit());
     QCOMPARE(listing->SellerCost(), M("5"));
-    QVERIFY(w->ShownRows().at(RowOf(kFirst)).Text[GridColumn::Profit].startsWith(u'$'));
+    QVERIFY(w->Parts().Grid->ShownRows().at(RowOf(kFirst)).Text[GridColumn::Profit].startsWith(u'$'));
     QCOMPARE(ProfitInfo, ProfitInfoType());
 }
 
@@ -400,14 +411,14 @@ void tst_DialogCommands::addBoxAsksAboutProfit()
         return d.result();
     });
     m_window->findChild<QLineEdit*>(u"txtItemNumber"_s)->setText(item);
-    w->cmdAddAuction_Click();
+    w->Parts().AddBox->cmdAddAuction_Click();
     QCOMPARE(DialogSeam::AnsweredDialogs(),
              QStringList({u"frmAskProfitTracking"_s, u"frmEbaySaleOptions"_s}));
 
-    Auction* added = w->AuctionsList()->Item(item);
+    Auction* added = w->Parts().Document->List()->Item(item);
     QVERIFY(added);
     QCOMPARE(added->TrackingProfit(), enterOptions);
-    const QString profit = w->ShownRows().at(RowOf(item)).Text[GridColumn::Profit];
+    const QString profit = w->Parts().Grid->ShownRows().at(RowOf(item)).Text[GridColumn::Profit];
     if (enterOptions) {
         QCOMPARE(added->EBayAuctionCategory(), u"M"_s);
         // The vehicle switch comes along, so the motors insertion fee applies.

@@ -31,6 +31,18 @@
 #include "ui/frmAddURL.h"
 #include "ui/frmAlert.h"
 #include "ui/frmAuctions.h"
+#include "ui/AddAuctionBox.h"
+#include "ui/AuctionsDocument.h"
+#include "ui/BidCommands.h"
+#include "ui/ClockController.h"
+#include "ui/GridController.h"
+#include "ui/MainStatusBar.h"
+#include "ui/MainCommandTable.h"
+#include "ui/RefreshController.h"
+#include "ui/StartupSequence.h"
+#include "ui/UpdateCommands.h"
+#include "ui/WebCommands.h"
+#include "engine/SnipeScheduler.h"
 #include "ui/frmCloseWarning.h"
 #include "ui/frmTimeSynchWarning.h"
 #include "web/HttpTransport.h"
@@ -375,11 +387,11 @@ void tst_frmAuctions::startupWithEmptyStore()
     frmAuctions* w = Start();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions1.dat"_s);
-    QCOMPARE(w->CurrentAuctionsFile(), ProgramFile(u"Auctions1.dat"_s));
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), ProgramFile(u"Auctions1.dat"_s));
 
     // 11715 by 6585 twips, or wider where the desktop's font needs it for the headings; centred, normal.
     const int screenWidth = Twips::FromPixels(QGuiApplication::primaryScreen()->availableGeometry().width());
-    const int needed = w->Grid()->WidthForHeadingsTwips() + 250;
+    const int needed = w->Parts().Grid->View()->WidthForHeadingsTwips() + 250;
     const int firstWidth = std::min(std::max(11715, needed), std::max(11715, screenWidth));
     QVERIFY2(qAbs(Twips::FromPixels(w->width()) - firstWidth) <= 15, qPrintable(QString::number(w->width())));
     QVERIFY(qAbs(Twips::FromPixels(w->height()) - 6585) <= 15);
@@ -398,13 +410,13 @@ void tst_frmAuctions::startupWithEmptyStore()
     QCOMPARE(Grid()->horizontalHeaderItem(0)->text(), u"Item #"_s);
     QVERIFY(Grid()->horizontalHeaderItem(8)->font().bold());
     QCOMPARE(Grid()->columnWidth(1), 0);
-    QCOMPARE(w->Panel2Text(), u"Refresh Countdown:"_s);
-    QVERIFY(w->MainWindowReady());
+    QCOMPARE(w->Parts().Status->Panel2Text(), u"Refresh Countdown:"_s);
+    QVERIFY(w->Parts().Refresh->MainWindowReady());
     QVERIFY(w->RefreshTimerEnabled());
-    QVERIFY(w->SnipeTimerEnabled());
+    QVERIFY(w->Parts().Refresh->SnipeTimerEnabled());
     QVERIFY(!ProgramFlags::StartingUp);
     QVERIFY(!ProgramFlags::LoadingAuctions);
-    QVERIFY(!w->Splash());
+    QVERIFY(!w->Parts().Startup->Splash());
     QVERIFY(!Action(u"mnuActionRowDelete"_s)->isEnabled());
     QVERIFY(!Action(u"mnuActionRowUpdate"_s)->isEnabled());
     QVERIFY(Action(u"mnuToolsSynch"_s)->isEnabled());
@@ -433,6 +445,7 @@ void tst_frmAuctions::startupWithEmptyStore()
         {u"mnuActionBidHistory"_s, u"View Auction's Bid &History Page"_s},
         {u"mnuActionProfitTracking"_s, u"Update &Profit Tracking on Selected Row..."_s},
         {u"mnuActionNotes"_s, u"&Item Notes..."_s},
+        {u"mnuActionPriceHistory"_s, u"P&rice History..."_s},
         {u"mnuActionMassAddEbay"_s, u"Mass Add &eBay Auctions..."_s},
         {u"mnuToolsURLs"_s, u"&Open URL"_s},
         {u"mnuToolsSynch"_s, u"&Synchronize Clock with eBay"_s},
@@ -461,7 +474,7 @@ void tst_frmAuctions::startupWithEmptyStore()
     QCOMPARE(toolbar->widgetForAction(Action(u"mnuHelpContents"_s))->objectName(), u"Help"_s);
     QCOMPARE(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"OpenAuction"_s, u"Delete"_s, u"UpdateRow"_s,
                                 u"Bid"_s, u"CancelBid"_s, u"BidStatus"_s, u"ProfitTracking"_s, u"Notes"_s,
-                                u"MassAddEbay"_s, u"Synch"_s, u"Update"_s, u"Options"_s, u"Help"_s}));
+                                u"PriceHistory"_s, u"MassAddEbay"_s, u"Synch"_s, u"Update"_s, u"Options"_s, u"Help"_s}));
     QCOMPARE(w->findChild<QToolBar*>(u"Toolbar1"_s)->actions().at(0)->toolTip(),
              u"Create new empty auctions file"_s);
 }
@@ -488,8 +501,8 @@ void tst_frmAuctions::startupWithSavedFile()
     QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions.dat"_s);
     QCOMPARE(Column(0), (QStringList{u"3011111111"_s, u"3022222222"_s}));
     QCOMPARE(Column(2), (QStringList{u"Brass telescope"_s, u"Pocket watch"_s}));
-    QVERIFY(w->Cycle().RefreshCountdownOn);
-    QCOMPARE(w->Cycle().RefreshTicks, 0);
+    QVERIFY(w->Parts().Refresh->Cycle().RefreshCountdownOn);
+    QCOMPARE(w->Parts().Refresh->Cycle().RefreshTicks, 0);
     QVERIFY(Action(u"mnuActionRowUpdate"_s)->isEnabled());
     if (fastLoad) {
         QVERIFY(ItemRequests().isEmpty());
@@ -501,7 +514,7 @@ void tst_frmAuctions::startupWithSavedFile()
     QCOMPARE(Column(3), (QStringList{u"$12.50"_s, u"$40.00"_s}));
     QCOMPARE(Column(4), (QStringList{u"3"_s, u"7"_s}));
     // What the start-up refresh finds is what was loaded: no alert, no sound, no highlighted row.
-    QVERIFY(w->Alerts().Alerts().isEmpty());
+    QVERIFY(w->Parts().Alerts->Alerts().isEmpty());
     QVERIFY(m_sounds.played.isEmpty());
     QCOMPARE(Grid()->item(0, 2)->foreground().color(), Colors::FromBgr(Colors::kBlack));
     // The refreshed values were saved.
@@ -559,7 +572,7 @@ void tst_frmAuctions::gridColours()
 
     frmAuctions* w = Start();
     QVERIFY(w);
-    QCOMPARE(w->RowColors().Pending, quint32(0x123456));
+    QCOMPARE(w->Parts().Grid->RowColors().Pending, quint32(0x123456));
     QCOMPARE(w->findChild<QLabel*>(u"lblPendingColor"_s)->palette().color(QPalette::Window),
              Colors::FromBgr(0x123456));
     const QMap<QString, quint32> colours = {{u"Pending"_s, 0x123456},
@@ -623,14 +636,14 @@ void tst_frmAuctions::changeAlerts()
     frmAuctions* w = Start();
     QVERIFY(w);
     QSignalSpy raised(w, &frmAuctions::AlertRaised);
-    w->cmdRefresh_Click();
+    w->Parts().Refresh->cmdRefresh_Click();
     QCOMPARE(Column(3), QStringList{u"$12.50"_s});
     QCOMPARE(m_sounds.PlayedNames(), sounds);
     const QColor blue = Colors::FromBgr(Colors::kBlue);
     const QColor black = Colors::FromBgr(Colors::kBlack);
     if (alert.isEmpty()) {
         QCOMPARE(raised.size(), 0);
-        QVERIFY(!w->AlertWindowVisible());
+        QVERIFY(!w->Parts().Alerts->AlertWindowVisible());
         // Blue until the next rebuild.
         QCOMPARE(Grid()->item(0, 3)->foreground().color(), blue);
         w->PopulateGrid();
@@ -639,17 +652,17 @@ void tst_frmAuctions::changeAlerts()
     }
     QCOMPARE(raised.size(), 1);
     QCOMPARE(raised.at(0).at(0).toString(), alert);
-    QCOMPARE(w->Alerts().Alerts().size(), 1);
-    QVERIFY(w->Alerts().Alerts().first().endsWith(u": "_s + alert));
-    QVERIFY(w->AlertWindowVisible());
-    QVERIFY(w->Alerts().AlertWindow()->Label()->text().contains(alert));
+    QCOMPARE(w->Parts().Alerts->Alerts().size(), 1);
+    QVERIFY(w->Parts().Alerts->Alerts().first().endsWith(u": "_s + alert));
+    QVERIFY(w->Parts().Alerts->AlertWindowVisible());
+    QVERIFY(w->Parts().Alerts->AlertWindow()->Label()->text().contains(alert));
 
     // The row stays blue through rebuilds while the alert is on the screen, and turns back once it is gone.
     w->PopulateGrid();
     QCOMPARE(Grid()->item(0, 3)->foreground().color(), blue);
-    QTest::mouseClick(w->Alerts().AlertWindow()->OkButton(), Qt::LeftButton);
-    QTRY_VERIFY(!w->AlertWindowVisible());
-    QVERIFY(w->Alerts().Alerts().isEmpty());
+    QTest::mouseClick(w->Parts().Alerts->AlertWindow()->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!w->Parts().Alerts->AlertWindowVisible());
+    QVERIFY(w->Parts().Alerts->Alerts().isEmpty());
     w->PopulateGrid();
     QCOMPARE(Grid()->item(0, 3)->foreground().color(), black);
 }
@@ -678,13 +691,13 @@ void tst_frmAuctions::sortingAndFilter()
     QCOMPARE(Column(0), (QStringList{u"3011111111"_s, u"3022222222"_s, u"3033333333"_s}));
     clickHeading(3);
     QCOMPARE(Column(3), (QStringList{u"$5.00"_s, u"$12.00"_s, u"$30.00"_s}));
-    QCOMPARE(w->SortColumn(), 3);
-    QVERIFY(w->SortAscending());
+    QCOMPARE(w->Parts().Grid->SortColumn(), 3);
+    QVERIFY(w->Parts().Grid->SortAscending());
     clickHeading(2);
     QCOMPARE(Column(2), (QStringList{u"Anchor chain"_s, u"Brass telescope"_s, u"Compass"_s}));
     // The hidden column sorts nothing.
-    w->SortByColumn(1);
-    QCOMPARE(w->SortColumn(), 2);
+    w->Parts().Grid->SortByColumn(1);
+    QCOMPARE(w->Parts().Grid->SortColumn(), 2);
 
     QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowClosed"_s), Qt::LeftButton);
     QCOMPARE(Column(0), QStringList{u"3022222222"_s});
@@ -711,18 +724,18 @@ void tst_frmAuctions::refreshNowAndCountdown()
     frmAuctions* w = Start();
     QVERIFY(w);
     QVERIFY(ItemRequests().isEmpty());
-    w->tmrRefresh_Timer();
-    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:02"_s);
-    w->tmrRefresh_Timer();
-    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:01"_s);
+    w->Parts().Refresh->tmrRefresh_Timer();
+    QCOMPARE(w->Parts().Status->Panel2Text(), u"Refresh Countdown: 0:02"_s);
+    w->Parts().Refresh->tmrRefresh_Timer();
+    QCOMPARE(w->Parts().Status->Panel2Text(), u"Refresh Countdown: 0:01"_s);
     QVERIFY(ItemRequests().isEmpty());
-    w->tmrRefresh_Timer();
-    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:00"_s);
+    w->Parts().Refresh->tmrRefresh_Timer();
+    QCOMPARE(w->Parts().Status->Panel2Text(), u"Refresh Countdown: 0:00"_s);
     QCOMPARE(ItemRequests().size(), 1);
-    QCOMPARE(w->Cycle().RefreshTicks, 0);
-    QCOMPARE(w->Cycle().LastRefreshTime, u"12:00:00 PM"_s);
-    w->tmrRefresh_Timer();
-    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:02"_s);
+    QCOMPARE(w->Parts().Refresh->Cycle().RefreshTicks, 0);
+    QCOMPARE(w->Parts().Refresh->Cycle().LastRefreshTime, u"12:00:00 PM"_s);
+    w->Parts().Refresh->tmrRefresh_Timer();
+    QCOMPARE(w->Parts().Status->Panel2Text(), u"Refresh Countdown: 0:02"_s);
 
     // F5 anywhere in the window, the button and the tray menu refresh everything.
     QTest::keyClick(Grid(), Qt::Key_F5);
@@ -730,20 +743,20 @@ void tst_frmAuctions::refreshNowAndCountdown()
     auto* refresh = w->findChild<QPushButton*>(u"cmdRefresh"_s);
     QTest::mouseClick(refresh, Qt::LeftButton);
     QCOMPARE(ItemRequests().size(), 3);
-    w->Tray().Menu()->findChild<QAction*>(u"mnuSysTrayPopRefresh"_s)->trigger();
+    w->Parts().Tray->Menu()->findChild<QAction*>(u"mnuSysTrayPopRefresh"_s)->trigger();
     QCOMPARE(ItemRequests().size(), 4);
 
     // A failed refresh tells when the last good one was, beeps, greys the row and gives the buttons back.
     m_clock.AdvanceSecs(3600);
     m_sim.AddFault(u"ViewItem"_s, SimFaultKind::ServerError, -1);
     const int beeps = m_sounds.beeps;
-    w->cmdRefresh_Click();
-    QCOMPARE(w->Panel1Text(),
+    w->Parts().Refresh->cmdRefresh_Click();
+    QCOMPARE(w->Parts().Status->Panel1Text(),
              u"There was an error getting auction data!  Last successfull refresh was at 12:00:00 PM"_s);
     QCOMPARE(m_sounds.beeps, beeps + 1);
     QCOMPARE(Grid()->item(0, 2)->foreground().color(), Colors::FromBgr(Colors::kAppWorkspace));
     QVERIFY(refresh->isEnabled());
-    QVERIFY(w->Cycle().RefreshCountdownOn);
+    QVERIFY(w->Parts().Refresh->Cycle().RefreshCountdownOn);
 }
 
 void tst_frmAuctions::holdBeforeSnipe()
@@ -762,20 +775,20 @@ void tst_frmAuctions::holdBeforeSnipe()
     frmAuctions* w = Start();
     QVERIFY(w);
     // Two open listings: the due refresh is held 10 seconds before the snipe.
-    w->tmrRefresh_Timer();
-    w->tmrRefresh_Timer();
+    w->Parts().Refresh->tmrRefresh_Timer();
+    w->Parts().Refresh->tmrRefresh_Timer();
     QVERIFY(ItemRequests().isEmpty());
     QCOMPARE(
-        w->Panel1Text(),
+        w->Parts().Status->Panel1Text(),
         u"Suspending refresh because a bid is scheduled to be placed in the next 10 seconds or less..."_s);
-    QCOMPARE(w->Panel2Text(), u"Refresh Countdown: 0:00"_s);
+    QCOMPARE(w->Parts().Status->Panel2Text(), u"Refresh Countdown: 0:00"_s);
     QCOMPARE(LogText().count(
                  u"SUSPENDING REFRESH BECAUSE A BID IS TO BE PLACED IN THE NEXT 10 SECONDS OR LESS..."_s),
              1);
 
     // Once the snipe has left the pending state the next tick refreshes.
-    w->AuctionsList()->Item(u"3011111111"_s)->SetMyBidStatus(QString());
-    w->tmrRefresh_Timer();
+    w->Parts().Document->List()->Item(u"3011111111"_s)->SetMyBidStatus(QString());
+    w->Parts().Refresh->tmrRefresh_Timer();
     QCOMPARE(ItemRequests(), (QStringList{u"3011111111"_s, u"3022222222"_s}));
 }
 
@@ -798,35 +811,35 @@ void tst_frmAuctions::snipeFiresFromTimer()
 
     frmAuctions* w = Start();
     QVERIFY(w);
-    w->Scheduler().SetPreciseTimerEnabled(false);
-    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().Pending));
+    w->Parts().Scheduler->SetPreciseTimerEnabled(false);
+    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->Parts().Grid->RowColors().Pending));
 
     // Within five minutes of its moment the snipe is prepared (on the engine's threads), not fired.
-    w->tmrCheckSnipe_Timer();
-    QTRY_VERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->MyBidPreSnipeLoginTime().isEmpty());
-    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
+    QTRY_VERIFY(!w->Parts().Document->List()->Item(u"3011111111"_s)->MyBidPreSnipeLoginTime().isEmpty());
+    QCOMPARE(w->Parts().Document->List()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
     QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, u"joe_bidder"_s);
 
     // A second before the moment nothing goes out; at the moment the bid is confirmed.
     m_clock.AdvanceSecs(59);
     m_sim.AdvanceSecs(59);
-    w->tmrCheckSnipe_Timer();
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
     QTest::qWait(100);
-    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+    QCOMPARE(w->Parts().Document->List()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
     m_clock.AdvanceSecs(1);
     m_sim.AdvanceSecs(1);
-    w->tmrCheckSnipe_Timer();
-    QTRY_COMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
+    QTRY_COMPARE(w->Parts().Document->List()->Item(u"3011111111"_s)->MyBidStatus(), u"PLACED"_s);
     QCOMPARE(m_sim.Listing(u"3011111111"_s)->highBidder, kUser);
     QVERIFY(w->RefreshTimerEnabled());
     const QString placed =
         u"Pending bid for auction 3011111111 (Brass telescope) successfully placed! You are currently the high bidder."_s;
-    QVERIFY(std::any_of(w->Alerts().Alerts().cbegin(), w->Alerts().Alerts().cend(),
+    QVERIFY(std::any_of(w->Parts().Alerts->Alerts().cbegin(), w->Parts().Alerts->Alerts().cend(),
                         [&](const QString& line) { return line.endsWith(placed); }));
-    QVERIFY(w->AlertWindowVisible());
+    QVERIFY(w->Parts().Alerts->AlertWindowVisible());
     // The listing was refreshed and the grid rebuilt: the user is the high bidder now.
     QCOMPARE(Column(3), QStringList{u"$15.50"_s});
-    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->RowColors().HighBidder));
+    QCOMPARE(Grid()->item(0, 2)->background().color(), Colors::FromBgr(w->Parts().Grid->RowColors().HighBidder));
 
     Auctions reread;
     QVERIFY(reread.Load(path));
@@ -861,15 +874,15 @@ void tst_frmAuctions::fileHeldElsewhereOpensReadOnly()
     QVERIFY2(told.contains(u" is in use by process "_s + QString::number(QCoreApplication::applicationPid())),
              qPrintable(told));
     QVERIFY(told.endsWith(u"It is open read-only here, and its pending bids are not armed."_s));
-    QCOMPARE(w->Panel1Text(), told);
+    QCOMPARE(w->Parts().Status->Panel1Text(), told);
     QCOMPARE(Column(0), QStringList{u"3011111111"_s});
-    QVERIFY(w->AuctionsList()->ReadOnly());
+    QVERIFY(w->Parts().Document->List()->ReadOnly());
 
-    w->tmrCheckSnipe_Timer();
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
     QTest::qWait(300);
     for (const SimRequest& r : m_sim.Requests())
         QVERIFY2(!r.query.contains(u"MakeBid"_s), qPrintable(r.query));
-    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
+    QCOMPARE(w->Parts().Document->List()->Item(u"3011111111"_s)->MyBidStatus(), u"PENDING"_s);
     w->close();
     QVERIFY(m_ended);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -893,7 +906,7 @@ void tst_frmAuctions::closeWarning()
     QVERIFY(!m_ended);
     QVERIFY(w->isVisible());
     QVERIFY(w->RefreshTimerEnabled());
-    QVERIFY(w->SnipeTimerEnabled());
+    QVERIFY(w->Parts().Refresh->SnipeTimerEnabled());
     QVERIFY(!LogText().contains(u"* MORVASK CLOSING *"_s));
 
     w->resize(Twips::ToPixels(12000), Twips::ToPixels(7000));
@@ -931,8 +944,8 @@ void tst_frmAuctions::singleInstance()
         QCOMPARE(asked[0].Icon, UiHooks::Icon::Critical);
         QVERIFY(
             LogText().contains(u"Terminating this instance of Morvask: Morvask v1.0.0 - Auctions1.dat"_s));
-        QVERIFY(m_window->AnotherInstanceFound());
-        QVERIFY(!m_window->MainWindowReady());
+        QVERIFY(m_window->Parts().Startup->AnotherInstanceFound());
+        QVERIFY(!m_window->Parts().Refresh->MainWindowReady());
         m_window.reset();
 
         // A copy that is still starting ("Morvask" alone) is not counted; with the rule off any number run.
@@ -996,18 +1009,18 @@ void tst_frmAuctions::selectionKeptAcrossRebuild()
     grid->selectionModel()->select(QItemSelection(grid->model()->index(20, 0), grid->model()->index(22, 8)),
                                    QItemSelectionModel::ClearAndSelect);
     grid->verticalScrollBar()->setValue(15);
-    const QStringList chosen = w->SelectedItemNumbers();
+    const QStringList chosen = w->Parts().Grid->SelectedItemNumbers();
     QCOMPARE(chosen, (QStringList{u"3010000020"_s, u"3010000021"_s, u"3010000022"_s}));
 
     // A plain rebuild and a sort keep the same listings selected and the view where it was.
     w->PopulateGrid();
-    QCOMPARE(w->SelectedItemNumbers(), chosen);
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), chosen);
     QCOMPARE(grid->verticalScrollBar()->value(), 15);
-    w->SortByColumn(2);
+    w->Parts().Grid->SortByColumn(2);
     QCOMPARE(grid->item(0, 0)->text(), u"3010000059"_s);
     QStringList reversed = chosen;
     std::reverse(reversed.begin(), reversed.end());
-    QCOMPARE(w->SelectedItemNumbers(), reversed);
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), reversed);
     QCOMPARE(grid->item(grid->currentRow(), 0)->text(), u"3010000020"_s);
     QCOMPARE(grid->verticalScrollBar()->value(), 15);
 
@@ -1015,12 +1028,12 @@ void tst_frmAuctions::selectionKeptAcrossRebuild()
     QVERIFY(Action(u"mnuActionRowUpdate"_s)->isEnabled());
     Action(u"mnuActionRowUpdate"_s)->trigger();
     QCOMPARE(ItemRequests(), reversed);
-    QCOMPARE(w->SelectedItemNumbers(), reversed);
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), reversed);
 
     // A selected listing that a filter hides is simply no longer selected.
-    w->AuctionsList()->Item(u"3010000021"_s)->SetTimeRemaining(u"Auction Ended"_s);
+    w->Parts().Document->List()->Item(u"3010000021"_s)->SetTimeRemaining(u"Auction Ended"_s);
     QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowOpen"_s), Qt::LeftButton);
-    QCOMPARE(w->SelectedItemNumbers(), (QStringList{u"3010000022"_s, u"3010000020"_s}));
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), (QStringList{u"3010000022"_s, u"3010000020"_s}));
 }
 
 void tst_frmAuctions::addBox()
@@ -1050,7 +1063,7 @@ void tst_frmAuctions::addBox()
     QCOMPARE(Column(0), QStringList{u"3011111111"_s});
     QCOMPARE(Column(3), QStringList{u"$12.50"_s});
     QCOMPARE(box->text(), QString());
-    QVERIFY(w->Alerts().Alerts().isEmpty());
+    QVERIFY(w->Parts().Alerts->Alerts().isEmpty());
     QVERIFY(Action(u"mnuActionRowUpdate"_s)->isEnabled());
 
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
@@ -1094,7 +1107,7 @@ void tst_frmAuctions::layoutInTwips()
     const int beside = std::max(1000, Twips::FromPixels(Grid()->columnWidth(0))) + 5;
     const int shares[] = {3768, 828, 444, 444, 684, 720};
     // Each column has its share, or what its heading needs when that is more; the description gives the room.
-    const auto needs = w->Grid()->HeadingWidthsTwips();
+    const auto needs = w->Parts().Grid->View()->HeadingWidthsTwips();
     QVERIFY(Twips::FromPixels(Grid()->columnWidth(2)) <= (gridWidth - beside) * shares[0] / 8380 + 15);
     for (int i = 1; i < 6; ++i) {
         const int expected = std::max((gridWidth - beside) * shares[i] / 8380, needs[2 + i]);
@@ -1138,10 +1151,10 @@ void tst_frmAuctions::minimiseWithoutTray()
     TrayIcon::SetAvailableOverride(true);
     w = Start();
     QVERIFY(w);
-    QVERIFY(w->Tray().IsRegistered());
+    QVERIFY(w->Parts().Tray->IsRegistered());
     w->showMinimized();
     QTRY_VERIFY(!w->isVisible());
-    w->Tray().LeftClicked();
+    w->Parts().Tray->LeftClicked();
     QTRY_VERIFY(w->isVisible());
     QVERIFY(!w->isMinimized());
 }
@@ -1162,12 +1175,12 @@ void tst_frmAuctions::rowClicksMarksAndMenu()
     // The notes of the listing under the mouse are the grid's tooltip, line breaks as blanks.
     QCOMPARE(Grid()->item(0, 2)->text(), u"     Brass telescope"_s);
     QVERIFY(!Grid()->item(0, 2)->icon().isNull());
-    QCOMPARE(w->Grid()->ToolTipAt(cellCentre(0, 3)), u"Ask about postage  and packing"_s);
-    QCOMPARE(w->Grid()->ToolTipAt(cellCentre(1, 3)), QString());
+    QCOMPARE(w->Parts().Grid->View()->ToolTipAt(cellCentre(0, 3)), u"Ask about postage  and packing"_s);
+    QCOMPARE(w->Parts().Grid->View()->ToolTipAt(cellCentre(1, 3)), QString());
 
     // A left click on the item number marks the row: bold, saved, no rebuild.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(1, 0));
-    QTRY_VERIFY(w->AuctionsList()->Item(u"3022222222"_s)->Flagged());
+    QTRY_VERIFY(w->Parts().Document->List()->Item(u"3022222222"_s)->Flagged());
     QVERIFY(Grid()->item(1, 5)->font().bold());
     {
         Auctions reread;
@@ -1175,13 +1188,13 @@ void tst_frmAuctions::rowClicksMarksAndMenu()
         QVERIFY(reread.Item(u"3022222222"_s)->Flagged());
     }
     QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(1, 0));
-    QTRY_VERIFY(!w->AuctionsList()->Item(u"3022222222"_s)->Flagged());
+    QTRY_VERIFY(!w->Parts().Document->List()->Item(u"3022222222"_s)->Flagged());
     QVERIFY(!Grid()->item(1, 5)->font().bold());
     // A click elsewhere in the row only selects it.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(0, 4));
     QTest::qWait(20);
-    QVERIFY(!w->AuctionsList()->Item(u"3011111111"_s)->Flagged());
-    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3011111111"_s});
+    QVERIFY(!w->Parts().Document->List()->Item(u"3011111111"_s)->Flagged());
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), QStringList{u"3011111111"_s});
 
     // The right button opens the Action menu at the mouse, without its mass-add item.
     bool menuShown = false;
@@ -1201,7 +1214,7 @@ void tst_frmAuctions::rowClicksMarksAndMenu()
     QTRY_VERIFY(menuShown);
     QVERIFY(!massAddVisible);
     QTRY_VERIFY(Action(u"mnuActionMassAddEbay"_s)->isVisible());
-    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3022222222"_s});
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), QStringList{u"3022222222"_s});
 }
 
 void tst_frmAuctions::synchronizeClockCommand()
@@ -1234,9 +1247,9 @@ void tst_frmAuctions::startupErrorEndsTheLoad()
     frmAuctions* w = Start(false);
     QVERIFY(w);
     QVERIFY(!m_ended);
-    QVERIFY(!w->MainWindowReady());
+    QVERIFY(!w->Parts().Refresh->MainWindowReady());
     QVERIFY(!w->RefreshTimerEnabled());
-    QVERIFY(!w->AuctionsList());
+    QVERIFY(!w->Parts().Document->List());
     const QString log = LogText();
     QVERIFY(log.contains(u"(frmAuctions.Form_Load)"_s));
     QVERIFY(log.contains(u"ERROR: 13 "_s));
@@ -1256,10 +1269,10 @@ void tst_frmAuctions::closeWaitsForRunningRefresh()
     // The window is closed while a full refresh lets events run between listings: the refresh finishes
     // with the list it started with, and the window closes after it.
     QTimer::singleShot(0, w, [w] { w->close(); });
-    w->cmdRefresh_Click();
+    w->Parts().Refresh->cmdRefresh_Click();
     QCOMPARE(ItemRequests(), (QStringList{u"3011111111"_s, u"3022222222"_s}));
     QTRY_VERIFY(m_ended);
-    QVERIFY(!w->AuctionsList());
+    QVERIFY(!w->Parts().Document->List());
     Auctions reread;
     QVERIFY(reread.Load(path));
     QCOMPARE(reread.Item(u"3022222222"_s)->CurrentPrice(), M("40.00"));
@@ -1306,7 +1319,7 @@ void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
     QVERIFY(w);
     QCOMPARE(shown, expected(path));
     QCOMPARE(whileShown, found);
-    QCOMPARE(w->AuctionsList()->Count(), 1);
+    QCOMPARE(w->Parts().Document->List()->Count(), 1);
 
     // A file opened later is reported the same way.
     const QString other = ProgramFile(u"Other.dat"_s);
@@ -1321,10 +1334,10 @@ void tst_frmAuctions::partlyReadFileIsShownBeforeSaving()
     watcher.start();
     DialogSeam::QueueFileName(other);
     Choose(u"mnuFileOpen"_s);
-    QCOMPARE(w->CurrentAuctionsFile(), other);
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), other);
     QCOMPARE(shown, expected(other));
     QCOMPARE(whileShown, found);
-    QCOMPARE(w->AuctionsList()->Count(), 1);
+    QCOMPARE(w->Parts().Document->List()->Count(), 1);
 }
 
 void tst_frmAuctions::terminationSignalClosesAsUsual()
@@ -1391,7 +1404,7 @@ void tst_frmAuctions::anotherUserCannotBlockStartup()
     QVERIFY(w);
     QVERIFY(!m_ended);
     QVERIFY(DialogSeam::AskedBoxes().isEmpty());
-    QVERIFY(!w->AnotherInstanceFound());
+    QVERIFY(!w->Parts().Startup->AnotherInstanceFound());
     QVERIFY(!LogText().contains(u"Terminating this instance of Morvask"_s));
 }
 
@@ -1502,7 +1515,7 @@ void tst_frmAuctions::enableRules()
     QCOMPARE(w->findChild<QToolButton*>(u"Delete"_s)->isEnabled(), enabled.contains(u"mnuActionRowDelete"_s));
     QCOMPARE(w->findChild<QToolButton*>(u"Bid"_s)->isEnabled(), enabled.contains(u"mnuActionBid"_s));
     QCOMPARE(Action(u"mnuActionBidCancel"_s)->text(), cancelCaption);
-    QCOMPARE(EnableRule::ListingRow(w->CurrentRowState()), listingRow);
+    QCOMPARE(EnableRule::ListingRow(w->Parts().Grid->CurrentRowState()), listingRow);
     // Notes and profit tracking edit the selected listing; the options need none.
     QCOMPARE(Action(u"mnuActionProfitTracking"_s)->isEnabled(), listingRow);
     QCOMPARE(Action(u"mnuActionNotes"_s)->isEnabled(), listingRow);
@@ -1556,10 +1569,10 @@ void tst_frmAuctions::accessibleSelection()
     QVERIFY(!Action(u"mnuActionBid"_s)->isEnabled());
 
     QVERIFY(toggle(1, true));
-    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3022222222"_s});
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), QStringList{u"3022222222"_s});
     QCOMPARE(Grid()->currentRow(), 1);
     QCOMPARE(enabledCommands(), rowCommands);
-    QVERIFY(w->CurrentRowState().Pending);
+    QVERIFY(w->Parts().Grid->CurrentRowState().Pending);
     // The commands act on that row.
     Action(u"mnuActionOpenAuctionPage"_s)->trigger();
     QCOMPARE(m_browser.opened.size(), 1);
@@ -1567,7 +1580,7 @@ void tst_frmAuctions::accessibleSelection()
 
     // A row apart from the selection replaces it, and becomes current.
     QVERIFY(toggle(3, true));
-    QCOMPARE(w->SelectedItemNumbers(), QStringList{u"3044444444"_s});
+    QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), QStringList{u"3044444444"_s});
     QCOMPARE(Grid()->currentRow(), 3);
     QVERIFY(!Action(u"mnuActionViewBid"_s)->isEnabled());
     QVERIFY(Action(u"mnuActionBid"_s)->isEnabled());
@@ -1722,7 +1735,7 @@ void tst_frmAuctions::deleteRows()
     }
     QCOMPARE(Action(u"mnuActionRowDelete"_s)->isEnabled(), !left.isEmpty());
     QCOMPARE(Action(u"mnuActionRowUpdate"_s)->isEnabled(), !left.isEmpty());
-    QVERIFY(w->SelectedItemNumbers().isEmpty() || left.size() == 3);
+    QVERIFY(w->Parts().Grid->SelectedItemNumbers().isEmpty() || left.size() == 3);
 }
 
 void tst_frmAuctions::newOpenSaveAs()
@@ -1737,10 +1750,10 @@ void tst_frmAuctions::newOpenSaveAs()
     // New: the next free default name, empty; the old file goes to the recent list.
     Action(u"mnuFileNew"_s)->trigger();
     const QString fresh = ProgramFile(u"Auctions1.dat"_s);
-    QCOMPARE(w->CurrentAuctionsFile(), fresh);
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), fresh);
     QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Auctions1.dat"_s);
     QCOMPARE(Grid()->rowCount(), 0);
-    QCOMPARE(w->RecentFiles(), QStringList{first});
+    QCOMPARE(w->Parts().Document->RecentFiles(), QStringList{first});
     QCOMPARE(GetSetting(u"Files"_s, u"LastFile"_s), fresh);
     QCOMPARE(GetSetting(u"Files"_s, u"RecentFile1"_s), first);
     QCOMPARE(Action(u"mnuRecentFiles0"_s)->text(), u"&1 "_s + first);
@@ -1751,15 +1764,15 @@ void tst_frmAuctions::newOpenSaveAs()
     // Open through the file dialog; cancelling changes nothing.
     DialogSeam::QueueFileName(QString());
     Choose(u"mnuFileOpen"_s);
-    QCOMPARE(w->CurrentAuctionsFile(), fresh);
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), fresh);
     // Its shortcut chooses it as the menu does.
     DialogSeam::QueueFileName(first);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
-    QTRY_COMPARE(w->CurrentAuctionsFile(), first);
+    QTRY_COMPARE(w->Parts().Document->CurrentAuctionsFile(), first);
     QCOMPARE(Column(0), QStringList{u"3011111111"_s});
-    QCOMPARE(w->RecentFiles(), (QStringList{first, fresh}));
+    QCOMPARE(w->Parts().Document->RecentFiles(), (QStringList{first, fresh}));
     QCOMPARE(DialogSeam::AskedFiles().last().Filter, filter);
     QVERIFY(!DialogSeam::AskedFiles().last().Save);
     QVERIFY(w->RefreshTimerEnabled());
@@ -1769,12 +1782,12 @@ void tst_frmAuctions::newOpenSaveAs()
     DialogSeam::QueueFileName(u"  "_s + copy + u" "_s);
     Choose(u"mnuFileSaveAs"_s);
     QVERIFY(DialogSeam::AskedFiles().last().Save);
-    QCOMPARE(w->CurrentAuctionsFile(), copy);
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), copy);
     QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - Copy.dat"_s);
     Auctions reread;
     QVERIFY(reread.Load(copy));
     QCOMPARE(reread.Count(), 1);
-    QCOMPARE(w->RecentFiles(), (QStringList{fresh, first}));
+    QCOMPARE(w->Parts().Document->RecentFiles(), (QStringList{fresh, first}));
     VERIFY_LOG((QStringList{u"Opening auctions file "_s + first, u"Saving auctions file as "_s + copy}));
 
     // A file that cannot be written is reported, and the list stays with its file.
@@ -1783,7 +1796,7 @@ void tst_frmAuctions::newOpenSaveAs()
     Choose(u"mnuFileSaveAs"_s);
     QCOMPARE(DialogSeam::AskedBoxes().size(), 1);
     QCOMPARE(DialogSeam::AskedBoxes().first().Text, u"Path/File access error"_s);
-    QCOMPARE(w->CurrentAuctionsFile(), copy);
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), copy);
     QVERIFY(w->RefreshTimerEnabled());
 
     // The lock went with the list: the new file is held, the files it left are free.
@@ -1800,7 +1813,7 @@ void tst_frmAuctions::newOpenSaveAs()
     QVERIFY2(DialogSeam::AskedBoxes().last().Text.contains(u" is in use by process "_s),
              qPrintable(DialogSeam::AskedBoxes().last().Text));
     QVERIFY(!QFile::exists(held));
-    QCOMPARE(w->CurrentAuctionsFile(), copy);
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), copy);
 }
 
 void tst_frmAuctions::recentFilesAcrossRestart()
@@ -1822,21 +1835,21 @@ void tst_frmAuctions::recentFilesAcrossRestart()
         Choose(u"mnuFileOpen"_s);
     }
     // Six files went into a list of five: the oldest is gone, the newest shows first.
-    QCOMPARE(w->RecentFiles(), files.mid(0, 6).mid(1));
+    QCOMPARE(w->Parts().Document->RecentFiles(), files.mid(0, 6).mid(1));
     QCOMPARE(Action(u"mnuRecentFiles0"_s)->text(), u"&1 "_s + files[5]);
     QCOMPARE(Action(u"mnuRecentFiles4"_s)->text(), u"&5 "_s + files[1]);
 
     // Reopening one from the list: the file it replaces goes in, then the reopened one leaves the list.
     Action(u"mnuRecentFiles2"_s)->trigger(); // files[3]
-    QCOMPARE(w->CurrentAuctionsFile(), files[3]);
-    QCOMPARE(w->RecentFiles(), (QStringList{files[2], files[4], files[5], files[6]}));
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), files[3]);
+    QCOMPARE(w->Parts().Document->RecentFiles(), (QStringList{files[2], files[4], files[5], files[6]}));
     // A file that is in the list again moves to the newest end, without a copy.
     DialogSeam::QueueFileName(files[2]);
     Choose(u"mnuFileOpen"_s);
     DialogSeam::QueueFileName(files[4]);
     Choose(u"mnuFileOpen"_s);
-    QCOMPARE(w->RecentFiles(), (QStringList{files[4], files[5], files[6], files[3], files[2]}));
-    const QStringList before = w->RecentFiles();
+    QCOMPARE(w->Parts().Document->RecentFiles(), (QStringList{files[4], files[5], files[6], files[3], files[2]}));
+    const QStringList before = w->Parts().Document->RecentFiles();
     QStringList captions;
     for (int i = 0; i < 5; ++i)
         captions << Action(u"mnuRecentFiles"_s + QString::number(i))->text();
@@ -1845,7 +1858,7 @@ void tst_frmAuctions::recentFilesAcrossRestart()
     m_window.reset();
     w = Start();
     QVERIFY(w);
-    QCOMPARE(w->RecentFiles(), before);
+    QCOMPARE(w->Parts().Document->RecentFiles(), before);
     for (int i = 0; i < 5; ++i)
         QCOMPARE(Action(u"mnuRecentFiles"_s + QString::number(i))->text(), captions[i]);
     QVERIFY(Action(u"mnuRecentFilesSep"_s)->isVisible());
@@ -2036,7 +2049,7 @@ void tst_frmAuctions::webShortcuts()
 
     // Adding one: OK only with both boxes filled; the menu and the store follow at once.
     QStringList added;
-    frmAddURL dialog([w] { w->LoadURLMenuItems(); });
+    frmAddURL dialog([w] { w->Parts().Web->LoadURLMenuItems(); });
     connect(&dialog, &frmAddURL::UrlAdded, this, [&](const QString& name) { added << name; });
     QCOMPARE(dialog.UrlBox()->text(), u"http://"_s);
     QVERIFY(!dialog.OkButton()->isEnabled());
@@ -2053,7 +2066,7 @@ void tst_frmAuctions::webShortcuts()
     QCOMPARE(GetSetting(u"URLs"_s, u"URL4"_s), u"http://pages.example/telescopes"_s);
 
     // The same name again is refused with a message; one differing in letter case only is refused quietly.
-    frmAddURL again([w] { w->LoadURLMenuItems(); });
+    frmAddURL again([w] { w->Parts().Web->LoadURLMenuItems(); });
     again.NameBox()->setText(u"eBay Home"_s);
     DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     again.cmdOK_Click();
@@ -2068,7 +2081,7 @@ void tst_frmAuctions::webShortcuts()
     // Removing every shortcut greys the submenu.
     for (const QString& name : gdicURLS().Keys())
         gdicURLS().Remove(name);
-    w->LoadURLMenuItems();
+    w->Parts().Web->LoadURLMenuItems();
     QVERIFY(!Action(u"mnuToolsURLs"_s)->isEnabled());
     QVERIFY(!Action(u"mnuToolsURL1"_s));
 }
@@ -2091,33 +2104,33 @@ void tst_frmAuctions::liveCountdown()
     frmAuctions* w = Start();
     QVERIFY(w);
     QCOMPARE(Column(8).at(0), u"2 days 0 hours +"_s);
-    QCOMPARE(w->Panel3Text(), u"eBay 12:00:00 PST \u00b7 clock +0.0 s (not synchronised)"_s);
+    QCOMPARE(w->Parts().Status->Panel3Text(), u"eBay 12:00:00 PST \u00b7 clock +0.0 s (not synchronised)"_s);
     const QDateTime saved = QFileInfo(path).lastModified();
     const qsizetype rebuilds = LogText().count(u"Populating auctions grid entries"_s);
 
     const auto tickAt = [&](const DateTime& now) {
         m_clock.Set(now);
-        w->tmrCountdown_Timer();
+        w->Parts().Clock->tmrCountdown_Timer();
         return Column(8);
     };
     QCOMPARE(tickAt(kNow.AddSecs(61)).at(0), u"1 days 23 hours +"_s);
     QCOMPARE(tickAt(end.AddSecs(-(3 * 3600 + 5 * 60))).at(0), u"3 hours 5 mins"_s);
     QCOMPARE(tickAt(end.AddSecs(-239)).at(0), u"3 mins 59 secs"_s);
-    QCOMPARE(w->Panel3Text().left(13), u"eBay 11:56:01"_s);
+    QCOMPARE(w->Parts().Status->Panel3Text().left(13), u"eBay 11:56:01"_s);
     // The pending snipe's moment, in eBay and local time (the same here), and the time left until it fires.
     const QPoint proxy = Grid()->visualRect(Grid()->model()->index(2, 7)).center();
     QCOMPARE(
-        w->Grid()->ToolTipAt(proxy),
+        w->Parts().Grid->View()->ToolTipAt(proxy),
         u"Snipe fires at 2/11/2004 11:59:52 AM eBay time (2/11/2004 11:59:52 AM here), in 3 mins 51 secs"_s);
     const QStringList after = tickAt(end.AddSecs(40));
     QCOMPARE(after.at(0), u"Auction Ended"_s);
     QCOMPARE(after.at(1), u"Item Ended"_s);
 
     // What is stored stays the page's text; the ticks neither rebuilt nor saved.
-    QCOMPARE(w->AuctionsList()->Item(u"3011111111"_s)->TimeRemaining(), u"2 days 0 hours +"_s);
+    QCOMPARE(w->Parts().Document->List()->Item(u"3011111111"_s)->TimeRemaining(), u"2 days 0 hours +"_s);
     QCOMPARE(LogText().count(u"Populating auctions grid entries"_s), rebuilds);
     QCOMPARE(QFileInfo(path).lastModified(), saved);
-    QVERIFY(w->Alerts().Alerts().isEmpty());
+    QVERIFY(w->Parts().Alerts->Alerts().isEmpty());
 }
 
 void tst_frmAuctions::darkThemeRows()
@@ -2146,9 +2159,9 @@ void tst_frmAuctions::darkThemeRows()
     // A cut cell shows its whole text as a tooltip.
     Grid()->setColumnWidth(2, 60);
     const QPoint cell = Grid()->visualRect(Grid()->model()->index(0, 2)).center();
-    QCOMPARE(w->Grid()->ToolTipAt(cell), a.Description());
+    QCOMPARE(w->Parts().Grid->View()->ToolTipAt(cell), a.Description());
     Grid()->setColumnWidth(2, 2000);
-    QCOMPARE(w->Grid()->ToolTipAt(cell), QString());
+    QCOMPARE(w->Parts().Grid->View()->ToolTipAt(cell), QString());
 }
 
 QTEST_MAIN(tst_frmAuctions)

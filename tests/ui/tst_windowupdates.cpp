@@ -18,6 +18,18 @@
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"
+#include "ui/AddAuctionBox.h"
+#include "ui/AuctionGridView.h"
+#include "ui/AuctionsDocument.h"
+#include "ui/BidCommands.h"
+#include "ui/ClockController.h"
+#include "ui/GridController.h"
+#include "ui/MainCommandTable.h"
+#include "ui/RefreshController.h"
+#include "ui/StartupSequence.h"
+#include "ui/UpdateCommands.h"
+#include "ui/WebCommands.h"
+#include "engine/SnipeScheduler.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
@@ -195,7 +207,7 @@ void tst_WindowUpdates::startupHandsOverToUpdater()
     QVERIFY(!Start());
     QVERIFY(m_ended);
     // This copy ended before its auctions file was opened.
-    QVERIFY(!m_window->AuctionsList());
+    QVERIFY(!m_window->Parts().Document->List());
     const QList<DialogSeam::Asked> asked = DialogSeam::AskedBoxes();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].Title, u"New Version Available"_s);
@@ -215,7 +227,7 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
     frmAuctions* w = Start();
     QVERIFY(w);
     QVERIFY(!m_ended);
-    QVERIFY(w->AuctionsList());
+    QVERIFY(w->Parts().Document->List());
     // The user who accepted the update is told that it did not start, and the program goes on.
     QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
     QCOMPARE(DialogSeam::AskedBoxes().last().Icon, UiHooks::Icon::Warning);
@@ -223,7 +235,7 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
              qPrintable(DialogSeam::AskedBoxes().last().Text));
     QVERIFY(DialogSeam::AskedBoxes().last().Text.endsWith(
         u") could not be started, so Morvask was not updated. Morvask keeps running with this version."_s));
-    QCOMPARE(w->HelpAddress(), m_sim.BaseUrl() + u"/help"_s);
+    QCOMPARE(w->Parts().Updates->HelpAddress(), m_sim.BaseUrl() + u"/help"_s);
     bool logged = false;
     for (const QString& line : LogMessages())
         logged |= line.startsWith(u"ERROR: 53 File not found: "_s);
@@ -275,21 +287,21 @@ void tst_WindowUpdates::periodicCheckAlertsOnce()
 
     // Not before the interval has passed.
     m_clock.AdvanceSecs(59 * 60);
-    w->tmrRefresh_Timer();
+    w->Parts().Refresh->tmrRefresh_Timer();
     QCOMPARE(IniRequests(), 0);
     m_clock.AdvanceSecs(60);
-    w->tmrRefresh_Timer();
+    w->Parts().Refresh->tmrRefresh_Timer();
     QCOMPARE(IniRequests(), 1);
-    QStringList lines = w->Alerts().Alerts();
+    QStringList lines = w->Parts().Alerts->Alerts();
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[1].endsWith(u"A new version of Morvask (version 99.0.0) is now available."_s));
     QVERIFY(lines[3].endsWith(u"from the Tools menu."_s));
 
     // The next due check stays quiet while the alert is listed.
     m_clock.AdvanceSecs(3600);
-    w->tmrRefresh_Timer();
+    w->Parts().Refresh->tmrRefresh_Timer();
     QCOMPARE(IniRequests(), 1);
-    QCOMPARE(w->Alerts().Alerts().size(), 5);
+    QCOMPARE(w->Parts().Alerts->Alerts().size(), 5);
     VERIFY_LOG((QStringList{u"Time to check for program updates"_s, u"New version found: 99.0.0"_s,
                             u"Time to check for program updates"_s, u"Update alert already displayed"_s}));
 }
@@ -311,7 +323,7 @@ void tst_WindowUpdates::readMeAndHelpInTheBrowser()
 
     // Help on the Web opens the help address the description file named.
     m_browser.opened.clear();
-    w->Run(Command::HelpWeb);
+    w->Parts().Commands->Run(Command::HelpWeb);
     QCOMPARE(m_browser.opened.size(), 1);
     QCOMPARE(m_browser.opened.first().Url, m_sim.BaseUrl() + u"/help"_s);
 

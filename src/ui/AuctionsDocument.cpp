@@ -1,19 +1,22 @@
-// The main window's file and row commands: New, Open, Save As, the recent files, Export for Excel, and
-// Delete Row(s).
+// The open auctions file: New, Open, Save As, the recent files, Export for Excel, and opening a file for
+// start-up.
 
-#include "frmAuctions.h"
+#include "AuctionsDocument.h"
 
-#include "AuctionGridView.h"
 #include "DialogSeam.h"
-#include "core/AuctionsFileLock.h"
+#include "MainWindowShell.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/ProgramFlags.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "engine/SnipeScheduler.h"
+#include "history/HistoryRecorder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,7 +28,6 @@ inline constexpr char16_t kRecentContext[] = u"frmAuctions.mnuRecentFiles_Click"
 inline constexpr char16_t kAddRecentContext[] = u"frmAuctions.AddRecentlyUsedFile";
 inline constexpr char16_t kRemoveRecentContext[] = u"frmAuctions.RemoveRecentlyUsedFile";
 inline constexpr char16_t kPopulateRecentContext[] = u"frmAuctions.PopulateRecentlyUsedFiles";
-inline constexpr char16_t kDeleteContext[] = u"mnuActionRowDelete.Click";
 inline constexpr char16_t kCreating[] = u"Creating new auctions file ";
 inline constexpr char16_t kOpening[] = u"Opening auctions file ";
 inline constexpr char16_t kSavingAs[] = u"Saving auctions file as ";
@@ -35,6 +37,13 @@ inline constexpr char16_t kSaveAsCaption[] = u"Save As";
 inline constexpr char16_t kErrorTitle[] = u"Morvask";
 inline constexpr char16_t kBusy[] = u"Please wait: Morvask is refreshing or bidding. Try again in a moment.";
 inline constexpr int kRecentCount = 5;
+
+inline constexpr char16_t kOpenListContext[] = u"frmAuctions.OpenAuctionsList";
+inline constexpr char16_t kReadOnly[] = u" It is open read-only here, and its pending bids are not armed.";
+inline constexpr char16_t kInUseTitle[] = u"Auctions file in use";
+inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
+inline constexpr char16_t kNoFileChannel[] =
+    u"Changes from other programs cannot be taken: the channel of the file is in use: ";
 
 inline constexpr char16_t kExportFilter[] = u"Auction Files (*.prn);;All Files (*.*)";
 inline constexpr char16_t kExportCaption[] = u"Export for Excel";
@@ -48,15 +57,12 @@ inline constexpr char16_t kExported[] =
     u"Your file has been exported to a tab-delimited file that can now be imported into Excel";
 inline constexpr char16_t kExportErrorTitle[] = u"Export Error";
 inline constexpr char16_t kExportError[] = u"There was a problem exporting your file.";
-
-inline constexpr char16_t kDeleteTitle[] = u"Delete Confirmation";
-inline constexpr char16_t kDeleteOne[] = u"Are you sure you wish to delete item {N} - {D}?";
-inline constexpr char16_t kDeleteMany[] = u"Are you sure you wish to delete the following items: {N}?";
-inline constexpr char16_t kRemoving[] = u"Removing auction #{N}...";
-inline constexpr char16_t kRemoved[] = u"Successfully removed auction#{N}";
 } // namespace FileText
 
 using namespace FileText;
+using Icon = UiHooks::Icon;
+using Buttons = UiHooks::Buttons;
+using Answer = UiHooks::Answer;
 
 namespace {
 
@@ -76,43 +82,99 @@ bool SameFile(const QString& a, const QString& b)
 
 } // namespace
 
-void frmAuctions::RunReported(const QString& context, const std::function<void()>& handler)
+AuctionsDocument::AuctionsDocument(MainWindowShell& shell, UiHooks& window, QObject* parent)
+    : QObject(parent), m_shell(shell), m_window(window)
+{
+    setObjectName(u"AuctionsDocument"_s);
+}
+
+AuctionsDocument::~AuctionsDocument()
+{
+    if (m_auctionsHost && &AuctionsHost() == m_auctionsHost.get())
+        SetAuctionsHost(nullptr);
+}
+
+void AuctionsDocument::InstallAuctionsHost()
+{
+    m_auctionsHost = std::make_unique<SettingsAuctionsHost>();
+    SetAuctionsHost(m_auctionsHost.get());
+}
+
+void AuctionsDocument::OpenAuctionsList(const QString& path)
+{
+    m_heldFile.reset();
+    emit ArmedListChanged(nullptr);
+    m_auctions.reset();
+    m_fileLock.reset();
+    auto lock = std::make_unique<AuctionsFileLock>(path);
+    const bool held = path.trimmed().isEmpty() || lock->TryLock();
+    m_auctions = std::make_unique<Auctions>();
+    m_auctions->Load(path);
+    ReportPartialLoad();
+    // The program that holds the file keeps its price history.
+    History::RecordFor(held ? path : QString());
+    if (held) {
+        m_fileLock = std::move(lock);
+        emit ArmedListChanged(m_auctions.get());
+        ListenForChanges(path);
+        return;
+    }
+    // Another program works on the file and fires its snipes: here it is only shown.
+    m_auctions->SetReadOnly(true);
+    const QString text = lock->InUseText() + Str(kReadOnly);
+    LogIt(Str(kOpenListContext), text);
+    m_window.SetStatusText(text);
+    m_window.MessageBox(Str(kInUseTitle), text, Icon::Warning, Buttons::Ok);
+}
+
+void AuctionsDocument::Close()
+{
+    m_heldFile.reset();
+    emit ArmedListChanged(nullptr);
+    m_auctions.reset();
+    m_fileLock.reset();
+    History::RecordFor(QString());
+}
+
+void AuctionsDocument::ReportPartialLoad()
+{
+    const QString report = m_auctions ? m_auctions->PartialLoadReport() : QString();
+    if (!report.isEmpty())
+        m_window.MessageBox(Str(kPartialLoadTitle), report, Icon::Warning, Buttons::Ok);
+}
+
+void AuctionsDocument::RunReported(const QString& context, const std::function<void()>& handler)
 {
     try {
         handler();
     } catch (const std::exception& e) {
         LogError(context, e);
         const auto* error = dynamic_cast<const MorvaskError*>(&e);
-        MessageBox(Str(kErrorTitle), error ? error->Description() : QString::fromLocal8Bit(e.what()),
-                   Icon::None, Buttons::Ok);
+        m_window.MessageBox(Str(kErrorTitle), error ? error->Description() : QString::fromLocal8Bit(e.what()),
+                            Icon::None, Buttons::Ok);
     }
 }
 
-bool frmAuctions::ListInUse() const
+bool AuctionsDocument::RefuseWhileInUse()
 {
-    return m_busyDepth > 0 || m_scheduler->TickRunning();
-}
-
-bool frmAuctions::RefuseWhileInUse()
-{
-    if (!ListInUse())
+    if (!m_shell.ListInUse())
         return false;
-    Beep();
-    SetPanel1Text(Str(kBusy));
+    m_window.Beep();
+    m_window.SetStatusText(Str(kBusy));
     return true;
 }
 
-void frmAuctions::OpenAuctionsFile(const QString& path)
+void AuctionsDocument::OpenAuctionsFile(const QString& path)
 {
     // The list that goes saves itself to its own file first, and gives up that file's lock.
     OpenAuctionsList(path);
     m_currentAuctionsFile = path;
-    PopulateGrid();
+    m_shell.PopulateGrid();
 }
 
 // --- New, Open, Save As -----------------------------------------------------------------------------------
 
-void frmAuctions::mnuFileNew_Click()
+void AuctionsDocument::mnuFileNew_Click()
 {
     RunReported(u"frmAuctions.mnuFileNew_Click"_s, [this] {
         if (RefuseWhileInUse())
@@ -126,13 +188,14 @@ void frmAuctions::mnuFileNew_Click()
     });
 }
 
-void frmAuctions::mnuFileOpen_Click()
+void AuctionsDocument::mnuFileOpen_Click()
 {
     RunReported(u"frmAuctions.mnuFileOpen_Click"_s, [this] {
         if (RefuseWhileInUse())
             return;
-        RefreshPause pause(*this);
-        const QString path = DialogSeam::GetOpenFileName(this, Str(kOpenCaption), Str(kAuctionFilter));
+        RefreshPause pause(m_shell);
+        const QString path =
+            DialogSeam::GetOpenFileName(m_shell.Window(), Str(kOpenCaption), Str(kAuctionFilter));
         if (path.isEmpty())
             return;
         const QString old = m_currentAuctionsFile;
@@ -143,12 +206,13 @@ void frmAuctions::mnuFileOpen_Click()
     });
 }
 
-void frmAuctions::mnuFileSaveAs_Click()
+void AuctionsDocument::mnuFileSaveAs_Click()
 {
     RunReported(u"frmAuctions.mnuFileSaveAs_Click"_s, [this] {
-        RefreshPause pause(*this);
+        RefreshPause pause(m_shell);
         const QString chosen =
-            DialogSeam::GetSaveFileName(this, Str(kSaveAsCaption), Str(kAuctionFilter), true).trimmed();
+            DialogSeam::GetSaveFileName(m_shell.Window(), Str(kSaveAsCaption), Str(kAuctionFilter), true)
+                .trimmed();
         if (chosen.isEmpty() || !m_auctions)
             return;
         const QString old = m_currentAuctionsFile;
@@ -157,32 +221,80 @@ void frmAuctions::mnuFileSaveAs_Click()
         const bool same = m_fileLock && AuctionsFileLock::LockPathFor(chosen) == AuctionsFileLock::LockPathFor(m_fileLock->File());
         // A lock that cannot be made at all is left to the save, which reports the folder's fault.
         if (!same && !lock->TryLock() && !lock->Holder().isEmpty()) {
-            MessageBox(Str(kSaveAsCaption), lock->InUseText(), Icon::Warning, Buttons::Ok);
+            m_window.MessageBox(Str(kSaveAsCaption), lock->InUseText(), Icon::Warning, Buttons::Ok);
             return;
         }
         LogIt(Str(kSaveAsContext), Str(kSavingAs) + chosen);
         // A list that could not be written goes on with its old file, and the user is told.
         if (!m_auctions->Save(chosen))
             throw StandardError(ErrorNumber::kFileAccess, u"frmAuctions"_s);
-        if (!same)
+        if (!same) {
             m_fileLock = std::move(lock);
+            ListenForChanges(chosen);
+        }
+        History::RecordFor(chosen);
         m_currentAuctionsFile = chosen;
-        PopulateGrid();
+        m_shell.PopulateGrid();
         AddRecentlyUsedFile(old);
         PopulateRecentlyUsedFiles();
     });
 }
 
+// --- Changes other programs send -----------------------------------------------------------------------
+
+void AuctionsDocument::ListenForChanges(const QString& path)
+{
+    m_heldFile.reset();
+    if (path.trimmed().isEmpty())
+        return;
+    m_heldFile = std::make_unique<HeldFileChannel>(*this, path);
+    if (!m_heldFile->Listen())
+        LogIt(Str(kOpenListContext), Str(kNoFileChannel) + path);
+}
+
+Auctions* AuctionsDocument::HeldList()
+{
+    return m_auctions && !m_auctions->ReadOnly() ? m_auctions.get() : nullptr;
+}
+
+bool AuctionsDocument::ListFree() const
+{
+    // Not while a refresh, a rebuild, a bid or a dialog works on the list.
+    return !m_shell.ListInUse() && !ProgramFlags::LoadingAuctions && QApplication::activeModalWidget() == nullptr;
+}
+
+void AuctionsDocument::ListChanged()
+{
+    if (m_scheduler)
+        m_scheduler->PendingChanged();
+    ProgramFlags::LoadingAuctions = true;
+    m_shell.PopulateGrid();
+    ProgramFlags::LoadingAuctions = false;
+}
+
+int AuctionsDocument::PlaceBidNow(Auction& bid)
+{
+    return m_scheduler ? m_scheduler->PlaceBidAndWait(bid) : 0;
+}
+
 // --- Recent files ---------------------------------------------------------------------------------------
 
-void frmAuctions::StoreRecentFiles()
+void AuctionsDocument::SetRecentFilesMenu(QAction* separator, const QList<QAction*>& items)
+{
+    m_mnuRecentFilesSep = separator;
+    m_mnuRecentFiles = items;
+    for (int i = 0; i < items.size(); ++i)
+        connect(items[i], &QAction::triggered, this, [this, i] { mnuRecentFiles_Click(i); });
+}
+
+void AuctionsDocument::StoreRecentFiles()
 {
     for (int i = 0; i < kRecentCount; ++i)
         SaveSetting(u"Files"_s, u"RecentFile"_s + QString::number(i + 1),
                     i < m_recentFiles.size() ? m_recentFiles[i] : QString());
 }
 
-void frmAuctions::AddRecentlyUsedFile(const QString& path)
+void AuctionsDocument::AddRecentlyUsedFile(const QString& path)
 {
     RunLogged(Str(kAddRecentContext), [&] {
         const QString trimmed = path.trimmed();
@@ -196,7 +308,7 @@ void frmAuctions::AddRecentlyUsedFile(const QString& path)
     });
 }
 
-void frmAuctions::RemoveRecentlyUsedFile(const QString& path)
+void AuctionsDocument::RemoveRecentlyUsedFile(const QString& path)
 {
     RunLogged(Str(kRemoveRecentContext), [&] {
         const QString trimmed = path.trimmed();
@@ -205,7 +317,7 @@ void frmAuctions::RemoveRecentlyUsedFile(const QString& path)
     });
 }
 
-void frmAuctions::PopulateRecentlyUsedFiles()
+void AuctionsDocument::PopulateRecentlyUsedFiles()
 {
     RunLogged(Str(kPopulateRecentContext), [this] {
         for (int i = 0; i < m_mnuRecentFiles.size(); ++i) {
@@ -221,11 +333,12 @@ void frmAuctions::PopulateRecentlyUsedFiles()
                 item->setVisible(false);
             }
         }
-        m_mnuRecentFilesSep->setVisible(!m_recentFiles.isEmpty());
+        if (m_mnuRecentFilesSep)
+            m_mnuRecentFilesSep->setVisible(!m_recentFiles.isEmpty());
     });
 }
 
-void frmAuctions::mnuRecentFiles_Click(int index)
+void AuctionsDocument::mnuRecentFiles_Click(int index)
 {
     RunReported(Str(kRecentContext), [&] {
         const qsizetype newest = m_recentFiles.size() - 1 - index;
@@ -243,74 +356,27 @@ void frmAuctions::mnuRecentFiles_Click(int index)
 
 // --- Export for Excel -----------------------------------------------------------------------------------
 
-void frmAuctions::mnuFileExport_Click()
+void AuctionsDocument::mnuFileExport_Click()
 {
     RunReported(u"frmAuctions.mnuFileExport_Click"_s, [this] {
-        RefreshPause pause(*this);
+        RefreshPause pause(m_shell);
         const QString path =
-            DialogSeam::GetSaveFileName(this, Str(kExportCaption), Str(kExportFilter), false).trimmed();
+            DialogSeam::GetSaveFileName(m_shell.Window(), Str(kExportCaption), Str(kExportFilter), false)
+                .trimmed();
         if (path.isEmpty() || !m_auctions)
             return;
         // Written over, the auctions file would lose every listing and bid.
         if (SameFile(path, m_currentAuctionsFile)) {
-            MessageBox(Str(kFileErrorTitle), Str(kSameAsAuctions), Icon::Critical, Buttons::Ok);
+            m_window.MessageBox(Str(kFileErrorTitle), Str(kSameAsAuctions), Icon::Critical, Buttons::Ok);
             return;
         }
-        if (QFileInfo::exists(path) && MessageBox(Str(kOverwriteTitle), Fill(kOverwrite, {{u"file"_s, path}}),
-                                                  Icon::Warning, Buttons::YesNo) != Answer::Yes)
+        if (QFileInfo::exists(path) &&
+            m_window.MessageBox(Str(kOverwriteTitle), Fill(kOverwrite, {{u"file"_s, path}}), Icon::Warning,
+                                Buttons::YesNo) != Answer::Yes)
             return;
         if (m_auctions->ExportToExcel(path))
-            MessageBox(Str(kExportedTitle), Str(kExported), Icon::Information, Buttons::Ok);
+            m_window.MessageBox(Str(kExportedTitle), Str(kExported), Icon::Information, Buttons::Ok);
         else
-            MessageBox(Str(kExportErrorTitle), Str(kExportError), Icon::Critical, Buttons::Ok);
+            m_window.MessageBox(Str(kExportErrorTitle), Str(kExportError), Icon::Critical, Buttons::Ok);
     });
-}
-
-// --- Delete Row(s) --------------------------------------------------------------------------------------
-
-void frmAuctions::mnuActionRowDelete_Click()
-{
-    if (!m_auctions || RefuseWhileInUse())
-        return;
-    SetWaitCursor(true);
-    struct Restore
-    {
-        frmAuctions& w;
-        ~Restore() { w.SetWaitCursor(false); }
-    } restore{*this};
-
-    const QStringList numbers = SelectedItemNumbers();
-    if (numbers.isEmpty())
-        return;
-    if (CurrentSettings().ConfirmDelete) {
-        QString question;
-        if (numbers.size() == 1) {
-            const Auction* a = m_auctions->Item(numbers.first());
-            question =
-                Fill(kDeleteOne, {{u"N"_s, numbers.first()}, {u"D"_s, a ? a->Description() : QString()}});
-        } else {
-            question = Fill(kDeleteMany, {{u"N"_s, numbers.join(u", "_s)}});
-        }
-        if (MessageBox(Str(kDeleteTitle), question, Icon::Warning, Buttons::YesNo) != Answer::Yes)
-            return;
-    }
-    const int first = SelectedRows().first();
-    for (const QString& number : numbers) {
-        LogIt(Str(kDeleteContext), Fill(kRemoving, {{u"N"_s, number}}));
-        m_grid->RemoveListingRow(first);
-        // A listing whose file could not be backed up stays; the grid shows it again below.
-        if (!m_auctions->Remove(number)) {
-            PopulateGrid();
-            break;
-        }
-        CheckScrollBar();
-        if (m_grid->rowCount() == 0) {
-            Action(Command::RowDelete)->setEnabled(false);
-            Action(Command::RowUpdate)->setEnabled(false);
-        }
-        LogIt(Str(kDeleteContext), Fill(kRemoved, {{u"N"_s, number}}));
-    }
-    m_auctions->Save();
-    m_grid->ClearCurrentRow();
-    EnableDisableRowOptions();
 }

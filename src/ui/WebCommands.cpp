@@ -1,28 +1,27 @@
-// The main window's pages in the browser: listings and bid histories, the web shortcuts of the Tools menu,
-// help and the About box; and the live grid with the clock panel of the status bar.
+#include "WebCommands.h"
 
-#include "frmAuctions.h"
-
-#include "AuctionGridView.h"
+#include "AuctionsDocument.h"
 #include "DialogSeam.h"
-#include "core/Clock.h"
-#include "core/Formats.h"
+#include "GridController.h"
+#include "AuctionGridView.h"
+#include "MainWindowShell.h"
+#include "UpdateCommands.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/MyDictionary.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "core/UiHooks.h"
 #include "core/WebPages.h"
 #include "frmAbout.h"
 #include "web/Sites.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
-#include <QTimeZone>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,11 +39,6 @@ inline constexpr char16_t kContentsPage[] = u"index.html";
 inline constexpr char16_t kIndexPage[] = u"keywords.html";
 inline constexpr char16_t kHelpMissingTitle[] = u"Morvask Help";
 inline constexpr char16_t kHelpMissing[] = u"The help page {page} could not be found.";
-inline constexpr char16_t kClockPanel[] = u"eBay {time} {zone} \u00b7 clock {offset} s ({synch})";
-inline constexpr char16_t kNotSynchronised[] = u"not synchronised";
-inline constexpr char16_t kSynchFailed[] = u"failed {time}";
-inline constexpr char16_t kPanelTime[] = u"hh:mm:ss";
-inline constexpr char16_t kPanelSynchTime[] = u"hh:mm";
 } // namespace WebText
 
 using namespace WebText;
@@ -58,24 +52,25 @@ QString HelpPagePath(const QString& page)
     return found.isFile() ? QDir::cleanPath(found.absoluteFilePath()) : QString();
 }
 
-// "PST" or "PDT" for a wall-clock time of the US Pacific coast; the label only, no time is converted.
-QString PacificZoneName(const DateTime& ebayTime)
-{
-    static const QTimeZone pacific("America/Los_Angeles");
-    if (!pacific.isValid())
-        return u"PST"_s;
-    const QDateTime at(ebayTime.Date(), ebayTime.Time(), pacific);
-    return pacific.isDaylightTime(at) ? u"PDT"_s : u"PST"_s;
-}
-
 } // namespace
+
+WebCommands::WebCommands(const Parts& parts, QMenu* urlMenu, QObject* parent)
+    : QObject(parent), m_parts(parts), m_mnuToolsURLs(urlMenu)
+{
+    // The first shortcut's item always exists; LoadURLMenuItems adds the others.
+    QAction* firstShortcut = m_mnuToolsURLs->addAction(Str(kNoShortcut));
+    firstShortcut->setObjectName(u"mnuToolsURL0"_s);
+    connect(firstShortcut, &QAction::triggered, this, [this] { mnuToolsURL_Click(0); });
+    m_mnuToolsURL << firstShortcut;
+}
 
 // --- Listings in the browser ------------------------------------------------------------------------------
 
-void frmAuctions::OpenAuction(const Auction& auction, std::optional<bool> oneBrowser)
+void WebCommands::OpenAuction(const Auction& auction, std::optional<bool> oneBrowser)
 {
     RunLogged(Str(kOpenAuctionContext), [&] {
-        if (!m_auctions || m_auctions->Count() == 0)
+        const Auctions* list = m_parts.Document.List();
+        if (!list || list->Count() == 0)
             return;
         const Settings& settings = CurrentSettings();
         const QString url = SiteItemPageUrl(settings.PreferredEbaySite, auction.Number().trimmed());
@@ -84,29 +79,37 @@ void frmAuctions::OpenAuction(const Auction& auction, std::optional<bool> oneBro
     });
 }
 
-void frmAuctions::mnuActionOpenAuctionPage_Click()
+void WebCommands::mnuActionOpenAuctionPage_Click()
 {
-    if (!m_auctions || m_auctions->Count() == 0)
+    Auctions* list = m_parts.Document.List();
+    if (!list || list->Count() == 0)
         return;
-    const QStringList numbers = SelectedItemNumbers();
+    const QStringList numbers = m_parts.Grid.SelectedItemNumbers();
     // Several pages open each in a browser window of its own.
     const std::optional<bool> oneBrowser = numbers.size() > 1 ? std::optional<bool>(false) : std::nullopt;
     for (const QString& number : numbers) {
-        if (const Auction* a = m_auctions->Contains(number) ? m_auctions->Item(number) : nullptr)
+        list = m_parts.Document.List();
+        if (const Auction* a = list && list->Contains(number) ? list->Item(number) : nullptr)
             OpenAuction(*a, oneBrowser);
     }
 }
 
-void frmAuctions::mnuActionBidHistory_Click()
+void WebCommands::mnuActionBidHistory_Click()
 {
     const Settings& settings = CurrentSettings();
-    const QString number = m_grid->ItemNumberAt(m_grid->currentRow());
+    const AuctionGridView* grid = m_parts.Grid.View();
+    const QString number = grid->ItemNumberAt(grid->currentRow());
     OpenWebPage(BidHistoryUrl(settings.PreferredEbaySite, number), settings.UseOneBrowserInstance);
 }
 
 // --- Web shortcuts --------------------------------------------------------------------------------------
 
-void frmAuctions::LoadURLMenuItems()
+void WebCommands::SetWebShortcuts(const MyDictionary& shortcuts)
+{
+    gdicURLS() = shortcuts;
+}
+
+void WebCommands::LoadURLMenuItems()
 {
     RunLogged(Str(kLoadUrlsContext), [this] {
         while (m_mnuToolsURL.size() > 1)
@@ -133,7 +136,7 @@ void frmAuctions::LoadURLMenuItems()
     });
 }
 
-void frmAuctions::mnuToolsURL_Click(int index)
+void WebCommands::mnuToolsURL_Click(int index)
 {
     RunLogged(Str(kUrlClickContext), [&] {
         const QStringList urls = gdicURLS().Items();
@@ -144,73 +147,37 @@ void frmAuctions::mnuToolsURL_Click(int index)
 
 // --- Help and About -------------------------------------------------------------------------------------
 
-void frmAuctions::ShowHelpPage(const QString& page)
+void WebCommands::ShowHelpPage(const QString& page)
 {
     const QString path = HelpPagePath(page);
     if (path.isEmpty()) {
-        MessageBox(Str(kHelpMissingTitle), Fill(kHelpMissing, {{u"page"_s, page}}), Icon::Warning,
-                   Buttons::Ok);
+        m_parts.Window.MessageBox(Str(kHelpMissingTitle), Fill(kHelpMissing, {{u"page"_s, page}}),
+                                  UiHooks::Icon::Warning, UiHooks::Buttons::Ok);
         return;
     }
     // Help pages are documents: the browser already open shows them.
     OpenWebPage(QUrl::fromLocalFile(path).toString(), true);
 }
 
-void frmAuctions::mnuHelpContents_Click()
+void WebCommands::mnuHelpContents_Click()
 {
     ShowHelpPage(Str(kContentsPage));
 }
 
-void frmAuctions::mnuHelpIndex_Click()
+void WebCommands::mnuHelpIndex_Click()
 {
     ShowHelpPage(Str(kIndexPage));
 }
 
-void frmAuctions::mnuHelpWeb_Click()
+void WebCommands::mnuHelpWeb_Click()
 {
-    LogIt(Str(kHelpWebContext), Str(kOpeningHelp) + m_helpUrl);
-    OpenWebPage(m_helpUrl, CurrentSettings().UseOneBrowserInstance);
+    const QString url = m_parts.Updates.HelpAddress();
+    LogIt(Str(kHelpWebContext), Str(kOpeningHelp) + url);
+    OpenWebPage(url, CurrentSettings().UseOneBrowserInstance);
 }
 
-void frmAuctions::mnuHelpAbout_Click()
+void WebCommands::mnuHelpAbout_Click()
 {
-    frmAbout about(this);
+    frmAbout about(m_parts.Shell.Window());
     DialogSeam::Exec(about);
-}
-
-// --- The live grid and the clock --------------------------------------------------------------------------
-
-DateTime frmAuctions::EbayNow()
-{
-    return EbayNowFor(TimeDifferential());
-}
-
-void frmAuctions::tmrCountdown_Timer()
-{
-    const DateTime now = EbayNow();
-    m_grid->UpdateCountdownAt(now);
-    UpdateClockPanel(now);
-}
-
-QString frmAuctions::Panel3Text() const
-{
-    return m_panel3->text();
-}
-
-void frmAuctions::UpdateClockPanel(const DateTime& ebay)
-{
-    const double offset = CurrentClock().OffsetMSecs() / 1000.0;
-    QString synch = Str(kNotSynchronised);
-    if (m_lastSynch) {
-        const QString at = Formats::FormatDate(*m_lastSynch, Str(kPanelSynchTime));
-        synch = m_lastSynchOk ? at : Fill(kSynchFailed, {{u"time"_s, at}});
-    }
-    const QString text =
-        Fill(kClockPanel,
-             {{u"time"_s, Formats::FormatDate(ebay, Str(kPanelTime))},
-              {u"zone"_s, PacificZoneName(ebay)},
-              {u"offset"_s, (offset < 0 ? u"-"_s : u"+"_s) + QString::number(std::abs(offset), 'f', 1)},
-              {u"synch"_s, synch}});
-    if (m_panel3->text() != text)
-        m_panel3->setText(text);
 }

@@ -1,11 +1,15 @@
-// The main window's part of program updates: the start-up check, the read-me, the Tools command and the
-// periodic check.
+#include "UpdateCommands.h"
 
 #include "AlertCenter.h"
+#include "MainWindowShell.h"
+#include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/Settings.h"
+#include "core/UiHooks.h"
 #include "core/WebPages.h"
-#include "frmAuctions.h"
+#include "web/Sites.h"
 
+#include <QMainWindow>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -36,45 +40,60 @@ private:
 
 } // namespace
 
-UpdateCheckHost& frmAuctions::UpdateHost()
+UpdateCommands::UpdateCommands(MainWindowShell& shell, UiHooks& window, AlertCenter& alerts, QObject* parent)
+    : QObject(parent), m_shell(shell), m_window(window), m_alerts(alerts)
 {
-    if (!m_updateHost)
-        m_updateHost = std::make_unique<WindowUpdateHost>([this](const QString& url) { m_helpUrl = url; },
-                                                          [this] { return m_alertCenter->Alerts(); });
-    return *m_updateHost;
 }
 
-UpdateResult frmAuctions::CheckForNewVersion()
+UpdateCommands::~UpdateCommands() = default;
+
+UpdateCheckHost& UpdateCommands::Host()
 {
-    return UpdateCheck(UpdateHost()).CheckForNewVersion();
+    if (!m_host)
+        m_host = std::make_unique<WindowUpdateHost>([this](const QString& url) { m_helpUrl = url; },
+                                                    [this] { return m_alerts.Alerts(); });
+    return *m_host;
 }
 
-void frmAuctions::CheckReadme()
+bool UpdateCommands::UpdateStartedAtStartup()
 {
-    UpdateCheck(UpdateHost()).CheckReadme();
+    // Without an updater to start, this copy goes on.
+    return UpdateCheck(Host()).CheckForNewVersion() == UpdateResult::UpdateNow && UpdateCheck(Host()).StartUpdater();
 }
 
-void frmAuctions::PerformScheduledUpdatesCheck()
+void UpdateCommands::CheckReadme()
 {
-    UpdateCheck(UpdateHost()).PerformScheduledUpdatesCheck();
+    UpdateCheck(Host()).CheckReadme();
 }
 
-void frmAuctions::mnuToolsCheckUpdates_Click()
+void UpdateCommands::ReadHelpAddress()
+{
+    if (m_helpUrl.isEmpty())
+        m_helpUrl = GetSetting(u"URLs"_s, u"HelpURL"_s, HelpUrl());
+}
+
+void UpdateCommands::PerformScheduledUpdatesCheck()
+{
+    UpdateCheck(Host()).PerformScheduledUpdatesCheck();
+}
+
+void UpdateCommands::mnuToolsCheckUpdates_Click()
 {
     SetWaitCursor(true);
-    auto pointer = qScopeGuard([this] { SetWaitCursor(false); });
+    auto pointer = qScopeGuard([] { SetWaitCursor(false); });
     try {
-        UpdateCheck check(UpdateHost());
+        UpdateCheck check(Host());
         bool startUpdater = false;
         {
             // The check's questions are modal: the countdown waits for the answer.
-            RefreshPause pause(*this);
+            RefreshPause pause(m_shell);
             switch (check.CheckForNewVersion()) {
             case UpdateResult::NoUpdate:
                 pointer.dismiss();
                 SetWaitCursor(false);
-                MessageBox(QString::fromUtf16(UpdateText::kProgramTitle),
-                           QString::fromUtf16(UpdateText::kNoUpdates), Icon::Information, Buttons::Ok);
+                m_window.MessageBox(QString::fromUtf16(UpdateText::kProgramTitle),
+                                    QString::fromUtf16(UpdateText::kNoUpdates), UiHooks::Icon::Information,
+                                    UiHooks::Buttons::Ok);
                 break;
             case UpdateResult::UpdateNow:
                 startUpdater = true;
@@ -86,7 +105,7 @@ void frmAuctions::mnuToolsCheckUpdates_Click()
         if (startUpdater && check.StartUpdater()) {
             pointer.dismiss();
             SetWaitCursor(false);
-            close();
+            m_shell.Window()->close();
         }
     } catch (const std::exception& e) {
         LogError(QString::fromUtf16(UpdateText::kToolsContext), e);
