@@ -10,7 +10,10 @@
 #include "engine/SnipeScheduler.h"
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
+#include "ui/AuctionsDocument.h"
 #include "ui/DialogSeam.h"
+#include "ui/MainWindowParts.h"
+#include "ui/frmAuctions.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -108,7 +111,10 @@ void tst_HeldFile::cliChangesAreMadeByTheWindow()
     frmAuctions window;
     window.SetEndAction([] {});
     QVERIFY(window.FormLoad());
-    QVERIFY(!window.AuctionsList()->ReadOnly());
+    QVERIFY(!window.Parts().Document->List()->ReadOnly());
+    // The test's timers are started by hand; the engine runs as in the program.
+    window.Parts().Scheduler->Start();
+    QVERIFY(!window.Parts().Scheduler->ArmedFor());
 
     QString out, err;
     QCOMPARE(Cli({u"snipe"_s, path, u"7300100001"_s, u"--amount"_s, u"30.00"_s, u"--user"_s, u"me_myself"_s,
@@ -119,10 +125,10 @@ void tst_HeldFile::cliChangesAreMadeByTheWindow()
              qPrintable(out + err));
     QVERIFY2(err.contains(u"; the change was sent to it."_s), qPrintable(err));
     // The window's own list holds the snipe, armed at once for its moment, and the file has it.
-    const Auction* held = window.AuctionsList()->Item(u"7300100001"_s);
+    const Auction* held = window.Parts().Document->List()->Item(u"7300100001"_s);
     QCOMPARE(held->MyBidStatus(), u"PENDING"_s);
     QCOMPARE(held->MyBidAmount(), M("30.00"));
-    QTRY_COMPARE(window.Scheduler().ArmedFor(), std::optional<DateTime>(kNow.AddSecs(3600 - 60 - 300)));
+    QTRY_COMPARE(window.Parts().Scheduler->ArmedFor(), std::optional<DateTime>(kNow.AddSecs(3600 - 60 - 300)));
     {
         Auctions stored;
         stored.SetSaveOnDiscard(false);
