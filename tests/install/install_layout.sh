@@ -94,9 +94,20 @@ if command -v systemd-analyze >/dev/null; then
     fail "systemd finds fault with the service: $checked"
 fi
 read -r -a argv <<<"${command_line//%I/Auctions.dat}"
-watched=$(env -i HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" QT_QPA_PLATFORM=offscreen "${argv[@]}") ||
-  fail "the service's command failed: $watched"
-grep -qF "No pending bid in $user_folder/Auctions.dat" <<<"$watched" || fail "the service watched: $watched"
+# The service keeps running with nothing pending; it is stopped as systemd stops it, once it watches.
+env -i HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" QT_QPA_PLATFORM=offscreen "${argv[@]}" \
+  >"$scratch/watch.out" 2>&1 &
+watch_pid=$!
+for _ in $(seq 300); do
+  grep -qF "Watching $user_folder/Auctions.dat" "$scratch/watch.out" && break
+  kill -0 "$watch_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$watch_pid" 2>/dev/null || true
+wait "$watch_pid" || fail "the service's command failed: $(cat "$scratch/watch.out")"
+watched=$(cat "$scratch/watch.out")
+grep -qF "Watching $user_folder/Auctions.dat" <<<"$watched" || fail "the service watched: $watched"
+grep -qx '.*  Stopped\.' <<<"$watched" || fail "the service did not stop on SIGTERM: $watched"
 
 # The installed program, started for real against the installed simulator, writes its log in the per-user
 # folder.
