@@ -316,7 +316,7 @@ void StoreBid(Auction& a, Money amount, const QString& userId, const QString& pa
 {
     a.SetMyBidAmount(amount);
     a.SetMyBidUserID(userId.trimmed());
-    a.SetMyBidPassword(password.trimmed());
+    a.SetMyBidPassword(password);
     a.SetMyBidQuantity(quantity);
     a.SetMyBidKey(QString());
     a.SetMyBidPreSnipeLoginTime(QString());
@@ -356,6 +356,23 @@ ImmediateOutcome ImmediateOutcomeFor(int code)
         return o;
     }
     return o;
+}
+
+bool SettleImmediateBid(Auction& listing, const Auction& placed, const ImmediateOutcome& outcome)
+{
+    const bool snipe = BidStatus::IsPending(listing);
+    if (snipe && !outcome.ClosesDialog)
+        return false;
+    listing.SetMyBidAmount(placed.MyBidAmount());
+    listing.SetMyBidUserID(placed.MyBidUserID());
+    listing.SetMyBidQuantity(placed.MyBidQuantity());
+    listing.SetMyBidPreSnipeLoginTime(placed.MyBidPreSnipeLoginTime());
+    listing.SetPreSnipeSynchPerformed(placed.PreSnipeSynchPerformed());
+    TakeBidOutcome(placed, listing);
+    if (outcome.ClosesDialog)
+        listing.SetMyBidStatus(outcome.Status);
+    listing.SetMyBidPassword(QString());
+    return snipe;
 }
 
 QString DurationLine(const DateTime& start, const DateTime& end)

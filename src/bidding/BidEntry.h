@@ -124,8 +124,9 @@ std::optional<SnipeDefault> NewDefaultSnipeTime(const QString& minutes, const QS
 
 // --- Storing the bid ---
 
-// The amount, identity and quantity of the bid, stored before any outcome is known. A bid key, sign-in
-// stamp or clock synchronisation left from an earlier bid on the listing belongs to that bid and is dropped.
+// The amount, identity and quantity of the bid. A bid key, sign-in stamp or clock synchronisation left
+// from an earlier bid on the listing belongs to that bid and is dropped. The password is kept as typed:
+// blanks around it are part of it.
 void StoreBid(Auction& a, Money amount, const QString& userId, const QString& password, qint16 quantity);
 
 // Makes the listing's bid a pending one at the moment and writes the three log lines.
@@ -150,6 +151,13 @@ struct ImmediateOutcome
     bool SaveAndClose = false;         // codes 6, 9, 10
 };
 ImmediateOutcome ImmediateOutcomeFor(int code);
+
+// What an immediate bid leaves on its listing. The bid goes out on a copy of the listing (placed, eBay's
+// outcome on it), so a snipe pending on the listing stays armed with its own terms while eBay answers.
+// Without a snipe the listing takes the bid as placed. A pending snipe stays exactly as it was, unless
+// the outcome ends the bidding with a status of its own (codes 1, 7, 8, 11): the bid then replaces it,
+// and the result is true so that the user is told. The password never stays with a bid placed at once.
+bool SettleImmediateBid(Auction& listing, const Auction& placed, const ImmediateOutcome& outcome);
 
 // "The bid operation took N seconds." or "... less than one second."
 QString DurationLine(const DateTime& start, const DateTime& end);
@@ -214,6 +222,12 @@ inline constexpr char16_t kConnectionTitle[] = u"Connection Problem";
 inline constexpr char16_t kConnection[] =
     u"Unable to place bid. Your computer does not appear to be connected to the Internet.";
 inline constexpr char16_t kResultTitle[] = u"Morvask";
+inline constexpr char16_t kSnipeReplaced[] = u"The pending snipe on this item was cancelled.";
+inline constexpr char16_t kPasswordNotKeptTitle[] = u"Password Cannot Be Kept";
+inline constexpr char16_t kPasswordNotKept[] =
+    u"This password cannot be kept for a snipe: the auctions file holds at most 50 characters without "
+    u"blanks at either end, and no keyring is available to keep it exactly. Place the bid now, or make the "
+    u"desktop's keyring available.";
 inline constexpr char16_t kUnknownSource[] = u"Bid Entry Form";
 inline constexpr char16_t kUnknownDescription[] = u"Unknown Error";
 inline constexpr long kUnknownNumber = 4096;

@@ -507,6 +507,16 @@ int PlaceEbayBid(Auction& auction)
     return BidResult::Unknown;
 }
 
+void TakeBidOutcome(const Auction& placed, Auction& listing)
+{
+    listing.SetMyBidStatus(placed.MyBidStatus());
+    listing.SetHighBidder(placed.HighBidder());
+    listing.SetReserveStatus(placed.ReserveStatus());
+    listing.SetMyBidKey(placed.MyBidKey());
+    listing.SetMyBidOperationStart(placed.MyBidOperationStart());
+    listing.SetMyBidOperationEnd(placed.MyBidOperationEnd());
+}
+
 int PlaceBid(Auction& auction)
 {
     const QString context = Str(kPlaceBidContext);

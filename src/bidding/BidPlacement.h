@@ -49,6 +49,10 @@ QDeadlineTimer PreparationDeadlineFor(const Auction& auction);
 // bid is never sent again. Never throws.
 int SettleLostConfirmation(Auction& auction);
 
+// What a placement wrote on the copy of a listing it worked on (status, high bidder, reserve, key and the
+// operation's start and end), taken over by the listing itself.
+void TakeBidOutcome(const Auction& placed, Auction& listing);
+
 // The bid key of a review page, or "XXX" (the page then goes to a PK_Error file). Never throws.
 QString PK(const Auction& auction, const QString& page);
 

@@ -88,8 +88,8 @@ int RunProfit(CliContext& ctx)
         return 1;
     }
     Auctions list;
-    // Looking must not rewrite the user's file.
-    list.SetSaveOnDiscard(false);
+    // Looking must not rewrite the user's file, nor copy one read in part.
+    list.SetReadOnly(true);
     if (!list.Load(path)) {
         ctx.err << "morvask-cli: could not read \"" << path << "\"\n";
         return 1;

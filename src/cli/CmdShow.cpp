@@ -72,7 +72,8 @@ int RunShow(CliContext& ctx)
     QuietHost host;
     SetAuctionsHost(&host);
     Auctions list;
-    list.SetSaveOnDiscard(false);
+    // Looking only reads: nothing is written, not even a copy of a file read in part.
+    list.SetReadOnly(true);
     const bool loaded = list.Load(path);
     SetAuctionsHost(nullptr);
     if (!loaded && list.SkippedOnLoad() == 0) {

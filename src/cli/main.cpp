@@ -1,5 +1,7 @@
 #include "CliCommand.h"
+#include "core/SecretStore.h"
 #include "core/Version.h"
+#include "keyring/KeyringSecretStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -39,8 +41,12 @@ int main(int argc, char** argv)
         err << "morvask-cli: unknown command \"" << name << "\" (try: morvask-cli help)\n";
         return 2;
     }
+    // Snipe passwords the auctions file cannot keep exactly are kept in the desktop's keyring.
+    KeyringSecretStore keyring;
+    SetSecretStore(&keyring);
     CliContext ctx{args, out, err};
     const int rc = cmd->handler(ctx);
+    SetSecretStore(nullptr);
     out.flush();
     err.flush();
     return rc;

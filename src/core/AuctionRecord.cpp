@@ -387,6 +387,18 @@ QString NotesForFile(const QString& notes)
 
 } // namespace
 
+bool BidPasswordFitsColumn(const QString& password)
+{
+    if (password.size() > Col::MyBidPassword.width)
+        return false;
+    if (password.startsWith(u' ') || password.endsWith(u' '))
+        return false;
+    if (password.contains(u'\r') || password.contains(u'\n'))
+        return false;
+    // Scrambling leaves every character outside its table as it is, so the plain text decides.
+    return TextFile::FromWindows1252(TextFile::ToWindows1252(password)) == password;
+}
+
 QString EncodeAuctionRecord(const Auction& a, const QString& decimalSeparator)
 {
     Writer w(Separator(decimalSeparator));

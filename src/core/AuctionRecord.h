@@ -26,6 +26,11 @@ QString EncodeAuctionRecord(const Auction& auction, const QString& decimalSepara
 // category code is refused. The password column is unscrambled.
 Auction DecodeAuctionRecord(const QString& line, const QString& decimalSeparator = QString());
 
+// Whether a bid password reads back from the file exactly as it went in: at most the column's 50
+// characters, no blank at either end (the reader trims them), no line break and nothing the file's code
+// page cannot hold.
+bool BidPasswordFitsColumn(const QString& password);
+
 class QIODevice;
 
 // Feeds every line of an auctions file to onLine, numbered from 1, decoded from Windows-1252. Lines end

@@ -6,6 +6,7 @@
 #include "MorvaskError.h"
 #include "PrivateFiles.h"
 #include "ProgramFolder.h"
+#include "SecretStore.h"
 #include "Text.h"
 #include "TextFile.h"
 #include "UiHooks.h"
@@ -46,6 +47,11 @@ inline constexpr char16_t kReportOne[] =
 inline constexpr char16_t kReportMany[] =
     u"{count} records of {file} could not be read and were left out (see the log).";
 inline constexpr char16_t kReportKept[] = u" The file as it was found is kept as {copy}.";
+inline constexpr char16_t kReportUntouched[] = u" The file is left as it is.";
+inline constexpr char16_t kSaveFailed[] =
+    u"The auctions file {file} could not be saved ({why}); the latest changes are not on disk.";
+inline constexpr char16_t kNoKeyringPassword[] =
+    u"  The keyring gave no password for the pending snipe on item {N}; it cannot be placed";
 } // namespace Text
 
 // A file of garbage must not bury the log: the first few unreadable records are logged one by one, the
@@ -85,6 +91,12 @@ void AuctionsFileHost::RecordLastFile(const QString& path, bool deluxe)
 {
     Q_UNUSED(path);
     Q_UNUSED(deluxe);
+}
+
+void AuctionsFileHost::SaveFailed(const QString& message, bool again)
+{
+    Q_UNUSED(message);
+    Q_UNUSED(again);
 }
 
 AuctionsFileHost& AuctionsHost()
@@ -134,6 +146,7 @@ bool Auctions::Load(const QString& path)
         m_skipped = 0;
         m_unreadableCopy.clear();
         m_loadFailed = false;
+        m_keyringPasswords.clear();
         const bool existed = QFile::exists(path);
         if (existed) {
             LogIt(ctx, Text::kOpening + path);
@@ -169,6 +182,7 @@ bool Auctions::Load(const QString& path)
             if (!read)
                 throw FileError(ctx, QStringLiteral("Cannot read"), path, file.errorString());
             file.close();
+            TakeKeyringPasswords();
             if (m_skipped > 0) {
                 QString leftOut = Fill(Text::kLeftOut, {{u"count"_s, QString::number(m_skipped)}});
                 if (m_skipped > kUnreadableLogged)
@@ -191,18 +205,29 @@ bool Auctions::Load(const QString& path)
     }
 }
 
-// Before the next Save can overwrite a file that was not read whole, keep it as it was found.
+// Before the next Save can overwrite a file that was not read whole, keep it as it was found. Every copy
+// gets a name of its own: a second damaged load must not destroy what the first one rescued.
 bool Auctions::KeepUnreadableCopy()
 {
-    const QString copy = m_fileName + QStringLiteral(".unreadable");
+    // A list that never writes its file leaves it as it is; there is nothing to rescue it from.
+    if (m_readOnly)
+        return true;
     try {
-        if (QFile::exists(copy) && !QFile::remove(copy))
-            throw FileError(Text::kLoadContext, QStringLiteral("Cannot replace"), copy,
-                            QStringLiteral("remove failed"));
         QFile original(m_fileName);
-        if (!original.copy(copy))
-            throw FileError(Text::kLoadContext, QStringLiteral("Cannot copy to"), copy,
-                            original.errorString());
+        QString copy;
+        for (int n = 1;; ++n) {
+            copy = m_fileName + QStringLiteral(".unreadable");
+            if (n > 1)
+                copy += u'-' + QString::number(n);
+            if (QFile::exists(copy))
+                continue;
+            // Copying never replaces a file: one made meanwhile by another program only moves us on.
+            if (original.copy(copy))
+                break;
+            if (!QFile::exists(copy))
+                throw FileError(Text::kLoadContext, QStringLiteral("Cannot copy to"), copy,
+                                original.errorString());
+        }
         QFile::setPermissions(copy, kOwnerOnly);
         LogIt(Text::kLoadContext, Text::kKeptUnreadable + copy);
         m_unreadableCopy = copy;
@@ -221,6 +246,8 @@ QString Auctions::PartialLoadReport() const
                           {{u"count"_s, QString::number(m_skipped)}, {u"file"_s, m_fileName}});
     if (!m_unreadableCopy.isEmpty())
         report += Fill(Text::kReportKept, {{u"copy"_s, m_unreadableCopy}});
+    else if (m_readOnly)
+        report += Str(Text::kReportUntouched);
     return report;
 }
 
@@ -229,16 +256,17 @@ bool Auctions::Save(const QString& path)
     const QString& ctx = Text::kSaveContext;
     if (m_readOnly)
         return false;
+    // The list takes the new name only once the file is written: after a failed Save As, every later save
+    // still goes to the file the window names.
+    const QString target = path.isEmpty() ? m_fileName : path;
     try {
-        if (!path.isEmpty())
-            m_fileName = path;
         LogIt(ctx, Text::kSaving);
-        if (m_fileName.isEmpty())
+        if (target.isEmpty())
             throw MorvaskError(75, ctx, QStringLiteral("No auctions file name"));
         // Written beside the file and renamed over it at the end, so a failure leaves the old file whole.
-        QSaveFile file(m_fileName);
+        QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly))
-            throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+            throw FileError(ctx, QStringLiteral("Cannot write"), target, file.errorString());
         file.setPermissions(kOwnerOnly);
         const QString separator = LocaleDecimalSeparator();
         QByteArray chunk;
@@ -246,7 +274,7 @@ bool Auctions::Save(const QString& path)
         chunk.reserve(kChunk + AuctionRecord::kLength + 2);
         const auto flush = [&] {
             if (file.write(chunk) != chunk.size())
-                throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+                throw FileError(ctx, QStringLiteral("Cannot write"), target, file.errorString());
             chunk.clear();
         };
         QHash<QString, qint64> offsets;
@@ -254,7 +282,15 @@ bool Auctions::Save(const QString& path)
         for (const auto& item : m_items) {
             item->CurrentProfit(); // recomputes the stored profit before it is written
             offsets.insert(InFlightBids::KeyOf(item->Number()), written);
-            chunk += TextFile::ToWindows1252(EncodeAuctionRecord(*item, separator));
+            if (!m_keyringPasswords.isEmpty() && m_keyringPasswords.contains(KeyOf(item->Number())) &&
+                item->BidPending() && !BidPasswordFitsColumn(item->MyBidPassword())) {
+                // The keyring holds this one; the column would keep it only cut or trimmed.
+                Auction withoutPassword = *item;
+                withoutPassword.SetMyBidPassword(QString());
+                chunk += TextFile::ToWindows1252(EncodeAuctionRecord(withoutPassword, separator));
+            } else {
+                chunk += TextFile::ToWindows1252(EncodeAuctionRecord(*item, separator));
+            }
             chunk += "\r\n";
             written += AuctionRecord::kLength + 2;
             if (chunk.size() >= kChunk)
@@ -265,14 +301,21 @@ bool Auctions::Save(const QString& path)
             // A confirmation that left meanwhile keeps its mark in the file that replaces this one.
             InFlightBids::SaveGuard marks(m_fileName);
             if (!marks.Apply(file, offsets) || !file.commit())
-                throw FileError(ctx, QStringLiteral("Cannot write"), m_fileName, file.errorString());
+                throw FileError(ctx, QStringLiteral("Cannot write"), target, file.errorString());
         }
+        m_fileName = target;
         m_loadFailed = false;
+        m_saveFailing = false;
+        ForgetKeyringPasswords();
         AuctionsHost().SetCaption(AuctionsCaption(m_fileName));
         AuctionsHost().RecordLastFile(m_fileName, IsDeluxeProgram());
         return true;
     } catch (const std::exception& e) {
         LogError(ctx, e);
+        const auto* error = dynamic_cast<const MorvaskError*>(&e);
+        const QString why = error ? error->Description() : QString::fromLocal8Bit(e.what());
+        const bool again = std::exchange(m_saveFailing, true);
+        AuctionsHost().SaveFailed(Fill(Text::kSaveFailed, {{u"file"_s, target}, {u"why"_s, why}}), again);
         return false;
     }
 }
@@ -349,6 +392,59 @@ QString Auctions::NextFreeAuctionsFileName()
         const QFileInfo info(path);
         if (!info.exists() || info.size() == 0)
             return path;
+    }
+}
+
+// --- Snipe passwords ---
+
+QString Auctions::SnipePasswordKey(const QString& number)
+{
+    return QStringLiteral("Snipes/") + TrimBlanks(number);
+}
+
+bool Auctions::KeepSnipePassword(const QString& number, const QString& password)
+{
+    const QString key = KeyOf(number);
+    SecretStore& keyring = CurrentSecretStore();
+    if (BidPasswordFitsColumn(password)) {
+        if (m_keyringPasswords.remove(key))
+            keyring.Remove(SnipePasswordKey(number));
+        return true;
+    }
+    if (!keyring.Write(SnipePasswordKey(number), password))
+        return false;
+    m_keyringPasswords.insert(key);
+    return true;
+}
+
+// A pending snipe whose password column is blank had a password the column could not keep.
+void Auctions::TakeKeyringPasswords()
+{
+    for (const auto& item : m_items) {
+        Auction& a = *item;
+        if (!a.BidPending() || !a.MyBidPassword().isEmpty())
+            continue;
+        if (const std::optional<QString> secret = CurrentSecretStore().Read(SnipePasswordKey(a.Number()));
+            secret && !secret->isEmpty()) {
+            a.SetMyBidPassword(*secret);
+            m_keyringPasswords.insert(KeyOf(a.Number()));
+        } else {
+            LogIt(Text::kLoadContext, Fill(Text::kNoKeyringPassword, {{u"N"_s, a.Number()}}));
+        }
+    }
+}
+
+// Once the file no longer needs them, the keyring lets go of the snipe passwords it held for this list.
+void Auctions::ForgetKeyringPasswords()
+{
+    for (auto it = m_keyringPasswords.begin(); it != m_keyringPasswords.end();) {
+        const Auction* a = m_index.value(*it, nullptr);
+        if (a && a->BidPending() && !BidPasswordFitsColumn(a->MyBidPassword())) {
+            ++it;
+            continue;
+        }
+        CurrentSecretStore().Remove(SnipePasswordKey(a ? a->Number() : *it));
+        it = m_keyringPasswords.erase(it);
     }
 }
 

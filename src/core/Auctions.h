@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -18,6 +19,10 @@ public:
     virtual void SetCaption(const QString& caption);
     // Remember the file as the last used one (Files/LastFile; under Hollin2 instead of Hollin when deluxe).
     virtual void RecordLastFile(const QString& path, bool deluxe);
+    // A save failed and the list's changes are not on disk. message is the text for the user; again is
+    // true while every save since the last good one has failed. The default tells nobody: the programs
+    // that check Save's result report it themselves.
+    virtual void SaveFailed(const QString& message, bool again);
 };
 
 // The program-wide host; SetAuctionsHost(nullptr) restores the default.
@@ -35,7 +40,12 @@ QString AuctionsCaption(const QString& path);
 //
 // Files are written atomically and readable by their owner only, since they hold bid passwords. A record
 // that cannot be read (a line longer than a record among them) is skipped, the first few of them logged,
-// and the file as found is kept beside it as "{file}.unreadable" before anything can overwrite it.
+// and the file as found is kept beside it before anything can overwrite it: as "{file}.unreadable", or
+// "{file}.unreadable-2" and on when earlier copies are there (a copy is never written over). A list that
+// never writes its file (read-only) keeps no copy.
+//
+// A snipe's password is kept exactly: in the file's password column when it fits there, otherwise in the
+// keyring (the secret store) under the listing's number, the column then left blank.
 //
 // When the list is destroyed with a file name set, it saves itself first, unless SetSaveOnDiscard(false)
 // was called or the last Load could not read its file.
@@ -52,7 +62,8 @@ public:
     void SetAuctionsFileName(const QString& path) { m_fileName = path; }
 
     // Replaces the list by the file's listings (a missing file gives an empty list). False when the file
-    // exists but could not be read at all, or the copy of a partly unreadable file could not be made.
+    // exists but could not be read at all, or the copy of a partly unreadable file could not be made. A
+    // pending snipe whose password column is blank takes its password from the keyring.
     bool Load(const QString& path);
     // Records skipped by the last Load.
     int SkippedOnLoad() const { return m_skipped; }
@@ -61,8 +72,9 @@ public:
     // What the user is told after a Load that skipped records: how many, the file and the kept copy.
     // Empty after a whole load.
     QString PartialLoadReport() const;
-    // Writes the whole list, to path when given (which becomes the list's file). False on any error; the
-    // previous file is then left as it was.
+    // Writes the whole list, to path when given (which becomes the list's file once it is written). False
+    // on any error: the previous file is then left as it was, the list keeps its file, and the host is told
+    // (SaveFailed).
     bool Save(const QString& path = QString());
     // Adds one listing's record to the end of the file (creating it), leaving the other records alone.
     bool AppendRecord(Auction& auction);
@@ -70,6 +82,13 @@ public:
     bool BackupBeforeRemoval();
     // The first "Auctions{n}.dat" in the program folder that is missing or empty.
     static QString NextFreeAuctionsFileName();
+
+    // Makes sure a snipe about to be set on the listing gets its password back exactly: the file's column
+    // takes one that fits (BidPasswordFitsColumn), the keyring any other. False when the keyring does not
+    // take it either: the snipe is then to be refused. Call before the snipe is stored.
+    bool KeepSnipePassword(const QString& number, const QString& password);
+    // The keyring's key of a listing's snipe password.
+    static QString SnipePasswordKey(const QString& number);
 
     void SetSaveOnDiscard(bool on) { m_saveOnDiscard = on; }
     // A list opened read-only (another program holds its file) never writes its file: Save, AppendRecord and
@@ -144,6 +163,8 @@ public:
 private:
     static QString KeyOf(const QString& number);
     bool KeepUnreadableCopy();
+    void TakeKeyringPasswords();
+    void ForgetKeyringPasswords();
 
     QString m_fileName;
     Items m_items;
@@ -153,4 +174,7 @@ private:
     bool m_saveOnDiscard = true;
     bool m_readOnly = false;
     bool m_loadFailed = false;
+    bool m_saveFailing = false;
+    // Listings (by key) whose snipe password the keyring holds for this list.
+    QSet<QString> m_keyringPasswords;
 };

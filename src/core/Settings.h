@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Auctions.h"
+#include "UiHooks.h"
 
 #include <QHash>
 #include <QString>
@@ -181,6 +182,14 @@ class SettingsAuctionsHost : public AuctionsFileHost
 {
 public:
     void RecordLastFile(const QString& path, bool deluxe) override { RecordLastUsedFile(path, deluxe); }
+    // The window's saves follow every change without waiting for an answer: a failure goes to the status bar
+    // each time and, when saving starts to fail, into the alert window, where it stays until read.
+    void SaveFailed(const QString& message, bool again) override
+    {
+        Ui().SetStatusText(message);
+        if (!again)
+            Ui().RaiseAlert(message);
+    }
 };
 
 // Key names and the log texts of this module.

@@ -5,6 +5,12 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsAsciiDigit(QChar c)
@@ -38,13 +44,72 @@ bool IsPlainNumber(const QString& text, const QString& separator)
 
 } // namespace
 
+namespace {
+
+// The next line feed at or after `from`, or -1. Lines are short, so this is looked for inline, eight
+// characters at a time, rather than with a call per line.
+qsizetype NextLineFeed(const char16_t* s, qsizetype n, qsizetype from)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; i + 8 <= n; i += 8) {
+        const int mask = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), lf));
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (s[i] == u'\n')
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// One pass with the effect of four replacements in turn: " \r\n" by " ", "\r\n" by " ", " \n" by " ", and
+// every "\n" by " ". The lines between the breaks are copied whole; a page without a line feed is returned
+// as it is.
 QString CleanHTML(const QString& text)
 {
-    QString out = text;
-    out.replace(QStringLiteral(" \r\n"), QStringLiteral(" "));
-    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    out.replace(QStringLiteral(" \n"), QStringLiteral(" "));
-    out.replace(u'\n', u' ');
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype lf = NextLineFeed(s, n, 0);
+    if (lf < 0)
+        return text;
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    qsizetype o = 0;
+    qsizetype i = 0;
+    // The character before the current one as the first two replacements left the text: a blank after a
+    // CR LF, else the character itself. A lone LF goes when it follows a blank there.
+    char16_t before = 0;
+    while (lf >= 0) {
+        const bool crlf = lf > i && s[lf - 1] == u'\r';
+        const qsizetype lineEnd = crlf ? lf - 1 : lf;
+        if (lineEnd > i) {
+            std::memcpy(d + o, s + i, size_t(lineEnd - i) * sizeof(char16_t));
+            o += lineEnd - i;
+            before = s[lineEnd - 1];
+        }
+        if (crlf) {
+            // Dropped after a blank of the text as it came, a blank otherwise.
+            if (!(lineEnd > 0 && s[lineEnd - 1] == u' '))
+                d[o++] = u' ';
+            before = u' ';
+        } else {
+            if (before != u' ')
+                d[o++] = u' ';
+            before = u'\n';
+        }
+        i = lf + 1;
+        lf = NextLineFeed(s, n, i);
+    }
+    std::memcpy(d + o, s + i, size_t(n - i) * sizeof(char16_t));
+    o += n - i;
+    out.truncate(o);
     return out;
 }
 

@@ -114,6 +114,9 @@ Outcome ApplySnipe(Auctions& list, const QJsonObject& change)
                       u" eBay time has passed already (eBay time is "_s + EbayNowFor(timeDifferential).ToText() +
                       u')');
 
+    // A password the file's column cannot keep goes to the keyring; without one the snipe is refused.
+    if (!list.KeepSnipePassword(a->Number(), password))
+        return refuse(u"morvask-cli: "_s + Str(BidEntry::Text::kPasswordNotKept));
     BidEntry::StoreBid(*a, *amount, user, password, qint16(quantity));
     BidEntry::StorePendingBid(*a, moment, timeDifferential, Str(kSnipeContext));
     if (hasGroup)
@@ -169,20 +172,18 @@ Outcome ApplyBid(Auctions& list, const QJsonObject& change, const PlaceBidNow& p
         p.err << "morvask-cli: item " << item << " is not in " << list.AuctionsFileName() << '\n';
         return p.Done(2);
     }
-    auction->SetMyBidAmount(*amount);
-    auction->SetMyBidQuantity(qint16(quantity));
-    auction->SetMyBidUserID(user);
-    auction->SetMyBidPassword(password);
-    const int code = placeBid(*auction);
-    // The bid is done; only a pending snipe keeps a password in the file.
-    auction->SetMyBidPassword(QString());
-    // The status a bid placed at once leaves, as the bid dialog sets it; other outcomes keep the bid's own.
-    if (const BidEntry::ImmediateOutcome outcome = BidEntry::ImmediateOutcomeFor(code); outcome.ClosesDialog)
-        auction->SetMyBidStatus(outcome.Status);
+    // As the bid dialog does: the bid goes out on a copy, and the listing (a pending snipe on it among its
+    // fields) takes the outcome.
+    Auction bid = *auction;
+    BidEntry::StoreBid(bid, *amount, user, password, qint16(quantity));
+    const int code = placeBid(bid);
+    const bool snipeReplaced = BidEntry::SettleImmediateBid(*auction, bid, BidEntry::ImmediateOutcomeFor(code));
     p.out << (code == BidResult::Failed ? u"Bid not placed on eBay Auction "_s + item +
                                               u" : the bid could not be started (see the log)."_s
                                         : BidResultMessage(code, auction->Number()))
           << '\n';
+    if (snipeReplaced)
+        p.out << Str(BidEntry::Text::kSnipeReplaced) << '\n';
     return p.Done(code >= BidResult::HighBid && code <= BidResult::ReserveNotMet ? 0 : 1, true);
 }
 

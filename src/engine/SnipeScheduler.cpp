@@ -1,5 +1,6 @@
 #include "SnipeScheduler.h"
 
+#include "bidding/BidPlacement.h"
 #include "core/Auctions.h"
 #include "core/BidStatus.h"
 #include "core/Clock.h"
@@ -44,17 +45,6 @@ DateTime ReadEndTime(const Auction& a)
     if (!end)
         throw MorvaskError(13, Str(kContext), QStringLiteral("Type mismatch"));
     return *end;
-}
-
-// What a fired bid's placement wrote on its copy of the listing, taken over by the listing itself.
-void TakeBidOutcome(const Auction& from, Auction& to)
-{
-    to.SetMyBidStatus(from.MyBidStatus());
-    to.SetHighBidder(from.HighBidder());
-    to.SetReserveStatus(from.ReserveStatus());
-    to.SetMyBidKey(from.MyBidKey());
-    to.SetMyBidOperationStart(from.MyBidOperationStart());
-    to.SetMyBidOperationEnd(from.MyBidOperationEnd());
 }
 
 } // namespace

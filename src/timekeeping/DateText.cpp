@@ -5,6 +5,7 @@
 
 #include <QStringView>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -31,6 +32,31 @@ qsizetype CommonPrefix(QStringView a, QStringView b)
     return n;
 }
 
+// The locale's four names of each month, without trailing dots and in lower case. Every refreshed page has a
+// date, so they are made once per locale and thread rather than for each date.
+const std::array<std::array<QString, 4>, 12>& MonthNamesOf(const QLocale& locale)
+{
+    struct Names
+    {
+        QLocale locale;
+        std::array<std::array<QString, 4>, 12> lowered;
+    };
+    thread_local std::optional<Names> cache;
+    if (!cache || cache->locale != locale) {
+        Names names{locale, {}};
+        for (int m = 1; m <= 12; ++m) {
+            const std::array<QString, 4> raw{locale.monthName(m, QLocale::LongFormat),
+                                             locale.monthName(m, QLocale::ShortFormat),
+                                             locale.standaloneMonthName(m, QLocale::LongFormat),
+                                             locale.standaloneMonthName(m, QLocale::ShortFormat)};
+            for (size_t k = 0; k < raw.size(); ++k)
+                names.lowered[size_t(m - 1)][k] = WithoutTrailingDot(raw[k]).toLower();
+        }
+        cache = std::move(names);
+    }
+    return cache->lowered;
+}
+
 // The month a word names in the locale's language: the names whose first three letters begin the word,
 // and of those the one sharing most letters with it (the earlier month when equal).
 int MonthOfWord(QStringView word, const QLocale& locale)
@@ -40,13 +66,9 @@ int MonthOfWord(QStringView word, const QLocale& locale)
         return 0;
     int best = 0;
     qsizetype bestShared = 0;
+    const auto& months = MonthNamesOf(locale);
     for (int m = 1; m <= 12; ++m) {
-        const std::array<QString, 4> names{locale.monthName(m, QLocale::LongFormat),
-                                           locale.monthName(m, QLocale::ShortFormat),
-                                           locale.standaloneMonthName(m, QLocale::LongFormat),
-                                           locale.standaloneMonthName(m, QLocale::ShortFormat)};
-        for (const QString& raw : names) {
-            const QString name = WithoutTrailingDot(raw).toLower();
+        for (const QString& name : months[size_t(m - 1)]) {
             if (name.size() < 3 || !w.startsWith(QStringView(name).left(3)))
                 continue;
             const qsizetype shared = CommonPrefix(w, name);

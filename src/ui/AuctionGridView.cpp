@@ -207,14 +207,6 @@ void AuctionGridView::FillRows()
     setUpdatesEnabled(true);
 }
 
-void AuctionGridView::RemoveListingRow(int row)
-{
-    if (row < 0 || row >= m_rows.size())
-        return;
-    m_rows.removeAt(row);
-    removeRow(row);
-}
-
 void AuctionGridView::ClearCurrentRow()
 {
     selectionModel()->clearSelection();

@@ -30,8 +30,6 @@ public:
     // Shows the rows, keeping the selected listings, the current one and the scroll position.
     void SetRows(QList<GridRow> rows);
     const QList<GridRow>& Rows() const { return m_rows; }
-    // Takes one row out without a rebuild (a deleted listing).
-    void RemoveListingRow(int row);
     // No current row and no selection: the heading row is current.
     void ClearCurrentRow();
     // Makes columns 2 to 8 of a row bold or not (the row mark), without a rebuild.

@@ -109,6 +109,9 @@ void AuctionsDocument::OpenAuctionsList(const QString& path)
     auto lock = std::make_unique<AuctionsFileLock>(path);
     const bool held = path.trimmed().isEmpty() || lock->TryLock();
     m_auctions = std::make_unique<Auctions>();
+    // Another program works on the file and fires its snipes: here it is only shown, and a copy of a file
+    // read in part is that program's to keep.
+    m_auctions->SetReadOnly(!held);
     m_auctions->Load(path);
     ReportPartialLoad();
     // The program that holds the file keeps its price history.
@@ -119,8 +122,6 @@ void AuctionsDocument::OpenAuctionsList(const QString& path)
         ListenForChanges(path);
         return;
     }
-    // Another program works on the file and fires its snipes: here it is only shown.
-    m_auctions->SetReadOnly(true);
     const QString text = lock->InUseText() + Str(kReadOnly);
     LogIt(Str(kOpenListContext), text);
     m_window.SetStatusText(text);

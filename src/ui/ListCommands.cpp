@@ -97,23 +97,20 @@ void ListCommands::mnuActionRowDelete_Click()
                                       UiHooks::Buttons::YesNo) != UiHooks::Answer::Yes)
             return;
     }
-    AuctionGridView* grid = m_parts.Grid.View();
-    const int first = m_parts.Grid.SelectedRows().first();
+    // The selection survives sorts and filter changes, so its rows need not be together: the listings go
+    // by number, and the grid is rebuilt from what the list then holds.
     for (const QString& number : numbers) {
         LogIt(Str(kDeleteContext), Fill(kRemoving, {{u"N"_s, number}}));
-        grid->RemoveListingRow(first);
-        // A listing whose file could not be backed up stays; the grid shows it again below.
-        if (!list->Remove(number)) {
-            m_parts.Shell.PopulateGrid();
+        // A listing whose file could not be backed up stays.
+        if (!list->Remove(number))
             break;
-        }
-        m_parts.Grid.CheckScrollBar();
-        if (grid->rowCount() == 0)
-            EnableRowCommands(false);
         LogIt(Str(kDeleteContext), Fill(kRemoved, {{u"N"_s, number}}));
     }
-    list->Save();
-    grid->ClearCurrentRow();
+    m_parts.Shell.PopulateGrid();
+    // The rebuild saves a list that still has listings; an emptied one is written here.
+    if (list->Count() == 0)
+        list->Save();
+    m_parts.Grid.View()->ClearCurrentRow();
     m_parts.Shell.EnableDisableRowOptions();
 }
 

@@ -73,11 +73,27 @@ Edit Limited(const QString& before, const QString& after, int caret)
     return {head + kept + tail, int(prefix + kept.size())};
 }
 
+// The stamp is cut to the room left rather than let through whole: a note longer than its 250-character
+// column of the auctions file would lose its end, not the stamp, at the next save.
 Edit InsertStamp(const QString& text, int caret, const QString& stamp)
 {
     caret = std::clamp(caret, 0, int(text.size()));
     const QString kept = Fitting(stamp, std::max(0, kLimit - Length(text)));
     return {text.left(caret) + kept + text.mid(caret), caret + int(kept.size())};
+}
+
+bool IsStampKey(int key, quint32 nativeScanCode, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & (Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier)
+        return false;
+#ifdef Q_OS_WIN
+    constexpr quint32 kSemicolonPlace = 0x27; // the set-1 scan code
+#else
+    constexpr quint32 kSemicolonPlace = 47; // the X keycode of the evdev key, as X11 and Wayland give it
+#endif
+    if (nativeScanCode != 0)
+        return nativeScanCode == kSemicolonPlace;
+    return key == Qt::Key_Semicolon;
 }
 
 } // namespace NoteRules

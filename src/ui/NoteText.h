@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 // A listing's note as the notes dialog edits it, without widgets. The note is kept on one line, each line
 // break written as "&!"; the editor shows real line breaks. A line break counts two characters, as it does
@@ -49,5 +50,10 @@ Edit Limited(const QString& before, const QString& after, int caret);
 
 // The date stamp inserted at the caret, as far as it fits; the caret then stands right after it.
 Edit InsertStamp(const QString& text, int caret, const QString& stamp);
+
+// Whether a key press inserts the date stamp: Ctrl with the key that carries ";" on a US keyboard, found
+// by its place on the keyboard (the scan code), so every layout uses the same key ("ö" on a German one,
+// "m" on a French one). A platform that gives no scan code falls back on the ";" character.
+bool IsStampKey(int key, quint32 nativeScanCode, Qt::KeyboardModifiers modifiers);
 
 } // namespace NoteRules

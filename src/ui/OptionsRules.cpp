@@ -242,6 +242,8 @@ QString AffectedSnipesMessage(const QString& list)
 bool NeedToRefresh(const GridColors& colors, bool showIcons, const QString& ebayId)
 {
     try {
+        // A colour never stored is compared as the default the grid shows for it: compared with nothing,
+        // every OK of a fresh installation would rebuild the grid although no colour changed.
         const GridColors d = DefaultRowColors();
         const auto stored = [](const QString& key, quint32 fallback) {
             return SettingsConvert::ToColor(GetSetting(u"BackColors"_s, key, QString::number(fallback)));

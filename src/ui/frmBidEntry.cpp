@@ -229,9 +229,11 @@ void frmBidEntry::BuildControls()
     m_lblMinimumBid = label(u"lblMinimumBid"_s, Str(Text::kMinimumBidDesign));
     m_txtQuantity = box(u"txtQuantity"_s, 4);
     m_txtUserID = box(u"txtUserID"_s, 50);
-    m_txtPassword1 = box(u"txtPassword1"_s, 50);
+    // A password is kept exactly (the keyring holds what the file cannot), so the boxes cut nothing off a
+    // remembered one either.
+    m_txtPassword1 = box(u"txtPassword1"_s, 0);
     m_txtPassword1->setEchoMode(QLineEdit::Password);
-    m_txtPassword2 = box(u"txtPassword2"_s, 50);
+    m_txtPassword2 = box(u"txtPassword2"_s, 0);
     m_txtPassword2->setEchoMode(QLineEdit::Password);
     m_bidGrid = new QGridLayout;
     const auto field = [this](int row, const QString& name, const QString& text, QLineEdit* edit) {
@@ -527,6 +529,11 @@ void frmBidEntry::EnableDisableOK()
 {
     if (m_loading)
         return;
+    // A second OK while eBay has the first bid would place a second one.
+    if (m_bidInFlight) {
+        m_cmdOK->setEnabled(false);
+        return;
+    }
     try {
         const Auction* a = Listing();
         if (!a)
@@ -692,13 +699,15 @@ void frmBidEntry::SetAllControlsEnabled(bool enabled)
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_optBidNow, m_optBidLater, m_fraTime, m_optUseTime, m_optUseDelay, m_dtpDay, m_dtpTime,
              m_txtHours, m_txtMinutes, m_txtSeconds, m_chkSaveDefaultSnipeTime, m_txtAmount, m_txtQuantity,
-             m_txtUserID, m_txtPassword1, m_txtPassword2, m_cmdOK, m_cmdCancel})
+             m_txtUserID, m_txtPassword1, m_txtPassword2, m_cboGroup, m_cmdOK, m_cmdCancel})
         w->setEnabled(enabled);
 }
 
 void frmBidEntry::cmdOK_Click()
 {
     const QString ctx = Str(Text::kOkContext);
+    if (m_bidInFlight)
+        return;
     try {
         LogIt(ctx, Str(Text::kAboutToCreate));
         Auction* a = Listing();
@@ -728,11 +737,21 @@ void frmBidEntry::cmdOK_Click()
                 SaveSetting(u"DefaultSnipeTime"_s, u"Seconds"_s, QString::number(d->Seconds));
             }
         }
-        StoreBid(*a, ReadAmount(e.Amount).value_or(Money()), e.UserId, e.Password1, qint16(quantity));
-        if (Auctions* list = m_host.BidList())
+        Auctions* list = m_host.BidList();
+        if (!e.BidNow && (!list || !list->KeepSnipePassword(m_number, e.Password1))) {
+            Message(Str(Text::kPasswordNotKeptTitle), Str(Text::kPasswordNotKept), UiHooks::Icon::Warning);
+            FocusAndSelect(m_txtPassword1);
+            return;
+        }
+        if (list)
             SnipeGroup::Assign(*list, *a, SnipeGroup::ParseInput(m_cboGroup->currentText(), nullptr));
+        // A bid placed now goes out on a copy: the listing's own bid (a pending snipe among them) changes
+        // only with the outcome.
+        Auction bid = *a;
+        StoreBid(e.BidNow ? bid : *a, ReadAmount(e.Amount).value_or(Money()), e.UserId, e.Password1,
+                 qint16(quantity));
         if (e.BidNow)
-            PlaceImmediateBid();
+            PlaceImmediateBid(bid);
         else
             PlaceDelayedBid(e);
     } catch (const std::exception& e) {
@@ -751,45 +770,46 @@ void frmBidEntry::RefreshRowWithAlertsHeld()
     m_host.RefreshGridRow(m_number);
 }
 
-void frmBidEntry::PlaceImmediateBid()
+void frmBidEntry::PlaceImmediateBid(Auction& bid)
 {
     const QString ctx = Str(Text::kOkContext);
     SetWaitCursor(true);
     SetAllControlsEnabled(false);
     LogIt(ctx, Str(Text::kAboutToCreateImmediate));
     int code = 0;
-    if (Auction* a = Listing())
-        code = m_host.PlaceBidNow(*a);
-    // The bid is done: only a pending snipe keeps a password, and a re-bid takes it from the dialog again.
-    if (Auction* a = Listing())
-        a->SetMyBidPassword(QString());
+    {
+        // eBay's answer is waited for with the window's events running: Escape and closing wait for it
+        // (done), and nothing else can reach a command.
+        m_bidInFlight = true;
+        const auto landed = qScopeGuard([this] { m_bidInFlight = false; });
+        code = m_host.PlaceBidNow(bid);
+    }
+    bid.SetMyBidPassword(QString());
     const ImmediateOutcome o = ImmediateOutcomeFor(code);
     if (!o.Known)
         throw MorvaskError(Text::kUnknownNumber, Str(Text::kUnknownSource), Str(Text::kUnknownDescription));
     Auction* a = Listing();
     if (!a)
         throw MorvaskError(91, ctx, u"Object variable or With block variable not set"_s);
-    const QString duration = DurationLine(a->MyBidOperationStart(), a->MyBidOperationEnd());
+    const bool snipeReplaced = SettleImmediateBid(*a, bid, o);
+    const QString duration = DurationLine(bid.MyBidOperationStart(), bid.MyBidOperationEnd());
 
     if (o.ConnectionBox)
         Message(Str(Text::kConnectionTitle), Str(Text::kConnection), UiHooks::Icon::Critical);
     if (o.RefreshRowFirst)
         RefreshRowWithAlertsHeld();
-    Message(Str(Text::kResultTitle), o.Message + u'\n' + duration, UiHooks::Icon::None);
+    QString result = o.Message + u'\n' + duration;
+    if (snipeReplaced)
+        result += u'\n' + Str(Text::kSnipeReplaced);
+    Message(Str(Text::kResultTitle), result, UiHooks::Icon::None);
 
     a = Listing();
     if (o.ClosesDialog) {
-        if (a)
-            a->SetMyBidStatus(o.Status);
         SetWaitCursor(false);
         hide();
         done(QDialog::Accepted);
         return;
     }
-    if (!a)
-        throw MorvaskError(91, ctx, u"Object variable or With block variable not set"_s);
-    SetAllControlsEnabled(true);
-    ApplyTimeControls();
     if (o.SaveAndClose) {
         if (Auctions* list = m_host.BidList())
             list->Save();
@@ -797,6 +817,16 @@ void frmBidEntry::PlaceImmediateBid()
         done(QDialog::Accepted);
         return;
     }
+    // The user asked to close while eBay had the bid: the outcome told, the dialog goes as Cancel would.
+    if (m_closeAsked) {
+        SetWaitCursor(false);
+        done(QDialog::Rejected);
+        return;
+    }
+    if (!a)
+        throw MorvaskError(91, ctx, u"Object variable or With block variable not set"_s);
+    SetAllControlsEnabled(true);
+    ApplyTimeControls();
     m_cmdOK->setText(Str(Text::kReBid));
     m_cmdOK->setAccessibleName(u"Re-Bid"_s);
     if (o.RefreshForNewMinimum) {
@@ -846,6 +876,12 @@ void frmBidEntry::PlaceDelayedBid(const Entry& entry)
 
 void frmBidEntry::done(int result)
 {
+    // Escape, the close button or a logout while eBay has the bid: the dialog stays until the outcome is in
+    // and told, then closes.
+    if (m_bidInFlight) {
+        m_closeAsked = true;
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         LogIt(Str(Text::kUnloadContext), Str(Text::kClosing));

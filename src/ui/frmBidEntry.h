@@ -90,7 +90,7 @@ private:
     void SetPickerRange(const DateTime& ebayNow, const DateTime& end, const DateTime& value);
     BidEntry::Entry CurrentEntry() const;
     DateTime EndOf(const Auction& a) const;
-    void PlaceImmediateBid();
+    void PlaceImmediateBid(Auction& bid);
     void PlaceDelayedBid(const BidEntry::Entry& entry);
     void RefreshRowWithAlertsHeld();
     void SetWaitCursor(bool on);
@@ -106,6 +106,9 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     int m_waitDepth = 0;
+    // An immediate bid waits for eBay; a close asked for meanwhile.
+    bool m_bidInFlight = false;
+    bool m_closeAsked = false;
     DateTime m_end;
 
     QLabel* m_lblHeading = nullptr;

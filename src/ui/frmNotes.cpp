@@ -113,8 +113,7 @@ bool frmNotes::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_txtNotes && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-        if (key->key() == Qt::Key_Semicolon && mods == Qt::ControlModifier) {
+        if (NoteRules::IsStampKey(key->key(), key->nativeScanCode(), key->modifiers())) {
             InsertDateStamp();
             return true;
         }

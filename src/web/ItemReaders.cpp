@@ -139,7 +139,7 @@ template <size_t N>
 qsizetype FirstOf(const QString& text, const std::array<const char16_t*, N>& markers)
 {
     for (const char16_t* m : markers) {
-        const qsizetype p = text.indexOf(QStringView(m));
+        const qsizetype p = IndexOf(text, m);
         if (p >= 0)
             return p;
     }

@@ -90,10 +90,21 @@ Money ToMoney(const QString& text, const QString& separator)
     return *m;
 }
 
+// Whether the page holds any of the ended wordings. All but one share "nded": the page is read once for that
+// and once for the other, each wording tried where it would stand, instead of once per wording.
 bool AnyEnded(const QString& page)
 {
+    const QStringView shared(u"nded");
+    for (qsizetype p = IndexOf(page, shared); p >= 0; p = IndexOf(page, shared, p + 1)) {
+        for (const char16_t* m : M::kEnded) {
+            const QStringView wording(m);
+            const qsizetype at = wording.indexOf(shared);
+            if (at >= 0 && p >= at && QStringView(page).sliced(p - at).startsWith(wording))
+                return true;
+        }
+    }
     for (const char16_t* m : M::kEnded) {
-        if (page.contains(QStringView(m)))
+        if (!QStringView(m).contains(shared) && Contains(page, m))
             return true;
     }
     return false;
@@ -200,7 +211,8 @@ bool FetchItemPage(Auction& a, Reading& r)
     LogIt(context, Str(kGetting) + r.url + Str(kEllipsis));
 
     const QString userId = (a.MyBidUserID().trimmed().isEmpty() ? settings.EbayID : a.MyBidUserID()).trimmed();
-    const QString password = (a.MyBidPassword().trimmed().isEmpty() ? settings.EbayPW : a.MyBidPassword()).trimmed();
+    // A password goes to eBay as it was typed: blanks around it are part of it.
+    const QString password = a.MyBidPassword().trimmed().isEmpty() ? settings.EbayPW : a.MyBidPassword();
     PageFetcher& fetcher = ThePageFetcher();
     AdultSignIn& adult = TheAdultSignIn();
     auto adultLogin = [&] {
@@ -220,7 +232,7 @@ bool FetchItemPage(Auction& a, Reading& r)
         mature = true;
     }
 
-    if (r.page.contains(QStringView(M::AdultLogin1)) || r.page.contains(QStringView(M::AdultLogin2))) {
+    if (Contains(r.page, M::AdultLogin1) || Contains(r.page, M::AdultLogin2)) {
         adult.ClearMatureCredentials();
         adultLogin();
         a.SetEBayAuctionCategory(QStringLiteral("X"));

@@ -254,12 +254,13 @@ MassAddOutcome MassAddEbay::Run(MassAddSource source, const QString& userIdText,
 
         m_signInFailed = false;
         // Finding the numbers (signing in, reading the pages, both attempts) has one deadline of its own;
-        // adding them afterwards reads one page per listing, each with its own.
+        // adding them afterwards reads one page per listing, each with its own. The password goes to eBay as
+        // typed: blanks around it are part of it, and a trimmed one is refused.
         std::optional<QStringList> found;
         {
             const RequestDeadline discovery{QDeadlineTimer(m_discoveryMs)};
             for (int attempt = 1; attempt <= 2 && !found; ++attempt) {
-                found = source == MassAddSource::WatchList ? GetWatchList(userId, password.trimmed(), limit)
+                found = source == MassAddSource::WatchList ? GetWatchList(userId, password, limit)
                                                            : ReadListPage(url, limit);
                 if (found)
                     break;

@@ -3,8 +3,16 @@
 #include "core/Money.h"
 #include "core/MorvaskError.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace PageSearch {
@@ -16,46 +24,135 @@ inline QChar OneUnit(char32_t mapped, char16_t original)
     return QChar(mapped > 0xFFFF ? original : char16_t(mapped));
 }
 
-// Pages are almost all ASCII: blocks without any other character are mapped with plain arithmetic, which
-// the compiler can vectorise; the rest goes through Qt's simple (one character to one) case mapping.
+// One character: ASCII by arithmetic, anything else through Qt's simple (one character to one) case mapping.
+template <bool Upper>
+char16_t MapOne(char16_t c)
+{
+    constexpr char16_t kFrom = Upper ? u'a' : u'A';
+    if (c < 0x80) {
+        const bool letter = char16_t(c - kFrom) < 26;
+        return Upper ? char16_t(c - (letter ? 0x20 : 0)) : char16_t(c + (letter ? 0x20 : 0));
+    }
+    return OneUnit(Upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c)), c).unicode();
+}
+
+// Pages are almost all ASCII: eight characters at a time are mapped with plain arithmetic when none of them
+// is anything else; the rest goes one by one.
 template <bool Upper>
 QString MapKeepLength(const QString& text)
 {
-    constexpr qsizetype kBlock = 32;
-    constexpr char16_t kFrom = Upper ? u'a' : u'A';
-    QString out(text.size(), Qt::Uninitialized);
+    const qsizetype n = text.size();
+    QString out(n, Qt::Uninitialized);
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n) {
-        const qsizetype end = std::min(n, i + kBlock);
-        char16_t any = 0;
-        for (qsizetype k = i; k < end; ++k)
-            any |= src[k];
-        if (any < 0x80) {
-            for (qsizetype k = i; k < end; ++k) {
-                const char16_t c = src[k];
-                const bool letter = char16_t(c - kFrom) < 26;
-                dst[k] = Upper ? char16_t(c - (letter ? 0x20 : 0)) : char16_t(c + (letter ? 0x20 : 0));
-            }
-        } else {
-            for (qsizetype k = i; k < end; ++k) {
-                const char16_t c = src[k];
-                if (c < 0x80) {
-                    const bool letter = char16_t(c - kFrom) < 26;
-                    dst[k] = Upper ? char16_t(c - (letter ? 0x20 : 0)) : char16_t(c + (letter ? 0x20 : 0));
-                } else {
-                    dst[k] = OneUnit(Upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c)), c).unicode();
-                }
-            }
+#if defined(__SSE2__)
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_set1_epi16(short(Upper ? u'a' - 1 : u'A' - 1));
+    const __m128i last = _mm_set1_epi16(short(Upper ? u'z' + 1 : u'Z' + 1));
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero)) != 0xFFFF) {
+            for (qsizetype k = i; k < i + 8; ++k)
+                dst[k] = MapOne<Upper>(src[k]);
+            continue;
         }
-        i = end;
+        // All below 0x80, so the signed comparisons hold.
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(v, first), _mm_cmplt_epi16(v, last));
+        const __m128i change = _mm_and_si128(letter, caseBit);
+        const __m128i mapped = Upper ? _mm_sub_epi16(v, change) : _mm_add_epi16(v, change);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), mapped);
     }
+#endif
+    for (; i < n; ++i)
+        dst[i] = MapOne<Upper>(src[i]);
     return out;
 }
 
 } // namespace
+
+namespace {
+
+// The places from `i` on where the marker's first and last characters stand, compared sixteen at a time
+// where the processor can; returns the first full match, or continues the search at *next.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) qsizetype WideScan(const char16_t* s, const char16_t* p, qsizetype m,
+                                                     qsizetype i, qsizetype lastStart, qsizetype* next)
+{
+    const __m256i firsts = _mm256_set1_epi16(short(p[0]));
+    const __m256i lasts = _mm256_set1_epi16(short(p[m - 1]));
+    for (; i + 15 <= lastStart; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + m - 1));
+        unsigned mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi16(a, firsts), _mm256_cmpeq_epi16(b, lasts))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (std::memcmp(s + at + 1, p + 1, size_t(m - 2) * sizeof(char16_t)) == 0)
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+    *next = i;
+    return -1;
+}
+
+bool HasWideScan()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+} // namespace
+
+qsizetype IndexOf(QStringView text, QStringView marker, qsizetype from)
+{
+    const qsizetype n = text.size();
+    const qsizetype m = marker.size();
+    if (from < 0 || m <= 1 || from + m > n)
+        return text.indexOf(marker, from);
+    const char16_t* s = text.utf16();
+    const char16_t* p = marker.utf16();
+    const char16_t first = p[0];
+    const char16_t last = p[m - 1];
+    const qsizetype lastStart = n - m;
+    const auto rest = [&](qsizetype at) {
+        return std::memcmp(s + at + 1, p + 1, size_t(m - 2) * sizeof(char16_t)) == 0;
+    };
+    qsizetype i = from;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (HasWideScan()) {
+        if (const qsizetype at = WideScan(s, p, m, i, lastStart, &i); at >= 0)
+            return at;
+    }
+#endif
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; i + 7 <= lastStart; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + m - 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (rest(at))
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i) {
+        if (s[i] == first && s[i + m - 1] == last && rest(i))
+            return i;
+    }
+    return -1;
+}
 
 QString UpperKeepLength(const QString& text)
 {

@@ -14,6 +14,11 @@ namespace PageSearch {
 QString UpperKeepLength(const QString& text);
 QString LowerKeepLength(const QString& text);
 
+// Where the marker first stands in the text at or after `from`, exactly as QStringView::indexOf finds it,
+// or -1. A page is searched for dozens of markers that mostly stand late or not at all, so this compares the
+// marker's first and last characters at many places at once before it compares the rest.
+qsizetype IndexOf(QStringView text, QStringView marker, qsizetype from = 0);
+
 // Exact-case search from `from` on; a negative start searches from the beginning (never from the end).
 inline qsizetype Find(const QString& text, QStringView marker, qsizetype from = 0)
 {
@@ -21,12 +26,12 @@ inline qsizetype Find(const QString& text, QStringView marker, qsizetype from = 
         from = 0;
     if (from > text.size())
         return -1;
-    return text.indexOf(marker, from);
+    return IndexOf(text, marker, from);
 }
 
 inline bool Contains(const QString& text, QStringView marker)
 {
-    return text.indexOf(marker) >= 0;
+    return IndexOf(text, marker) >= 0;
 }
 
 // Up to `length` characters from `pos` (all the rest when length is negative), cut to what the text has.
@@ -45,7 +50,7 @@ inline std::optional<QString> UpTo(const QString& text, qsizetype start, QString
 {
     if (start < 0 || start > text.size())
         return std::nullopt;
-    const qsizetype e = text.indexOf(end, start);
+    const qsizetype e = IndexOf(text, end, start);
     if (e < 0)
         return std::nullopt;
     return text.mid(start, e - start);

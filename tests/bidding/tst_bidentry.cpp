@@ -445,7 +445,8 @@ void tst_BidEntry::storingBids()
     StoreBid(a, M("1234.5"), u" me_buyer "_s, u" secret "_s, 2);
     QCOMPARE(a.MyBidAmount(), M("1234.5"));
     QCOMPARE(a.MyBidUserID(), u"me_buyer"_s);
-    QCOMPARE(a.MyBidPassword(), u"secret"_s);
+    // The password as typed: blanks around it are part of it.
+    QCOMPARE(a.MyBidPassword(), u" secret "_s);
     QCOMPARE(a.MyBidQuantity(), qint16(2));
     QVERIFY(a.MyBidKey().isEmpty());
     QVERIFY(a.MyBidPreSnipeLoginTime().isEmpty());

@@ -133,12 +133,11 @@ void TestCliShow::skippedRecordsAreReported()
     const Run r = Show({path});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out.count(u'\n'), 2 + 2);
-    QCOMPARE(r.err,
-             QStringLiteral("morvask-cli: 7 records of ") + path +
-                 QStringLiteral(" could not be read and were left out (see the log). The file as it was "
-                                "found is kept as ") +
-                 path + QStringLiteral(".unreadable.\n"));
-    QCOMPARE(ReadAll(path + QStringLiteral(".unreadable")), ReadAll(path));
+    QCOMPARE(r.err, QStringLiteral("morvask-cli: 7 records of ") + path +
+                        QStringLiteral(" could not be read and were left out (see the log). The file is "
+                                       "left as it is.\n"));
+    // Looking only reads: no copy of the file is written beside it.
+    QVERIFY(!QFile::exists(path + QStringLiteral(".unreadable")));
 
     // Lone CR line ends (a file through an old Mac tool) lose nothing and say nothing.
     const QString cr = m_dir->filePath(QStringLiteral("cr.dat"));

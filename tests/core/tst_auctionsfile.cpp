@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFolder.h"
+#include "core/SecretStore.h"
+#include "support/MemoryKeyring.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +33,21 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The two records of full.dat, and a third with its own number.
+struct ThreeRecords
+{
+    QByteArray r1, r2, r3;
+};
+
+ThreeRecords FullRecords()
+{
+    const QByteArray full = ReadAll(Fixture(QStringLiteral("full.dat")));
+    ThreeRecords t{full.left(1064), full.mid(1066, 1064), {}};
+    t.r3 = t.r1;
+    t.r3.replace(2, 15, QByteArray("1122334455").leftJustified(15, ' '));
+    return t;
 }
 
 bool WriteAll(const QString& path, const QByteArray& data)
@@ -87,7 +105,14 @@ public:
         lastFiles << path;
         deluxes << deluxe;
     }
+    void SaveFailed(const QString& message, bool again) override
+    {
+        failures << message;
+        failedAgain << again;
+    }
     QStringList captions;
+    QStringList failures;
+    QList<bool> failedAgain;
     QStringList lastFiles;
     QList<bool> deluxes;
 };
@@ -239,8 +264,15 @@ private slots:
     void emptyListAndEmptyFile();
     void notARegularFile();
 
+    void damagedLoadsKeepEveryRescueCopy();
+    void readOnlyListKeepsNoCopy();
+
     void failedSaveLeavesOldFile();
     void readOnlyFolderLeavesOldFile();
+    void listKeepsItsFileUntilWritten_data();
+    void listKeepsItsFileUntilWritten();
+    void snipePasswordKeptExactly_data();
+    void snipePasswordKeptExactly();
     void filesAreOwnerOnly();
     void appendAddsOneRecord();
     void backupBeforeRemoval();
@@ -558,12 +590,7 @@ void TestAuctionsFile::recordLines()
 
 void TestAuctionsFile::lineEndsAndDamagedLines_data()
 {
-    // The two records of full.dat, and a third with its own number.
-    const QByteArray full = ReadAll(Fixture(QStringLiteral("full.dat")));
-    const QByteArray r1 = full.left(1064);
-    const QByteArray r2 = full.mid(1066, 1064);
-    QByteArray r3 = r1;
-    r3.replace(2, 15, QByteArray("1122334455").leftJustified(15, ' '));
+    const auto [r1, r2, r3] = FullRecords();
 
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("numbers");
@@ -861,9 +888,11 @@ void TestAuctionsFile::unreadableRecordsAreSkippedAndKept()
     QVERIFY(messages.contains(QStringLiteral("  Line 10 is longer than a record and was not read")));
     QVERIFY(messages.contains(QStringLiteral("  7 unreadable record(s) left out")));
 
-    // The file as found replaces the older copy, before anything could overwrite it.
-    QCOMPARE(ReadAll(copy), original);
-    QVERIFY(OwnerOnly(copy));
+    // The file as found is kept beside the older copy, which stays as it was.
+    QCOMPARE(ReadAll(copy), QByteArray("an older copy"));
+    QCOMPARE(list.UnreadableCopy(), copy + u"-2"_s);
+    QCOMPARE(ReadAll(copy + u"-2"_s), original);
+    QVERIFY(OwnerOnly(copy + u"-2"_s));
     // A partly read file is still opened: caption and last file as after a clean load.
     QCOMPARE(m_host.captions, QStringList{Caption(QStringLiteral("bad.dat"))});
     QCOMPARE(m_host.lastFiles, QStringList{path});
@@ -874,7 +903,53 @@ void TestAuctionsFile::unreadableRecordsAreSkippedAndKept()
     QVERIFY(again.Load(path));
     QCOMPARE(again.Count(), 2);
     QCOMPARE(again.SkippedOnLoad(), 0);
-    QCOMPARE(ReadAll(copy), original);
+    QCOMPARE(ReadAll(copy + u"-2"_s), original);
+}
+
+void TestAuctionsFile::damagedLoadsKeepEveryRescueCopy()
+{
+    const auto [r1, r2, r3] = FullRecords();
+    const QString path = TempPath(QStringLiteral("twice.dat"));
+
+    // Two records joined: both are left out, and the first copy keeps them.
+    const QByteArray joined = r1 + r2 + "\r\n" + r3 + "\r\n";
+    QVERIFY(WriteAll(path, joined));
+    {
+        Auctions list;
+        QVERIFY(list.Load(path));
+        QCOMPARE(list.UnreadableCopy(), path + u".unreadable"_s);
+        QVERIFY(list.Save());
+    }
+    // Another record cut short, and a second damaged load: its copy gets a name of its own, and the
+    // message names that one.
+    QByteArray now = ReadAll(path);
+    now.insert(1066, r2.left(500) + "\r\n");
+    QVERIFY(WriteAll(path, now));
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(path));
+    QCOMPARE(list.SkippedOnLoad(), 1);
+    QCOMPARE(list.UnreadableCopy(), path + u".unreadable-2"_s);
+    QCOMPARE(ReadAll(path + u".unreadable"_s), joined);
+    QCOMPARE(ReadAll(path + u".unreadable-2"_s), now);
+    QVERIFY(list.PartialLoadReport().endsWith(u" The file as it was found is kept as "_s + path +
+                                              u".unreadable-2."_s));
+}
+
+void TestAuctionsFile::readOnlyListKeepsNoCopy()
+{
+    const QString path = Copy(QStringLiteral("bad.dat"));
+    const QByteArray original = ReadAll(path);
+    Auctions list;
+    list.SetReadOnly(true);
+    QVERIFY(list.Load(path));
+    QCOMPARE(list.SkippedOnLoad(), 7);
+    QVERIFY(list.UnreadableCopy().isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList({u"bad.dat*"_s}, QDir::Files), QStringList{u"bad.dat"_s});
+    QCOMPARE(list.PartialLoadReport(),
+             u"7 records of "_s + path +
+                 u" could not be read and were left out (see the log). The file is left as it is."_s);
+    QCOMPARE(ReadAll(path), original);
 }
 
 void TestAuctionsFile::cleanLoadMakesNoCopy()
@@ -1044,6 +1119,114 @@ void TestAuctionsFile::readOnlyFolderLeavesOldFile()
     QCOMPARE(ReadAll(path), before);
     QVERIFY(LogMessages(QStringLiteral("Auctions.Save")).last().startsWith(QStringLiteral("ERROR: 75 ")));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestAuctionsFile::listKeepsItsFileUntilWritten_data()
+{
+    QTest::addColumn<QString>("other"); // {dir} stands for the test folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("missing folder") << u"{dir}/missing/folder/x.dat"_s << false;
+    QTest::newRow("a file where the folder should be") << u"{dir}/full.dat/x.dat"_s << false;
+    QTest::newRow("unwritable folder") << u"/proc/self/x.dat"_s << false;
+    QTest::newRow("written") << u"{dir}/other.dat"_s << true;
+}
+
+void TestAuctionsFile::listKeepsItsFileUntilWritten()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, written);
+    other.replace(u"{dir}"_s, m_dir->path());
+    const QString path = Copy(QStringLiteral("full.dat"));
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(path));
+    m_host = CaptureHost();
+
+    QCOMPARE(list.Save(other), written);
+    const QString file = written ? other : path;
+    QCOMPARE(list.AuctionsFileName(), file);
+    if (!written) {
+        QCOMPARE(m_host.failures.size(), 1);
+        QVERIFY2(m_host.failures.first().startsWith(u"The auctions file "_s + other + u" could not be saved ("_s),
+                 qPrintable(m_host.failures.first()));
+        QCOMPARE(m_host.failedAgain, QList<bool>{false});
+        // A failure that goes on is told as going on.
+        QVERIFY(!list.Save(other));
+        QCOMPARE(m_host.failedAgain, (QList<bool>{false, true}));
+    }
+    // An edit afterwards reaches the list's file.
+    list.Item(0).SetDescription(QStringLiteral("edited afterwards"));
+    QVERIFY(list.Save());
+    Auctions reread;
+    reread.SetSaveOnDiscard(false);
+    QVERIFY(reread.Load(file));
+    QCOMPARE(reread.Item(0).Description(), QStringLiteral("edited afterwards"));
+}
+
+void TestAuctionsFile::snipePasswordKeptExactly_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("plain") << u"s3cret!pw"_s << true;
+    QTest::newRow("blanks inside") << u"open sesame"_s << true;
+    QTest::newRow("50 characters") << QString(50, u'x') << true;
+    QTest::newRow("code page letters") << u"p\u00e4ssw\u00f6rd\u20ac"_s << true;
+    QTest::newRow("blank at the end") << u"secret "_s << false;
+    QTest::newRow("blank at the start") << u" secret"_s << false;
+    QTest::newRow("51 characters") << QString(50, u'x') + u'y' << false;
+    QTest::newRow("beyond the code page") << u"pass\u5bc6\u7801"_s << false;
+}
+
+void TestAuctionsFile::snipePasswordKeptExactly()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, fits);
+    QCOMPARE(BidPasswordFitsColumn(password), fits);
+    MemoryKeyring keyring;
+    SetSecretStore(&keyring);
+    const auto restore = qScopeGuard([] { SetSecretStore(nullptr); });
+    const QString path = TempPath(QStringLiteral("snipes.dat"));
+    const QString key = Auctions::SnipePasswordKey(u"3011111111"_s);
+    const auto pending = [&password] {
+        Auction a;
+        a.SetNumber(u"3011111111"_s);
+        a.SetMyBidStatus(u"PENDING"_s);
+        a.SetMyBidUserID(u"me_buyer"_s);
+        a.SetMyBidPassword(password);
+        return a;
+    };
+
+    // Without a keyring only a password the file keeps exactly may be set.
+    keyring.answers = false;
+    {
+        Auctions list;
+        list.SetSaveOnDiscard(false);
+        QCOMPARE(list.KeepSnipePassword(u"3011111111"_s, password), fits);
+    }
+    keyring.answers = true;
+    {
+        Auctions list;
+        list.SetSaveOnDiscard(false);
+        QVERIFY(list.KeepSnipePassword(u"3011111111"_s, password));
+        list.AddLoaded(pending());
+        QVERIFY(list.Save(path));
+    }
+    QCOMPARE(keyring.secrets.contains(key), !fits);
+    // Not in the file in any form when the keyring holds it.
+    if (!fits) {
+        const QByteArray bytes = ReadAll(path);
+        QCOMPARE(bytes.mid(344, 50), QByteArray(50, ' '));
+        QVERIFY(!bytes.contains(password.trimmed().left(20).toLatin1()));
+    }
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(list.Load(path));
+    QCOMPARE(list.Item(0).MyBidPassword(), password);
+
+    // The snipe ends: its password leaves the keyring with the next save.
+    list.Item(0).SetMyBidStatus(u"PLACED"_s);
+    QVERIFY(list.Save());
+    QVERIFY(keyring.secrets.isEmpty());
 }
 
 void TestAuctionsFile::filesAreOwnerOnly()

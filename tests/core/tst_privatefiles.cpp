@@ -166,7 +166,9 @@ void TestPrivateFiles::modes()
             again.SetSaveOnDiscard(false);
             QVERIFY(again.Load(path));
             QCOMPARE(again.SkippedOnLoad(), 1);
-            path = copy;
+            // An earlier copy is never written over: the new one has a name of its own.
+            path = again.UnreadableCopy();
+            QCOMPARE(path, existedReadable ? copy + u"-2"_s : copy);
         }
     } else if (what == u"export") {
         path = folder + u"out.prn"_s;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestTextHelpers : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,7 @@ private slots:
 
     void cleanHtml_data();
     void cleanHtml();
+    void cleanHtmlAsFourReplacements();
     void normalizePageText_data();
     void normalizePageText();
     void removeNonNumeric_data();
@@ -65,6 +68,31 @@ void TestTextHelpers::cleanHtml()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(CleanHTML(in), out);
+}
+
+// The flattening as four replacements in turn; the one pass must give the same text for every mix of blanks,
+// CRs and LFs.
+void TestTextHelpers::cleanHtmlAsFourReplacements()
+{
+    const auto fourReplacements = [](QString t) {
+        t.replace(u" \r\n"_s, u" "_s);
+        t.replace(u"\r\n"_s, u" "_s);
+        t.replace(u" \n"_s, u" "_s);
+        t.replace(u'\n', u' ');
+        return t;
+    };
+    const QString alphabet = u"a \r\n"_s;
+    for (int length = 0; length <= 7; ++length) {
+        int combinations = 1;
+        for (int k = 0; k < length; ++k)
+            combinations *= int(alphabet.size());
+        for (int code = 0; code < combinations; ++code) {
+            QString text;
+            for (int k = 0, rest = code; k < length; ++k, rest /= int(alphabet.size()))
+                text += alphabet[rest % alphabet.size()];
+            QCOMPARE(CleanHTML(text), fourReplacements(text));
+        }
+    }
 }
 
 // clang-format off

@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "support/AccessibleNames.h"
+#include "support/MemoryKeyring.h"
 #include "support/SimWiring.h"
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
@@ -191,8 +192,17 @@ private slots:
     void otherSnipeFiresWhileDialogOpen();
     void snipeGroup();
     void otherSnipeFiresWhileImmediateBidWaits();
+    void inputWhileImmediateBidWaits_data();
+    void inputWhileImmediateBidWaits();
+    void immediateBidOnPendingSnipe_data();
+    void immediateBidOnPendingSnipe();
+    void snipePasswordKeptOrRefused_data();
+    void snipePasswordKeptOrRefused();
 
 private:
+    // The bid requests and the confirmations that reached the simulator for a listing.
+    int BidRequests(const QString& item) const;
+    int Confirmations(const QString& item) const;
     SimListing SimItem(const QString& item, const char* price, int bids) const;
     Auction StoredItem(const QString& item, const char* price, int bids) const;
     // The same with a pending bid of the user at the moment.
@@ -1225,6 +1235,250 @@ void tst_BidEntryDialog::otherSnipeFiresWhileImmediateBidWaits()
     QVERIFY(snipe[0].ebayTime < immediate[0].ebayTime.AddMSecs(kHeldMs));
     qInfo("snipe's confirmation arrived %lld ms after its moment",
           static_cast<long long>(moment.MSecsTo(snipe[0].ebayTime)));
+}
+
+int tst_BidEntryDialog::BidRequests(const QString& item) const
+{
+    int n = 0;
+    for (const SimRequest& r : m_sim.Requests())
+        n += r.query.contains(u"MakeBid&item="_s + item) && !r.query.contains(u"mode=1"_s);
+    return n;
+}
+
+int tst_BidEntryDialog::Confirmations(const QString& item) const
+{
+    int n = 0;
+    for (const SimRequest& r : m_sim.Requests())
+        n += r.query.contains(u"item="_s + item) && r.query.contains(u"mode=1"_s);
+    return n;
+}
+
+void tst_BidEntryDialog::inputWhileImmediateBidWaits_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QList<std::pair<int, QString>> results{
+        {2, u"Bid successfully placed but you were immediately outbid."_s},
+        {5, u"Bid placement failed due to invalid bid amount."_s},
+        {10, u"Bid placement could not be confirmed due to an unexpected response from eBay."_s},
+    };
+    // What the user can still reach while the dialog waits: the box the focus lands in, Escape, the
+    // window's close button.
+    for (const QString& input : {u"Group box"_s, u"Escape"_s, u"close"_s}) {
+        for (const auto& [code, message] : results)
+            QTest::addRow("%s, %d", qPrintable(input), code) << input << code << message;
+    }
+}
+
+void tst_BidEntryDialog::inputWhileImmediateBidWaits()
+{
+    QFETCH(QString, input);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+
+    SimListing l = SimItem(kItem, "12.50", 3);
+    l.highBidderMax = code == 2 ? M("40.00") : M("15.00");
+    if (code == 5)
+        l.confirmAnswers << u"amountProblem"_s;
+    if (code == 10)
+        l.confirmAnswers << u"unrecognised"_s;
+    m_sim.SetListing(l);
+    SaveFile({StoredItem(kItem, "12.50", 3)});
+    // eBay holds its answer to the confirmation a while: the user acts meanwhile.
+    m_sim.AddFault(u"&mode=1"_s, SimFaultKind::Delay, 1, 800);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SelectRow(kItem);
+
+    bool seen = false;
+    bool acted = false;
+    WhenBidDialogShown([&](frmBidEntry* d) {
+        seen = true;
+        Child<QRadioButton>(d, u"optBidNow"_s)->click();
+        SetText(d, u"txtAmount"_s, u"30.00"_s);
+        auto* ok = Child<QPushButton>(d, u"cmdOK"_s);
+        auto* group = Child<QComboBox>(d, u"cboGroup"_s);
+        auto* poll = new QTimer(d);
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, d, [&, d, ok, group, poll] {
+            if (Confirmations(kItem) == 0)
+                return;
+            poll->stop();
+            acted = true;
+            if (input == u"Group box") {
+                QVERIFY(!group->isEnabled());
+                QTest::keyClicks(group->lineEdit(), u"camera"_s);
+            } else if (input == u"Escape") {
+                QTest::keyClick(d, Qt::Key_Escape);
+            } else {
+                d->close();
+            }
+            QVERIFY(!ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+            // The dialog waits for eBay's answer, whatever was asked of it.
+            QVERIFY(d->isVisible());
+        });
+        poll->start();
+        DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(acted);
+        // The outcome is told once; a close asked for meanwhile follows it.
+        QCOMPARE(AskedTitles(), u"Morvask"_s);
+        QVERIFY2(DialogSeam::AskedBoxes().last().Text.startsWith(message),
+                 qPrintable(DialogSeam::AskedBoxes().last().Text));
+        const bool staysForReBid = input == u"Group box" && code != 10;
+        QCOMPARE(d->isVisible(), staysForReBid);
+        if (staysForReBid)
+            QCOMPARE(ok->text(), u"&Re-Bid"_s);
+    });
+    Bid();
+    QVERIFY(seen);
+    QCOMPARE(BidRequests(kItem), 1);
+    QCOMPARE(Confirmations(kItem), 1);
+}
+
+void tst_BidEntryDialog::immediateBidOnPendingSnipe_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<QString>("fault");  // on the confirmation
+    QTest::addColumn<QString>("answer"); // forced on the confirmation
+    QTest::addColumn<QString>("titles");
+    QTest::addColumn<bool>("snipeKept");
+    const QString told = u"Pending Bid Already Set Up | Morvask"_s;
+    QTest::newRow("2 outbid") << int(Setup::OutbidByProxy) << QString() << QString() << told << true;
+    QTest::newRow("4 password") << int(Setup::WrongPassword) << QString() << QString() << told << true;
+    QTest::newRow("9 connection down") << int(Setup::Beats) << u"close"_s << QString()
+                                       << u"Pending Bid Already Set Up | Connection Problem | Morvask"_s << true;
+    QTest::newRow("10 undetermined") << int(Setup::Beats) << QString() << u"unrecognised"_s << told << true;
+    // The bid went through: it replaces the snipe, and the result says so.
+    QTest::newRow("1 high bidder") << int(Setup::Beats) << QString() << QString() << told << false;
+}
+
+void tst_BidEntryDialog::immediateBidOnPendingSnipe()
+{
+    QFETCH(int, setup);
+    QFETCH(QString, fault);
+    QFETCH(QString, answer);
+    QFETCH(QString, titles);
+    QFETCH(bool, snipeKept);
+    const auto kind = Setup(setup);
+
+    SimListing l = SimItem(kItem, "12.50", 3);
+    l.highBidderMax = kind == Setup::OutbidByProxy ? M("40.00") : M("15.00");
+    if (!answer.isEmpty())
+        l.confirmAnswers << answer;
+    m_sim.SetListing(l);
+    if (fault == u"close")
+        m_sim.AddFault(u"&mode=1"_s, SimFaultKind::Close, 1, 0);
+    const DateTime moment = kEnd.AddSecs(-30);
+    const QString path = SaveFile({PendingItem(kItem, "12.50", 3, "25.00", moment)});
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SelectRow(kItem);
+
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    bool seen = false;
+    WhenBidDialogShown([&](frmBidEntry* d) {
+        seen = true;
+        Child<QRadioButton>(d, u"optBidNow"_s)->click();
+        SetText(d, u"txtAmount"_s, u"30.00"_s);
+        if (kind == Setup::WrongPassword) {
+            SetText(d, u"txtPassword1"_s, u"wrong"_s);
+            SetText(d, u"txtPassword2"_s, u"wrong"_s);
+        }
+        DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+        DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+        QTest::mouseClick(Child<QPushButton>(d, u"cmdOK"_s), Qt::LeftButton);
+        QCOMPARE(AskedTitles(), titles);
+        QCOMPARE(DialogSeam::AskedBoxes().last().Text.endsWith(u"\nThe pending snipe on this item was cancelled."_s),
+                 !snipeKept);
+    });
+    Bid();
+    QVERIFY(seen);
+    QCOMPARE(Confirmations(kItem), 1);
+
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    reread.SetSaveOnDiscard(false);
+    for (const Auction* a : {Listing(kItem), reread.Item(kItem)}) {
+        if (snipeKept) {
+            // The snipe is as it was: armed, with its own amount, quantity, identity, password and moment.
+            QCOMPARE(a->MyBidStatus(), u"PENDING"_s);
+            QCOMPARE(a->MyBidAmount(), M("25.00"));
+            QCOMPARE(a->MyBidQuantity(), qint16(1));
+            QCOMPARE(a->MyBidUserID(), kUser);
+            QCOMPARE(a->MyBidPassword(), kPassword);
+            QCOMPARE(a->MyBidWhenToPlace(), moment);
+        } else {
+            QCOMPARE(a->MyBidStatus(), u"PLACED"_s);
+            QCOMPARE(a->MyBidAmount(), M("30.00"));
+            QCOMPARE(a->MyBidPassword(), QString());
+        }
+    }
+}
+
+void tst_BidEntryDialog::snipePasswordKeptOrRefused_data()
+{
+    QTest::addColumn<bool>("keyring");
+    QTest::newRow("no keyring: refused") << false;
+    QTest::newRow("keyring: kept exactly, and the snipe signs in") << true;
+}
+
+void tst_BidEntryDialog::snipePasswordKeptOrRefused()
+{
+    QFETCH(bool, keyring);
+    MemoryKeyring store;
+    store.answers = keyring;
+    SetSecretStore(&store);
+    const auto restore = qScopeGuard([] { SetSecretStore(nullptr); });
+    // The blank at its end is part of the password.
+    const QString password = kPassword + u' ';
+    m_sim.SetUser(kUser, password);
+    SimListing l = SimItem(kItem, "12.50", 3);
+    l.highBidderMax = M("15.00");
+    m_sim.SetListing(l);
+    const QString path = SaveFile({StoredItem(kItem, "12.50", 3)});
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    SelectRow(kItem);
+
+    bool seen = false;
+    WhenBidDialogShown([&](frmBidEntry* d) {
+        seen = true;
+        SetText(d, u"txtAmount"_s, u"25.00"_s);
+        SetText(d, u"txtPassword1"_s, password);
+        SetText(d, u"txtPassword2"_s, password);
+        if (!keyring)
+            DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+        QTest::mouseClick(Child<QPushButton>(d, u"cmdOK"_s), Qt::LeftButton);
+        QCOMPARE(d->isVisible(), !keyring);
+        if (keyring)
+            return;
+        QCOMPARE(AskedTitles(), u"Password Cannot Be Kept"_s);
+        QCOMPARE(d->focusWidget(), Child<QLineEdit>(d, u"txtPassword1"_s));
+    });
+    Bid();
+    QVERIFY(seen);
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    reread.SetSaveOnDiscard(false);
+    QCOMPARE(reread.Item(kItem)->MyBidStatus(), keyring ? u"PENDING"_s : QString());
+    if (!keyring)
+        return;
+    QCOMPARE(reread.Item(kItem)->MyBidPassword(), password);
+    QCOMPARE(Listing(kItem)->MyBidPassword(), password);
+    QCOMPARE(store.secrets.size(), 1);
+
+    // At its moment the snipe signs in with the password as it was typed.
+    const DateTime moment = kEnd.AddSecs(-30);
+    m_clock.Set(moment);
+    m_sim.SetNow(moment);
+    w->Parts().Refresh->tmrCheckSnipe_Timer();
+    QTRY_COMPARE(Listing(kItem)->MyBidStatus(), u"PLACED"_s);
+    QCOMPARE(m_sim.Listing(kItem)->highBidder, kUser);
+    // The snipe is over: the keyring lets go of its password with the next save.
+    QTRY_VERIFY(store.secrets.isEmpty());
 }
 
 QTEST_MAIN(tst_BidEntryDialog)

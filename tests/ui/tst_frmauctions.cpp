@@ -203,7 +203,12 @@ private slots:
     void addBoxPaste();
     void deleteRows_data();
     void deleteRows();
+    void deleteSelectionApart_data();
+    void deleteSelectionApart();
     void newOpenSaveAs();
+    void editAfterSaveAs_data();
+    void editAfterSaveAs();
+    void failedSaveIsTold();
     void recentFilesAcrossRestart();
     void exportForExcel();
     void openPages();
@@ -230,6 +235,8 @@ private:
     frmAuctions* StartWithPendingSnipe();
     void Choose(const QString& name) const;
     void SelectRows(int first, int last);
+    // Marks or unmarks a row by a click on its item number, an edit that saves the list.
+    void ToggleMark(int row);
 
     QTemporaryDir m_dir;
     EbaySim m_sim;
@@ -1435,6 +1442,12 @@ void tst_frmAuctions::SelectRows(int first, int last)
         QItemSelectionModel::ClearAndSelect);
 }
 
+void tst_frmAuctions::ToggleMark(int row)
+{
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                      Grid()->visualRect(Grid()->model()->index(row, 0)).center());
+}
+
 void tst_frmAuctions::enableRules_data()
 {
     QTest::addColumn<QString>("status");
@@ -1738,6 +1751,58 @@ void tst_frmAuctions::deleteRows()
     QVERIFY(w->Parts().Grid->SelectedItemNumbers().isEmpty() || left.size() == 3);
 }
 
+void tst_frmAuctions::deleteSelectionApart_data()
+{
+    QTest::addColumn<QString>("change"); // what happens between selecting and deleting
+    QTest::addColumn<QStringList>("left");
+    // Five listings, 3044444444 ended; their descriptions put them in another order.
+    QTest::newRow("contiguous") << QString() << QStringList{u"3044444444"_s, u"3055555555"_s};
+    QTest::newRow("sorted, then deleted") << u"sort"_s << QStringList{u"3044444444"_s, u"3055555555"_s};
+    QTest::newRow("filter changed") << u"filter"_s
+                                    << QStringList{u"3011111111"_s, u"3022222222"_s, u"3044444444"_s};
+}
+
+void tst_frmAuctions::deleteSelectionApart()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, left);
+    QList<Auction> stored;
+    const QStringList titles{u"d"_s, u"a"_s, u"e"_s, u"b"_s, u"c"_s};
+    for (int i = 0; i < 5; ++i)
+        stored << StoredItem(QString::number(3011111111LL + 11111111LL * i), titles[i], "10.00", 1);
+    stored[3].SetTimeRemaining(u"Auction Ended"_s);
+    const QString path = SaveFile(stored);
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    SaveSetting(u"Preference"_s, u"ConfirmDelete"_s, u"False"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    if (change == u"filter") {
+        // Shown are the open listings; two of them selected, with the ended one hidden between them.
+        QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowOpen"_s), Qt::LeftButton);
+        SelectRows(2, 3);
+        QCOMPARE(w->Parts().Grid->SelectedItemNumbers(), (QStringList{u"3033333333"_s, u"3055555555"_s}));
+        QTest::mouseClick(w->findChild<QRadioButton*>(u"optShowAll"_s), Qt::LeftButton);
+    } else {
+        SelectRows(0, 2);
+        if (change == u"sort")
+            w->Parts().Grid->SortByColumn(2);
+    }
+    Choose(u"mnuActionRowDelete"_s);
+
+    QStringList listed;
+    for (const Auction& a : *w->Parts().Document->List())
+        listed << a.Number();
+    QStringList shown = Column(0);
+    std::sort(listed.begin(), listed.end());
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(listed, left);
+    QCOMPARE(shown, left);
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    reread.SetSaveOnDiscard(false);
+    QCOMPARE(reread.Count(), qsizetype(left.size()));
+}
+
 void tst_frmAuctions::newOpenSaveAs()
 {
     const QString first = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
@@ -1814,6 +1879,96 @@ void tst_frmAuctions::newOpenSaveAs()
              qPrintable(DialogSeam::AskedBoxes().last().Text));
     QVERIFY(!QFile::exists(held));
     QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), copy);
+}
+
+void tst_frmAuctions::editAfterSaveAs_data()
+{
+    QTest::addColumn<QString>("chosen"); // {home} stands for the program folder
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("unwritable folder") << u"/proc/self/Moved.dat"_s << false;
+    QTest::newRow("locked file") << u"{home}/Held.dat"_s << false;
+    QTest::newRow("success") << u"{home}/Moved.dat"_s << true;
+}
+
+void tst_frmAuctions::editAfterSaveAs()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, moves);
+    chosen.replace(u"{home}"_s, ProgramFolder());
+    const QString first = SaveFile({StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3)});
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    AuctionsFileLock other(ProgramFile(u"Held.dat"_s));
+    QVERIFY(other.TryLock());
+    frmAuctions* w = Start();
+    QVERIFY(w);
+
+    DialogSeam::QueueFileName(chosen);
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
+    Choose(u"mnuFileSaveAs"_s);
+    const QString named = moves ? chosen : first;
+    QCOMPARE(w->Parts().Document->CurrentAuctionsFile(), named);
+    QCOMPARE(w->windowTitle(), u"Morvask v1.0.0 - "_s + QFileInfo(named).fileName());
+    QCOMPARE(DialogSeam::AskedBoxes().size(), moves ? 0 : 1);
+
+    // An edit afterwards reaches the file the window names.
+    ToggleMark(0);
+    QTRY_VERIFY(w->Parts().Document->List()->Item(u"3011111111"_s)->Flagged());
+    Auctions reread;
+    QVERIFY(reread.Load(named));
+    reread.SetSaveOnDiscard(false);
+    QVERIFY(reread.Item(u"3011111111"_s)->Flagged());
+    QVERIFY(!QFile::exists(ProgramFile(u"Held.dat"_s)));
+}
+
+void tst_frmAuctions::failedSaveIsTold()
+{
+    // The file lives in a folder of its own, which goes away while the window runs.
+    const QString folder = m_dir.filePath(u"away"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const auto removeFolder = qScopeGuard([folder] {
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+    });
+    const QString path = folder + u"/Auctions.dat"_s;
+    {
+        Auctions list;
+        list.AddLoaded(StoredItem(u"3011111111"_s, u"Brass telescope"_s, "12.50", 3));
+        list.AddLoaded(StoredItem(u"3022222222"_s, u"Pocket watch"_s, "40.00", 7));
+        QVERIFY(list.Save(path));
+        list.SetSaveOnDiscard(false);
+    }
+    SaveSetting(u"Files"_s, u"LastFile"_s, path);
+    SaveSetting(u"Preference"_s, u"FastLoad"_s, u"True"_s);
+    frmAuctions* w = Start();
+    QVERIFY(w);
+    QVERIFY(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+
+    // The save that fails is told at once, in the alert window and the status bar; the next failure only
+    // in the status bar, while the first alert is still there to be read.
+    ToggleMark(0);
+    QTRY_VERIFY(w->Parts().Document->List()->Item(u"3011111111"_s)->Flagged());
+    const QString told = u"The auctions file "_s + path + u" could not be saved ("_s;
+    QCOMPARE(w->Parts().Alerts->Alerts().size(), 1);
+    QVERIFY2(w->Parts().Alerts->Alerts().first().contains(told), qPrintable(w->Parts().Alerts->Alerts().first()));
+    QVERIFY(w->Parts().Status->Panel1Text().startsWith(told));
+    QVERIFY(w->Parts().Status->Panel1Text().endsWith(u"); the latest changes are not on disk."_s));
+    ToggleMark(1);
+    QTRY_VERIFY(w->Parts().Document->List()->Item(u"3022222222"_s)->Flagged());
+    QCOMPARE(w->Parts().Alerts->Alerts().size(), 1);
+
+    // Once the folder is back, the next save writes both edits.
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().mkpath(folder));
+    w->PopulateGrid();
+    Auctions reread;
+    QVERIFY(reread.Load(path));
+    reread.SetSaveOnDiscard(false);
+    QVERIFY(reread.Item(u"3011111111"_s)->Flagged());
+    QVERIFY(reread.Item(u"3022222222"_s)->Flagged());
 }
 
 void tst_frmAuctions::recentFilesAcrossRestart()

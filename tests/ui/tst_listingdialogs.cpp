@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -89,6 +90,8 @@ private slots:
     void notesThreeLinesRoundTrip();
     void notesDateStamp_data();
     void notesDateStamp();
+    void notesStampKeyByPlace_data();
+    void notesStampKeyByPlace();
     void notesLimit_data();
     void notesLimit();
     void notesClearedIconGoesAtOnce();
@@ -236,6 +239,40 @@ void tst_ListingDialogs::notesDateStamp()
     const QString stamp = GeneralDateText(kNow) + u' ';
     QCOMPARE(box->toPlainText(), before + stamp + after);
     QCOMPARE(box->textCursor().position(), int(before.size() + stamp.size()));
+}
+
+void tst_ListingDialogs::notesStampKeyByPlace_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<quint32>("scanCode"); // the X keycode; 0 where the platform gives none
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("stamps");
+    const int ctrl = Qt::ControlModifier;
+    // The key right of "L" carries ";" on a US keyboard, "ö" on a German and "m" on a French one.
+    QTest::newRow("US: ;") << int(Qt::Key_Semicolon) << 47u << ctrl << true;
+    QTest::newRow("German: the same key gives ö") << int(Qt::Key_Odiaeresis) << 47u << ctrl << true;
+    QTest::newRow("French: the same key gives m") << int(Qt::Key_M) << 47u << ctrl << true;
+    QTest::newRow("German: ; is Shift and the comma key")
+        << int(Qt::Key_Semicolon) << 59u << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    QTest::newRow("US: m stays m") << int(Qt::Key_M) << 58u << ctrl << false;
+    QTest::newRow("with Alt as well") << int(Qt::Key_Semicolon) << 47u << int(Qt::ControlModifier | Qt::AltModifier)
+                                      << false;
+    QTest::newRow("no scan code: the ; character") << int(Qt::Key_Semicolon) << 0u << ctrl << true;
+    QTest::newRow("no scan code: another character") << int(Qt::Key_Odiaeresis) << 0u << ctrl << false;
+}
+
+void tst_ListingDialogs::notesStampKeyByPlace()
+{
+    QFETCH(int, key);
+    QFETCH(quint32, scanCode);
+    QFETCH(int, modifiers);
+    QFETCH(bool, stamps);
+    AddListing(kItem);
+    frmNotes notes(m_list.get(), kItem, {});
+    auto* box = W<QPlainTextEdit>(&notes, u"txtNotes"_s);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), scanCode, 0, 0, QString());
+    QApplication::sendEvent(box, &press);
+    QCOMPARE(box->toPlainText(), stamps ? GeneralDateText(kNow) + u' ' : QString());
 }
 
 void tst_ListingDialogs::notesLimit_data()

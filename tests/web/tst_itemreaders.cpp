@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 using PageSearch::PageText;
@@ -36,6 +37,7 @@ private slots:
     void minimumBid_data();
     void minimumBid();
     void caseMappingKeepsPositions();
+    void searchFindsWhatIndexOfFinds();
     void readersSurviveEveryCutOfAPage();
 
     void dutchWinners_data();
@@ -405,6 +407,51 @@ void TestItemReaders::caseMappingKeepsPositions()
     QCOMPARE(ParseEbayCurrency(kNumber, head), QStringLiteral("EUR"));
     QCOMPARE(GetEbayPrice(kNumber, head, QStringLiteral("EUR"), QStringLiteral("."), QStringLiteral("1")),
              QStringLiteral("7.00"));
+
+    // Every character of the basic plane, alone among ASCII and in runs of it, maps as Qt maps it alone.
+    QString text;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c % 97 == 0)
+            text += QStringLiteral("Run of Ascii text, mixed Case: 0123456789 <b>");
+        text += QChar(char16_t(c));
+    }
+    const QString upper = PageSearch::UpperKeepLength(text);
+    const QString lower = PageSearch::LowerKeepLength(text);
+    QCOMPARE(upper.size(), text.size());
+    QCOMPARE(lower.size(), text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i].unicode();
+        const char32_t up = QChar::toUpper(c);
+        const char32_t low = QChar::toLower(c);
+        QCOMPARE(upper[i].unicode(), char16_t(up > 0xFFFF ? c : up));
+        QCOMPARE(lower[i].unicode(), char16_t(low > 0xFFFF ? c : low));
+    }
+}
+
+void TestItemReaders::searchFindsWhatIndexOfFinds()
+{
+    // Texts of few letters, so markers turn up often, at every start, near every end and across the places
+    // the search compares at once; markers of every length, and some that are not there at all.
+    QRandomGenerator random(20040209);
+    const QString letters = QStringLiteral("ab<>\u00e9 ");
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = int(random.bounded(round < 2000 ? 70 : 700));
+        for (int k = 0; k < length; ++k)
+            text += letters[random.bounded(int(letters.size()))];
+        QString marker;
+        const int markerLength = int(random.bounded(1, 12));
+        if (length > 0 && random.bounded(4) != 0) {
+            const int at = int(random.bounded(length));
+            marker = text.mid(at, markerLength);
+        } else {
+            for (int k = 0; k < markerLength; ++k)
+                marker += letters[random.bounded(int(letters.size()))];
+        }
+        const qsizetype from = random.bounded(length + 3);
+        QCOMPARE(PageSearch::IndexOf(text, marker, from), QStringView(text).indexOf(marker, from));
+        QCOMPARE(PageSearch::Find(text, marker, from), text.indexOf(marker, from));
+    }
 }
 
 void TestItemReaders::readersSurviveEveryCutOfAPage()

@@ -632,9 +632,10 @@ void TestItemRefresh::adultListingGoesThroughMatureSession()
     adult.signedIn = false;
     a.SetTimeRemaining(QString());
     a.SetMyBidUserID(u" other&id "_s);
-    a.SetMyBidPassword(u"p w"_s);
+    a.SetMyBidPassword(u" p w "_s);
     Refresh(a);
-    QCOMPARE(adult.logins.constLast(), u"other%26id/p+w"_s); // form-encoded
+    // Form-encoded; the password's own blanks around it stay.
+    QCOMPARE(adult.logins.constLast(), u"other%26id/+p+w+"_s);
 }
 
 void TestItemRefresh::adultSignInFailingGivesCleanFailure()

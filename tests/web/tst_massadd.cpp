@@ -445,6 +445,8 @@ void TestMassAdd::watchList()
     tracked.SetNumber(u"4500000002"_s);
     m_list->AddLoaded(tracked);
 
+    // A password with blanks around it goes to eBay as it was typed.
+    m_sim.SetUser(kUser, u" secret "_s);
     MassAddEbay command(*m_list, m_host);
     QCOMPARE(command.Run(MassAddSource::WatchList, u"demo_buyer"_s, u" secret "_s, 10000),
              MassAddOutcome::Added);
