@@ -1396,7 +1396,8 @@ void tst_BidEntryDialog::immediateBidOnPendingSnipe()
     });
     Bid();
     QVERIFY(seen);
-    QCOMPARE(Confirmations(kItem), 1);
+    // A sign-in eBay refused sends no confirmation.
+    QCOMPARE(Confirmations(kItem), kind == Setup::WrongPassword ? 0 : 1);
 
     Auctions reread;
     QVERIFY(reread.Load(path));
