@@ -1,15 +1,28 @@
-# Installing as a desktop program (programs in bin, shipped files in share/morvask, menu entry, icon,
-# AppStream data, the user service) and the Debian package built from the same rules (scripts/package).
+# Installing as a desktop program (programs in bin, their helpers in lib/morvask, shipped files in
+# share/morvask, menu entry, icon, AppStream data, the user service) and the Debian package built from the same
+# rules (scripts/package).
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/ProgramIcon.cmake)
 
 set(_desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 
-foreach(_program Morvask Updater morvask-cli ebay-sim)
+# The command path holds the programs people type; the updater (which an installed copy never runs: it cannot
+# write its own folder) and the simulator of eBay are helpers with generic names, kept out of it.
+foreach(_program Morvask morvask-cli)
   if(TARGET ${_program})
     install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+foreach(_program Updater ebay-sim)
+  if(TARGET ${_program})
+    install(TARGETS ${_program} RUNTIME DESTINATION lib/morvask)
+  endif()
+endforeach()
+# "morvask", the command Linux users type, beside the program's own name.
+if(TARGET Morvask)
+  file(CREATE_LINK Morvask ${CMAKE_BINARY_DIR}/morvask SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/morvask DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Shipped files, looked up by ShippedFile() when the program folder has no copy of its own.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/sounds/alert.wav ${PROJECT_SOURCE_DIR}/resources/sounds/woohoo.wav

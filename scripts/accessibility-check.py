@@ -320,8 +320,11 @@ def main():
              "View Auction's Bid History Page", "Synchronize Clock with eBay", "Contents...", "Index...",
              "Morvask Help on the Web...", "About Morvask...", "Mass Add eBay Auctions...", "Print",
              "Print to PDF...", "Price History..."]
-    keys = ["New", "Open", "Save", "OpenAuction", "Delete", "UpdateRow", "Bid", "CancelBid", "BidStatus",
-            "PriceHistory", "MassAddEbay", "Synch", "Help"]
+    # Toolbar buttons are heard by what they do, their tooltips' text.
+    keys = ["Create new empty auctions file", "Open auctions file...", "Save as...", "Open auction page(s)",
+            "Delete selected row(s)", "Update selected row(s) only", "Bid on this auction", "Cancel pending bid",
+            "View selected auction's pending bid status...", "Price history of the selected auction...",
+            "Mass add eBay auctions...", "Synchronize PC's clock with eBay's", "View help file"]
     check_named(frame, [("menu item", m) for m in ["File", "Action", "Tools", "Help", "Open URL"] + menus]
                 + [("push button", k) for k in keys]
                 + [("table", "Auctions"), ("text", "eBay item number"), ("push button", "Add eBay Auction"),

@@ -149,18 +149,15 @@ PickerRange PickersFor(const DateTime& ebayNow, const DateTime& end)
     return r;
 }
 
-QString PickerDateFormat(const QLocale& locale)
+QString PickerDateFormat()
 {
     // A two-digit year would make a typed "30" the year 1930.
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression shortYear(u"(?<!y)yy(?!y)"_s);
-    format.replace(shortYear, u"yyyy"_s);
-    return format;
+    return u"M/d/yyyy"_s;
 }
 
-QString PickerTimeFormat(const QLocale& locale)
+QString PickerTimeFormat()
 {
-    return Formats::TimeFormatWithSeconds(locale);
+    return u"h:mm:ss AP"_s;
 }
 
 QTime EarliestTimeOn(const QDate& day, const DateTime& ebayNow)
@@ -289,8 +286,10 @@ QString FiresLine(const DateTime& moment, const DateTime& ebayNow, float timeDif
     // Whole seconds, rounded up: a moment 0.4 s away has not come yet.
     const int64_t ms = ebayNow.MSecsTo(moment);
     const qint64 left = ms <= 0 ? 0 : (ms + 999) / 1000;
-    return u"Bid goes out "_s + Formats::FormatDate(moment, u"dddd, m/d/yy h:mm:ss AMPM"_s, locale) +
-           u" eBay time ("_s + GeneralDateText(LocalMomentOf(moment, timeDifferential)) +
+    // Local time in the same form as eBay time, whatever the user's own date format.
+    const QString form = u"m/d/yy h:mm:ss AMPM"_s;
+    return u"Bid goes out "_s + Formats::FormatDate(moment, u"dddd, "_s + form, locale) + u" eBay time ("_s +
+           Formats::FormatDate(LocalMomentOf(moment, timeDifferential), form, locale) +
            u" local time): "_s + FiresInText(left);
 }
 

@@ -43,10 +43,10 @@ struct PickerRange
     DateTime Value;    // the end minus 30 seconds, never before Earliest
 };
 PickerRange PickersFor(const DateTime& ebayNow, const DateTime& end);
-// The pickers' display formats: the user's short date with a four-digit year, and the user's time of day
-// with seconds.
-QString PickerDateFormat(const QLocale& locale = QLocale());
-QString PickerTimeFormat(const QLocale& locale = QLocale());
+// The pickers' display formats: the dialog's one way of writing a date and time ("m/d/yy h:mm:ss AMPM", the
+// end sentence's), with a four-digit year in the date a user types.
+QString PickerDateFormat();
+QString PickerTimeFormat();
 // The earliest time of day the time picker accepts on a given day: eBay now's time on eBay's today.
 QTime EarliestTimeOn(const QDate& day, const DateTime& ebayNow);
 

@@ -38,14 +38,16 @@ void SetBrowserLauncher(BrowserLauncher* launcher)
     g_launcher = launcher;
 }
 
-void OpenWebPage(const QString& address, bool oneInstance)
+bool OpenWebPage(const QString& address, bool oneInstance)
 {
     const QString ctx = Str(kContext);
+    bool opened = false;
     RunLogged(Str(kErrorContext), [&] {
         const QString url = FullUrl(address);
         if (oneInstance) {
             LogIt(ctx, Str(kExisting));
-            if (!OpenWithDesktop(url))
+            opened = OpenWithDesktop(url);
+            if (!opened)
                 LogIt(ctx, Str(kOneFailed) + u'0');
             return;
         }
@@ -59,14 +61,18 @@ void OpenWebPage(const QString& address, bool oneInstance)
             LogIt(ctx, Str(kNoBrowser));
         } else {
             QString error;
-            if (g_launcher->StartProgram(command.first(), command.mid(1), &error))
+            if (g_launcher->StartProgram(command.first(), command.mid(1), &error)) {
+                opened = true;
                 return;
+            }
             LogIt(ctx, Str(kSeparateFailed) + error);
         }
         // Some window is better than none.
-        if (!OpenWithDesktop(url))
+        opened = OpenWithDesktop(url);
+        if (!opened)
             LogIt(ctx, Str(kOneFailed) + u'0');
     });
+    return opened;
 }
 
 MyDictionary& gdicURLS()

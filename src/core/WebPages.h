@@ -28,9 +28,9 @@ void SetBrowserLauncher(BrowserLauncher* launcher);
 
 // Opens a page. With oneInstance the desktop's handler shows it (in the browser already open); otherwise a
 // new process of the default browser does, with the desktop's handler as the fallback when no browser is
-// found or it does not start. Failures are only logged. The address goes to the browser as one argument,
-// as a full URL (an address without a scheme is taken as a web address).
-void OpenWebPage(const QString& url, bool oneInstance);
+// found or it does not start. Failures are logged; true when something took the page. The address goes to
+// the browser as one argument, as a full URL (an address without a scheme is taken as a web address).
+bool OpenWebPage(const QString& url, bool oneInstance);
 
 // The web shortcuts of the run, name to address in menu order (start-up fills them from the settings).
 MyDictionary& gdicURLS();

@@ -184,6 +184,11 @@ void SnipeScheduler::Tick()
         LogError(Str(kContext), e);
     }
     try {
+        RefreshFiredOutcomes(EbayNow());
+    } catch (const std::exception& e) {
+        LogError(Str(kContext), e);
+    }
+    try {
         const DateTime ebayNow = EbayNow();
         // Listings are looked up by number after every call that lets events run, so none is used after it
         // was removed meanwhile.
@@ -215,6 +220,27 @@ void SnipeScheduler::Tick()
 QDeadlineTimer SnipeScheduler::InFlightDeadline() const
 {
     return m_inFlight > 0 ? m_inFlightDeadline : QDeadlineTimer(0);
+}
+
+void SnipeScheduler::RefreshFiredOutcomes(const DateTime& ebayNow)
+{
+    const QStringList numbers = m_awaitingOutcome.keys();
+    for (const QString& number : numbers) {
+        // Looked up each time: a refresh lets events run that may change the list.
+        Auction* a = m_list ? m_list->Item(number) : nullptr;
+        if (!a || ListingRules::HasEnded(*a) || BidStatus::IsPending(*a)) {
+            m_awaitingOutcome.remove(number);
+            continue;
+        }
+        const std::optional<DateTime> end = DateTime::FromText(a->EndTime().trimmed());
+        const DateTime tried = m_awaitingOutcome.value(number);
+        if (!end || m_fired.contains(a->Number()) || ebayNow < end->AddSecs(SnipeGroup::kRefreshAfterEndSeconds) ||
+            (!tried.IsZero() && ebayNow < tried.AddSecs(GroupOutcomes::kRetrySeconds)))
+            continue;
+        m_awaitingOutcome.insert(number, ebayNow);
+        RefreshListing(*a);
+        m_changed = true;
+    }
 }
 
 void SnipeScheduler::OnBidStarting(const QString& number)
@@ -264,9 +290,12 @@ void SnipeScheduler::OnBidDone(const FiredBid& result)
             near = EbayNow() >= earliest->AddSecs(-hold);
         }
         if (!near) {
-            RefreshListing(*a);
+            RefreshListing(*a, true);
             m_window.EnableRefreshCommands();
         }
+        a = m_list ? m_list->Item(number) : nullptr;
+        if (a && !ListingRules::HasEnded(*a))
+            m_awaitingOutcome.insert(number.trimmed(), DateTime());
     } catch (const std::exception& e) {
         LogError(context, e);
     }
@@ -383,7 +412,7 @@ void SnipeScheduler::CheckBeaten(Auction& a)
     }
     a.SetMyBidStatus(status);
     m_changed = true;
-    RefreshListing(a);
+    RefreshListing(a, true);
 }
 
 void SnipeScheduler::CloseEnded(Auction& a)
@@ -420,11 +449,13 @@ void SnipeScheduler::Report(Auction& a, const QStringList& alerts, const QString
     }
 }
 
-void SnipeScheduler::RefreshListing(Auction& a)
+void SnipeScheduler::RefreshListing(Auction& a, bool reported)
 {
     const QString number = a.Number();
     Ui().SetStatusText(Fill(kRefreshing, {{u"N"_s, number}, {u"D"_s, a.Description()}}));
     m_actions->UpdateAuctionData(a);
+    if (reported && !ListingRules::HasEnded(a))
+        a.SetBidsChangeFlag(false);
     Ui().SetStatusText(QString());
     m_changed = true;
     m_window.PopulateGrid();

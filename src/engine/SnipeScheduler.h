@@ -111,7 +111,12 @@ private:
     void CheckBeaten(Auction& a);
     void CloseEnded(Auction& a);
     void Report(Auction& a, const QStringList& alerts, const QString& note);
-    void RefreshListing(Auction& a);
+    // Reads the listing afresh and rebuilds the grid. After a result was already reported, the change that
+    // refresh finds is that same event: it raises no alert of its own unless the listing has ended.
+    void RefreshListing(Auction& a, bool reported = false);
+    // The listings whose snipe fired, read again a few seconds after their end until the page shows it, so
+    // the outcome is known within seconds rather than at the next full refresh.
+    void RefreshFiredOutcomes(const DateTime& ebayNow);
     bool IsUserHighBidder(const Auction& a) const;
     DateTime EbayNow();
     // Runs a call on the engine's thread (in order with the others), or at once when inline.
@@ -134,4 +139,7 @@ private:
     bool m_suspendedRefresh = false;
     quint64 m_nextTicket = 1;
     GroupOutcomes m_groups;
+    // Fired listings still waiting for their outcome, with the eBay time of their last refresh (none yet: the
+    // zero time).
+    QHash<QString, DateTime> m_awaitingOutcome;
 };

@@ -118,7 +118,12 @@ bool SynchronizeTimeToEbay(ClockSyncHost& host, Clock& clock)
             ebay->AddMinutes(-static_cast<int64_t>(std::lround(double(differential) * 60.0))).AddSecs(1);
         clock.SetOffsetMSecs(clock.OffsetMSecs() + clock.LocalNow().MSecsTo(local));
 
-        const int64_t adjusted = uncorrected.SecsTo(clock.LocalNow());
+        // Read at whole seconds, as the clock shows them: a move of 0.9 s across a second is logged as the
+        // second it is, not as the 0 s a cut difference would make of it.
+        const auto wholeSecond = [](const DateTime& t) {
+            return DateTime::FromMSecsSinceZero(t.MSecsSinceZero() - t.MSecsSinceZero() % 1000);
+        };
+        const int64_t adjusted = wholeSecond(uncorrected).SecsTo(wholeSecond(clock.LocalNow()));
         if (adjusted < 0)
             LogIt(context, Str(kAdjustedBack) + QString::number(-adjusted) + Str(kSecondsEnd));
         else

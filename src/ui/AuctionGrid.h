@@ -96,6 +96,11 @@ inline constexpr char16_t kNoteBreak[] = u"&!";
 inline constexpr char16_t kSnipeTip[] = u"Snipe fires at {ebay} eBay time ({local} here), in {left}";
 inline constexpr char16_t kSnipeTipDue[] = u"Snipe fires at {ebay} eBay time ({local} here), due now";
 inline constexpr char16_t kGroupTip[] = u"Snipe group: {G}";
+inline constexpr char16_t kNotesTip[] = u"Item notes: {N}";
+inline constexpr char16_t kEmptyHint[] =
+    u"No auctions yet. To begin, type or paste an eBay item number into the box below and choose "
+    u"\"Add eBay Auction\"; add many at once with Action > \"Mass Add eBay Auctions...\"; or open an "
+    u"auctions file with File > \"Open...\".";
 inline constexpr char16_t kSnipeTipPicture[] = u"m/d/yyyy h:mm:ss AMPM";
 inline constexpr char16_t kDaysLeft[] = u"{d} days {h} hours +";
 inline constexpr char16_t kHoursLeft[] = u"{h} hours {m} mins";

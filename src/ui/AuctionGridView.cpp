@@ -196,9 +196,13 @@ void AuctionGridView::FillRows()
                 if (c == GridColumn::Description && (row.NotesIcon || !row.Group.isEmpty())) {
                     item->setIcon(!row.Group.isEmpty() ? (row.NotesIcon ? notesGroupIcon : groupIcon)
                                                        : notesIcon);
+                    // What the marks stand for, for a screen reader as for the tooltip.
+                    QStringList marks;
                     if (!row.Group.isEmpty())
-                        item->setData(Qt::AccessibleDescriptionRole,
-                                      Fill(GridText::kGroupTip, {{u"G"_s, row.Group}}));
+                        marks << Fill(GridText::kGroupTip, {{u"G"_s, row.Group}});
+                    if (row.NotesIcon)
+                        marks << Fill(GridText::kNotesTip, {{u"N"_s, row.Notes}});
+                    item->setData(Qt::AccessibleDescriptionRole, marks.join(u"; "_s));
                 }
                 setItem(r, c, item);
             }

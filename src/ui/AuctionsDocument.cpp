@@ -5,9 +5,11 @@
 
 #include "DialogSeam.h"
 #include "MainWindowShell.h"
+#include "core/BidStatus.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/ProgramFlags.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "engine/SnipeScheduler.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 
@@ -44,6 +47,10 @@ inline constexpr char16_t kInUseTitle[] = u"Auctions file in use";
 inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
 inline constexpr char16_t kNoFileChannel[] =
     u"Changes from other programs cannot be taken: the channel of the file is in use: ";
+inline constexpr char16_t kPendingTitle[] = u"Warning: Pending Bid";
+inline constexpr char16_t kPendingSwitch[] =
+    u"You have one or more pending bids in {file} that will not be placed while another auctions file is "
+    u"open.\n\nAre you sure you want to leave this file now?";
 
 inline constexpr char16_t kExportFilter[] = u"Auction Files (*.prn);;All Files (*.*)";
 inline constexpr char16_t kExportCaption[] = u"Export for Excel";
@@ -156,6 +163,13 @@ void AuctionsDocument::RunReported(const QString& context, const std::function<v
     }
 }
 
+QString AuctionsDocument::FilesFolder() const
+{
+    const QFileInfo current(m_currentAuctionsFile);
+    return !m_currentAuctionsFile.trimmed().isEmpty() && current.dir().exists() ? current.absolutePath()
+                                                                                  : QDir(ProgramFolder()).absolutePath();
+}
+
 bool AuctionsDocument::RefuseWhileInUse()
 {
     if (!m_shell.ListInUse())
@@ -163,6 +177,22 @@ bool AuctionsDocument::RefuseWhileInUse()
     m_window.Beep();
     m_window.SetStatusText(Str(kBusy));
     return true;
+}
+
+bool AuctionsDocument::ConfirmLeavingPendingSnipes()
+{
+    // A list shown read-only leaves its snipes to the program that holds its file; the warning is the close
+    // warning's, and goes with its setting.
+    if (!m_auctions || m_auctions->ReadOnly() || !CurrentSettings().WarnOfSnipesOnExit)
+        return true;
+    bool pending = false;
+    for (const Auction& a : *m_auctions)
+        pending = pending || BidStatus::IsPending(a);
+    if (!pending)
+        return true;
+    const QString name = QFileInfo(m_currentAuctionsFile).fileName();
+    return m_window.MessageBox(Str(kPendingTitle), Fill(kPendingSwitch, {{u"file"_s, name}}), Icon::Warning,
+                               Buttons::YesNo) == Answer::Yes;
 }
 
 void AuctionsDocument::OpenAuctionsFile(const QString& path)
@@ -178,7 +208,7 @@ void AuctionsDocument::OpenAuctionsFile(const QString& path)
 void AuctionsDocument::mnuFileNew_Click()
 {
     RunReported(u"frmAuctions.mnuFileNew_Click"_s, [this] {
-        if (RefuseWhileInUse())
+        if (RefuseWhileInUse() || !ConfirmLeavingPendingSnipes())
             return;
         AddRecentlyUsedFile(m_currentAuctionsFile);
         PopulateRecentlyUsedFiles();
@@ -196,8 +226,8 @@ void AuctionsDocument::mnuFileOpen_Click()
             return;
         RefreshPause pause(m_shell);
         const QString path =
-            DialogSeam::GetOpenFileName(m_shell.Window(), Str(kOpenCaption), Str(kAuctionFilter));
-        if (path.isEmpty())
+            DialogSeam::GetOpenFileName(m_shell.Window(), Str(kOpenCaption), Str(kAuctionFilter), FilesFolder());
+        if (path.isEmpty() || !ConfirmLeavingPendingSnipes())
             return;
         const QString old = m_currentAuctionsFile;
         LogIt(Str(kOpenContext), Str(kOpening) + path);
@@ -212,7 +242,8 @@ void AuctionsDocument::mnuFileSaveAs_Click()
     RunReported(u"frmAuctions.mnuFileSaveAs_Click"_s, [this] {
         RefreshPause pause(m_shell);
         const QString chosen =
-            DialogSeam::GetSaveFileName(m_shell.Window(), Str(kSaveAsCaption), Str(kAuctionFilter), true)
+            DialogSeam::GetSaveFileName(m_shell.Window(), Str(kSaveAsCaption), Str(kAuctionFilter), true,
+                                        FilesFolder())
                 .trimmed();
         if (chosen.isEmpty() || !m_auctions)
             return;
@@ -343,7 +374,7 @@ void AuctionsDocument::mnuRecentFiles_Click(int index)
 {
     RunReported(Str(kRecentContext), [&] {
         const qsizetype newest = m_recentFiles.size() - 1 - index;
-        if (newest < 0 || RefuseWhileInUse())
+        if (newest < 0 || RefuseWhileInUse() || !ConfirmLeavingPendingSnipes())
             return;
         const QString old = m_currentAuctionsFile;
         const QString path = m_recentFiles[newest];
@@ -362,7 +393,8 @@ void AuctionsDocument::mnuFileExport_Click()
     RunReported(u"frmAuctions.mnuFileExport_Click"_s, [this] {
         RefreshPause pause(m_shell);
         const QString path =
-            DialogSeam::GetSaveFileName(m_shell.Window(), Str(kExportCaption), Str(kExportFilter), false)
+            DialogSeam::GetSaveFileName(m_shell.Window(), Str(kExportCaption), Str(kExportFilter), false,
+                                        FilesFolder())
                 .trimmed();
         if (path.isEmpty() || !m_auctions)
             return;

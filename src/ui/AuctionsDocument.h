@@ -46,6 +46,10 @@ public:
     void mnuFileExport_Click();
     void mnuRecentFiles_Click(int index);
 
+    // Where the file dialogs open: the folder of the open auctions file, else the program folder that keeps
+    // them.
+    QString FilesFolder() const;
+
     // The recent files, oldest first; the File menu's items show them newest first.
     const QStringList& RecentFiles() const { return m_recentFiles; }
     void SetRecentFiles(const QStringList& paths) { m_recentFiles = paths; }
@@ -71,6 +75,9 @@ signals:
     void ArmedListChanged(Auctions* list);
 
 private:
+    // Before another file replaces this one: its pending bids would not be placed, so the user is asked as on
+    // closing; true when the switch may go ahead.
+    bool ConfirmLeavingPendingSnipes();
     // Replaces the list by the listings of the file and shows them.
     void OpenAuctionsFile(const QString& path);
     // Tells the user that the list just loaded left records out, before anything saves over the file.

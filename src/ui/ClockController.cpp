@@ -93,6 +93,7 @@ void ClockController::tmrCountdown_Timer()
     const DateTime now = EbayNow();
     m_grid.UpdateCountdownAt(now);
     UpdateClockPanel(now);
+    emit Ticked();
 }
 
 void ClockController::StartCountdown()

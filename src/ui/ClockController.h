@@ -33,6 +33,10 @@ public:
     void StartCountdown();
     void StopCountdown();
 
+signals:
+    // A second has passed: a row's time left may have run out, and with it what the commands allow.
+    void Ticked();
+
 private:
     // The third panel: eBay time, the program clock's offset, the last synchronisation.
     void UpdateClockPanel(const DateTime& ebayNow);

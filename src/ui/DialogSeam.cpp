@@ -148,18 +148,19 @@ QList<FileAsked> AskedFiles()
     return g_askedFiles;
 }
 
-QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& preset)
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& start)
 {
-    if (const std::optional<QString> name = TakeFileName({false, caption, filter}))
+    if (const std::optional<QString> name = TakeFileName({false, caption, filter, start}))
         return *name;
-    return QFileDialog::getOpenFileName(parent, caption, preset, filter);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
-QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, bool confirmOverwrite)
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, bool confirmOverwrite,
+                        const QString& start)
 {
-    if (const std::optional<QString> name = TakeFileName({true, caption, filter}))
+    if (const std::optional<QString> name = TakeFileName({true, caption, filter, start}))
         return *name;
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
+    return QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr,
                                         confirmOverwrite ? QFileDialog::Options()
                                                          : QFileDialog::DontConfirmOverwrite);
 }

@@ -55,16 +55,18 @@ struct FileAsked
     bool Save = false;
     QString Caption;
     QString Filter;
+    QString Start; // the folder or file the dialog opens at
 };
 // Every file dialog answered from the queue, oldest first.
 QList<FileAsked> AskedFiles();
 // The open and save dialogs of the program. Filters are Qt's ("Auction Files (*.dat);;All Files (*.*)").
-// The open dialog accepts only an existing file, and shows preset (a full path) first when one is given.
-// confirmOverwrite: the dialog asks before a file is replaced (off where the caller asks itself).
+// The open dialog accepts only an existing file. Both open at start (a folder, or a full path shown first)
+// when one is given. confirmOverwrite: the dialog asks before a file is replaced (off where the caller asks
+// itself).
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter,
-                        const QString& preset = QString());
+                        const QString& start = QString());
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                        bool confirmOverwrite);
+                        bool confirmOverwrite, const QString& start = QString());
 
 // The colour the next colour dialog returns (an invalid colour: the user cancelled).
 void QueueColor(const QColor& color);

@@ -16,8 +16,10 @@
 #include "core/UiHooks.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,6 +27,20 @@ GridController::GridController(const Parts& parts, QWidget* area) : QObject(area
 {
     m_grid = new AuctionGridView(area);
     m_grid->setAccessibleName(u"Auctions"_s);
+    // Tab leaves the grid for the next control; the arrow keys move within it.
+    m_grid->setTabKeyNavigation(false);
+    // An empty list says how to begin.
+    m_emptyHint = new QLabel(Str(GridText::kEmptyHint), m_grid->viewport());
+    m_emptyHint->setObjectName(u"lblEmptyList"_s);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setMaximumWidth(480);
+    // Dark grey on the grid's own white, whatever the desktop's theme.
+    QPalette hintPalette = m_emptyHint->palette();
+    hintPalette.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
+    m_emptyHint->setPalette(hintPalette);
+    auto* hintLayout = new QVBoxLayout(m_grid->viewport());
+    hintLayout->addWidget(m_emptyHint, 0, Qt::AlignCenter);
     Connect();
 }
 
@@ -84,6 +100,8 @@ void GridController::Connect()
 {
     connect(m_grid, &AuctionGridView::HeadingClicked, this, [this](int column) {
         RunLogged(u"frmAuctions.mfgAuctions_Click"_s, [&] { SortByColumn(column); });
+        // The arrow stays on the column of the last sort, whether or not this click sorted.
+        ShowSortIndicator();
     });
     connect(m_grid, &AuctionGridView::RowClicked, this, &GridController::mfgAuctions_Click);
     connect(m_grid, &AuctionGridView::RowDoubleClicked, this, &GridController::mfgAuctions_DblClick);
@@ -133,6 +151,7 @@ void GridController::PopulateGrid()
         list = m_parts.Document.List();
         if (list && list->Count() > 0)
             list->Save();
+        UpdateEmptyHint();
         m_parts.Shell.EnableDisableRowOptions();
     } catch (const std::exception& e) {
         LogError(ctx, e);
@@ -185,6 +204,22 @@ void GridController::SortByColumn(int column)
     list->Sort(field, m_sortAscending ? u"ASC"_s : u"DESC"_s);
     PopulateGrid();
     m_sortColumn = column;
+    m_sorted = true;
+    ShowSortIndicator();
+}
+
+void GridController::ShowSortIndicator()
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setSortIndicatorShown(m_sorted);
+    if (m_sorted)
+        header->setSortIndicator(m_sortColumn, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void GridController::UpdateEmptyHint()
+{
+    const Auctions* list = m_parts.Document.List();
+    m_emptyHint->setVisible(!list || list->Count() == 0);
 }
 
 void GridController::OnFilterClicked(DisplayFilter filter, const QString& context)
@@ -208,7 +243,13 @@ void GridController::CheckScrollBar()
 RowState GridController::CurrentRowState() const
 {
     const Auction* current = SelectedListing();
-    return RowStateOf(m_parts.Document.List(), current, CurrentSettings().EbayID);
+    RowState state = RowStateOf(m_parts.Document.List(), current, CurrentSettings().EbayID);
+    // The rule reads the row's "Time Remaining" cell, which the countdown moves on between refreshes.
+    if (state.ListingRow) {
+        const QTableWidgetItem* cell = m_grid->item(m_grid->SelectedCurrentRow(), GridColumn::TimeRemaining);
+        state.Ended = state.Ended || (cell && ListingRules::IsEndedText(cell->text()));
+    }
+    return state;
 }
 
 Auction* GridController::SelectedListing() const

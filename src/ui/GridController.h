@@ -63,6 +63,9 @@ public:
     // A click on a column heading.
     void SortByColumn(int column);
 
+    // The hint over an empty list: shown while the list holds no listing.
+    void UpdateEmptyHint();
+
     // The selected rows (0-based table rows, top to bottom) and their item numbers.
     QList<int> SelectedRows() const;
     QStringList SelectedItemNumbers() const;
@@ -83,10 +86,13 @@ private:
     void mfgAuctions_Click(int row, int column);
     void mfgAuctions_DblClick(int row, int column);
     Auction* ListingOfRow(int tableRow) const;
+    // The heading's arrow on the column of the last sort.
+    void ShowSortIndicator();
 
     Parts m_parts;
     AuctionGridView* m_grid = nullptr;
     QFrame* m_fraDisplay = nullptr;
+    QLabel* m_emptyHint = nullptr;
     QRadioButton* m_optShowAll = nullptr;
     QRadioButton* m_optShowOpen = nullptr;
     QRadioButton* m_optShowClosed = nullptr;
@@ -96,5 +102,6 @@ private:
     DisplayFilter m_filter = DisplayFilter::All;
     int m_sortColumn = 0;
     bool m_sortAscending = true;
+    bool m_sorted = false;
     bool m_loadingFilter = false;
 };

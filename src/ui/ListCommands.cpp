@@ -155,7 +155,7 @@ void ListCommands::mnuFilePrint_Click()
 void ListCommands::mnuFilePrintPdf_Click()
 {
     QString path = DialogSeam::GetSaveFileName(m_parts.Shell.Window(), Str(ReportText::kPdfCaption),
-                                               Str(ReportText::kPdfFilter), true);
+                                               Str(ReportText::kPdfFilter), true, m_parts.Document.FilesFolder());
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))

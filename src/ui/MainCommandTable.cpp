@@ -40,7 +40,7 @@ const std::array<MainCommandTable::Spec, size_t(Command::Count)>& MainCommandTab
         {Command::FilePrintPdf, Menu::File, u"mnuFilePrintPdf", u"Print to &PDF...", nullptr,
          nullptr, nullptr, S::SP_FileIcon, RecentFilesAfter | MenuGroupEnd | Modal,
          u"frmAuctions.mnuFilePrintPdf_Click", nullptr},
-        {Command::FileExit, Menu::File, u"mnuFileExit", u"E&xit", nullptr,
+        {Command::FileExit, Menu::File, u"mnuFileExit", u"E&xit", u"Ctrl+Q",
          nullptr, nullptr, S::SP_DialogCloseButton, Modal,
          u"frmAuctions.mnuFileExit_Click", nullptr},
 
@@ -94,7 +94,7 @@ const std::array<MainCommandTable::Spec, size_t(Command::Count)>& MainCommandTab
          u"Options", u"Change program option settings...", S::SP_ComputerIcon, ToolbarGroupEnd | Modal,
          u"frmAuctions.mnuToolsOptions_Click", nullptr},
 
-        {Command::HelpContents, Menu::Help, u"mnuHelpContents", u"&Contents...", nullptr,
+        {Command::HelpContents, Menu::Help, u"mnuHelpContents", u"&Contents...", u"F1",
          u"Help", u"View help file", S::SP_DialogHelpButton, Plain,
          u"frmAuctions.mnuHelpContents_Click", nullptr},
         {Command::HelpIndex, Menu::Help, u"mnuHelpIndex", u"&Index...", nullptr,
@@ -207,10 +207,10 @@ void MainCommandTable::BuildToolbar(QMainWindow& window)
             continue;
         QAction* action = Action(spec.Id);
         m_toolbar->addAction(action);
-        // The button carries its key as its name, for the desktop's accessibility interface too.
+        // The button carries its key as its object's name; a screen reader says what it does, its tooltip.
         if (QWidget* button = m_toolbar->widgetForAction(action)) {
             button->setObjectName(Str(spec.Key));
-            button->setAccessibleName(Str(spec.Key));
+            button->setAccessibleName(Str(spec.ToolTip));
         }
         if (spec.Placing & ToolbarGroupEnd)
             m_toolbar->addSeparator();

@@ -54,6 +54,9 @@ inline constexpr char16_t kAlreadyRunning[] = u"An existing instance of Morvask 
                                               u"Click the OK button and then click on the eye icon at the\n"
                                               u"lower right hand corner of your screen to restore the\n"
                                               u"currently running instance of Morvask.";
+// Asked by a second copy of the owner of the channel: its window comes to the front.
+inline constexpr char kAskShow[] = "SHOW";
+inline constexpr char16_t kShown[] = u"SHOWN";
 } // namespace StartupText
 
 using namespace StartupText;
@@ -136,6 +139,26 @@ void StartupSequence::ApplyStoredGeometry()
     m_startState = SettingsConvert::ToInt16(GetSetting(u"Window"_s, u"State"_s, u"0"_s));
     if (m_startState != 2)
         CentreWindow();
+    FitOnScreen();
+}
+
+void StartupSequence::FitOnScreen()
+{
+    // A size stored under another screen or another scale never leaves the window partly off the screen it
+    // lands on: it shrinks to the screen's free area (its frame included, once known) and moves into it.
+    const QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = m_window.frameGeometry().size() - m_window.size();
+    const QSize fitted = m_window.size().boundedTo(area.size() - frame);
+    if (fitted != m_window.size())
+        m_window.resize(fitted);
+    const QRect outer = m_window.frameGeometry();
+    const int x = std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (x != outer.x() || y != outer.y())
+        m_window.move(x, y);
 }
 
 void StartupSequence::ShowAsStored()
@@ -149,6 +172,8 @@ void StartupSequence::ShowAsStored()
         break;
     default:
         m_window.show();
+        // Its frame is known once shown.
+        FitOnScreen();
         break;
     }
     m_window.ResizeControls();
@@ -173,6 +198,11 @@ void StartupSequence::InstallProgramWide()
     m_channel->SetCloseAction([this] {
         m_window.close();
         return m_parts.Shutdown->Closing();
+    });
+    // A second copy that ends brings this one to the front, from the notification area too.
+    m_channel->AddRequest(QByteArray(kAskShow), [this] {
+        ForceForegroundWindow(&m_window);
+        return Str(kShown);
     });
     m_parts.Shutdown->WatchSignals();
 }
@@ -342,9 +372,13 @@ void StartupSequence::CheckSingleInstance()
         if (!found && m_instanceWindowCount < 2)
             return;
         m_anotherInstanceFound = true;
+        // The splash never covers a message; once the user has read why this copy ends, the running one
+        // comes to the front.
+        CloseSplash();
         m_window.MessageBox(Str(kAlreadyRunningTitle), Str(kAlreadyRunning), UiHooks::Icon::Critical,
                             UiHooks::Buttons::Ok);
-        CloseSplash();
+        if (m_channel)
+            m_channel->Ask(QByteArray(kAskShow));
         m_parts.Shutdown->EndProgram();
     } catch (const std::exception& e) {
         LogError(Str(kActivateContext), e);

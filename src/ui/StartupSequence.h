@@ -40,6 +40,7 @@ private:
     bool RunStartupStep(const std::function<void()>& step);
     void ApplyStoredGeometry();
     void CentreWindow();
+    void FitOnScreen();
     void ShowSplash();
     void InstallProgramWide();
 

@@ -39,6 +39,8 @@ inline constexpr char16_t kContentsPage[] = u"index.html";
 inline constexpr char16_t kIndexPage[] = u"keywords.html";
 inline constexpr char16_t kHelpMissingTitle[] = u"Morvask Help";
 inline constexpr char16_t kHelpMissing[] = u"The help page {page} could not be found.";
+inline constexpr char16_t kHelpNotShown[] =
+    u"The help page {page} could not be shown: no web browser could be started to open it.";
 } // namespace WebText
 
 using namespace WebText;
@@ -155,8 +157,11 @@ void WebCommands::ShowHelpPage(const QString& page)
                                   UiHooks::Icon::Warning, UiHooks::Buttons::Ok);
         return;
     }
-    // Help pages are documents: the browser already open shows them.
-    OpenWebPage(QUrl::fromLocalFile(path).toString(), true);
+    // Help pages are documents: the browser already open shows them. Without one the user is told, not only
+    // the log.
+    if (!OpenWebPage(QUrl::fromLocalFile(path).toString(), true))
+        m_parts.Window.MessageBox(Str(kHelpMissingTitle), Fill(kHelpNotShown, {{u"page"_s, path}}),
+                                  UiHooks::Icon::Critical, UiHooks::Buttons::Ok);
 }
 
 void WebCommands::mnuHelpContents_Click()

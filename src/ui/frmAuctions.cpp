@@ -31,7 +31,10 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -157,6 +160,7 @@ void frmAuctions::BuildParts()
     // "&Yes" to the bid dialog's clock question.
     connect(p.Bids, &BidCommands::ClockSettingsRequested, this,
             [this] { m_parts.Dialogs->OpenOptions(frmOptions::TimeSynchronization, u"chkReSynch"_s); });
+    connect(p.Clock, &ClockController::Ticked, this, &frmAuctions::EnableDisableRowOptions);
     m_busy.SetIdleAction([this] { m_parts.Shutdown->OnIdle(); });
 }
 
@@ -390,7 +394,7 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != &m_window)
             return false;
-        return m_window.Form_KeyDown(static_cast<QKeyEvent*>(event));
+        return m_window.Form_KeyDown(widget, static_cast<QKeyEvent*>(event));
     }
 
 private:
@@ -405,7 +409,7 @@ void frmAuctions::InstallKeyPreview()
     }
 }
 
-bool frmAuctions::Form_KeyDown(QKeyEvent* key)
+bool frmAuctions::Form_KeyDown(QWidget* focus, QKeyEvent* key)
 {
     try {
         const Qt::KeyboardModifiers mods =
@@ -414,7 +418,10 @@ bool frmAuctions::Form_KeyDown(QKeyEvent* key)
             m_parts.Refresh->cmdRefresh_Click();
             return true;
         }
-        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier) {
+        // Inside a text box Ctrl+A selects its text, as everywhere else.
+        const bool textBox = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                             qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier && !textBox) {
             m_parts.AddBox->PasteAndAdd();
             return true;
         }

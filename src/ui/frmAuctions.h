@@ -67,7 +67,7 @@ protected:
 private:
     void BuildParts();
     void WireCommands();
-    bool Form_KeyDown(QKeyEvent* key);
+    bool Form_KeyDown(QWidget* focus, QKeyEvent* key);
     class KeyPreview;
 
     MainWindowParts m_parts;

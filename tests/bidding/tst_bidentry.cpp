@@ -38,6 +38,8 @@ private slots:
     void firesIn_data();
     void firesIn();
     void loadTexts();
+    void datesInOneForm_data();
+    void datesInOneForm();
     void currencyWarning_data();
     void currencyWarning();
     void immediateOutcomes_data();
@@ -332,6 +334,30 @@ void tst_BidEntry::loadTexts()
     QCOMPARE(
         FiresLine(kEnd.AddSecs(-30), kEnd.AddSecs(-95), -3.0f),
         u"Bid goes out Friday, 2/13/04 11:59:29 PM eBay time (2/14/04 2:59:29 AM local time): fires in 1 min 05 s"_s);
+}
+
+void tst_BidEntry::datesInOneForm_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("weekday");
+    QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates) << u"Friday"_s;
+    QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << u"Freitag"_s;
+    QTest::newRow("C") << QLocale::c() << u"Friday"_s;
+}
+
+// The end sentence, the live line's eBay and local times and the pickers write a date and time one way,
+// whatever the user's own date format.
+void tst_BidEntry::datesInOneForm()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, weekday);
+    QCOMPARE(EndTimeSentence(kEnd, locale),
+             u"This Listing Ends on "_s + weekday + u", 2/13/04 at 11:59:59 PM US Pacific Coast Time"_s);
+    QCOMPARE(FiresLine(kEnd.AddSecs(-30), kEnd.AddSecs(-95), -3.0f, locale),
+             u"Bid goes out "_s + weekday +
+                 u", 2/13/04 11:59:29 PM eBay time (2/14/04 2:59:29 AM local time): fires in 1 min 05 s"_s);
+    const QDateTime picked(QDate(2004, 2, 13), QTime(23, 59, 29));
+    QCOMPARE(locale.toString(picked, PickerDateFormat() + u' ' + PickerTimeFormat()), u"2/13/2004 11:59:29 PM"_s);
 }
 
 void tst_BidEntry::currencyWarning_data()

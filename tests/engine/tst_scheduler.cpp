@@ -85,6 +85,8 @@ public:
     bool UpdateAuctionData(Auction& a) override
     {
         rec.events << u"update:"_s + a.Number();
+        if (onUpdate)
+            onUpdate(a);
         return true;
     }
     void SynchronizeTimeToEbay() override
@@ -100,6 +102,8 @@ public:
     Recorder& rec;
     QHash<QString, int> codes;
     std::function<int(Auction&)> onBid;
+    // What the page read shows of the listing.
+    std::function<void(Auction&)> onUpdate;
     QStringList bids;
     QStringList preps;
     int synchs = 0;
@@ -163,6 +167,9 @@ private slots:
     void holdRefresh_data();
     void holdRefresh();
     void earliestPendingMomentSkipsEndedListings();
+    void resultRefreshRaisesNoSecondAlert_data();
+    void resultRefreshRaisesNoSecondAlert();
+    void firedSnipeOutcomeReadSecondsAfterTheEnd();
     void snipeAgainstTheSimulator();
     void crowdedBidsLeaveAtTheirMoments();
     void resultsOutOfOrderAndEachFiredOnce();
@@ -208,6 +215,7 @@ void TestScheduler::init()
     m_rec.timerOn = true;
     m_actions.codes.clear();
     m_actions.onBid = nullptr;
+    m_actions.onUpdate = nullptr;
     m_actions.bids.clear();
     m_actions.preps.clear();
     m_actions.synchs = 0;
@@ -893,6 +901,78 @@ void TestScheduler::earliestPendingMomentSkipsEndedListings()
     placed.SetMyBidStatus(u"PLACED"_s);
     Add(Pending(u"4004"_s, kEbay.AddSecs(40)));
     QCOMPARE(EarliestPendingMoment(m_list), std::optional<DateTime>(kEbay.AddSecs(40)));
+}
+
+// A listing as the page read after its end shows it: ended, with the user as high bidder.
+void ShowWon(Auction& a)
+{
+    a.SetTimeRemaining(u"Item Ended"_s);
+    a.SetHighBidder(u"me_myself"_s);
+    a.SetBidsChangeFlag(true);
+}
+
+void TestScheduler::resultRefreshRaisesNoSecondAlert_data()
+{
+    QTest::addColumn<bool>("endedAtTheRefresh");
+    QTest::addColumn<bool>("flagKept");
+    // The refresh right after the bid sees the bid itself: that change is the reported result.
+    QTest::newRow("running") << false << false;
+    // A listing already over has an outcome of its own to announce.
+    QTest::newRow("ended") << true << true;
+}
+
+void TestScheduler::resultRefreshRaisesNoSecondAlert()
+{
+    QFETCH(bool, endedAtTheRefresh);
+    QFETCH(bool, flagKept);
+    Add(Pending(u"4001"_s, kEbay));
+    m_actions.onUpdate = [&](Auction& a) {
+        // The page shows the new bid: the bid count and price changed.
+        a.SetBids(4);
+        a.SetBidsChangeFlag(true);
+        if (endedAtTheRefresh)
+            ShowWon(a);
+    };
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
+    scheduler.SetAuctions(&m_list);
+    scheduler.Tick();
+
+    QCOMPARE(m_rec.alerts.size(), 1);
+    QVERIFY(m_rec.events.contains(u"update:4001"_s));
+    QCOMPARE(m_list.Item(0).BidsChangeFlag(), flagKept);
+}
+
+void TestScheduler::firedSnipeOutcomeReadSecondsAfterTheEnd()
+{
+    // The snipe goes out 8 seconds before the end.
+    Add(Pending(u"4001"_s, kEnds.AddSecs(-8)));
+    bool pageShowsEnd = false;
+    m_actions.onUpdate = [&](Auction& a) {
+        if (pageShowsEnd)
+            ShowWon(a);
+    };
+    SnipeScheduler scheduler(m_rec, &m_actions, nullptr, EngineThreading::Inline);
+    scheduler.SetAuctions(&m_list);
+    const auto tickAt = [&](int secsAfterEnd) {
+        m_clock.Set(kEnds.AddSecs(secsAfterEnd).AddHours(-kDifferential));
+        m_rec.events.clear();
+        scheduler.Tick();
+        return m_rec.events.count(u"update:4001"_s);
+    };
+    QCOMPARE(tickAt(-8), 1); // fired, and read at once
+    QCOMPARE(m_actions.bids, QStringList{u"4001"_s});
+    QCOMPARE(tickAt(2), 0);
+    // Three seconds after the end the page is read again, and every ten seconds while it does not show the
+    // end yet.
+    QCOMPARE(tickAt(3), 1);
+    QCOMPARE(tickAt(12), 0);
+    pageShowsEnd = true;
+    QCOMPARE(tickAt(13), 1);
+    QVERIFY(m_list.Item(0).BidsChangeFlag());
+    QVERIFY(m_rec.events.contains(u"populate"_s));
+    // Once the page has shown the end the listing is left to the ordinary refresh.
+    QCOMPARE(tickAt(30), 0);
+    QCOMPARE(tickAt(300), 0);
 }
 
 void TestScheduler::snipeAgainstTheSimulator()

@@ -26,11 +26,14 @@ grep -Eq "^Inst morvask |morvask is already the newest version" <<<"$simulated" 
   fail "apt would not install the package: $simulated"
 
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/Morvask ./usr/bin/morvask-cli ./usr/bin/ebay-sim ./usr/share/morvask/alert.wav \
+for f in ./usr/bin/Morvask ./usr/bin/morvask-cli ./usr/lib/morvask/ebay-sim ./usr/share/morvask/alert.wav \
   ./usr/share/applications/com.hollin.Morvask.desktop ./usr/share/metainfo/com.hollin.Morvask.metainfo.xml \
   ./usr/share/icons/hicolor/256x256/apps/com.hollin.Morvask.png ./usr/lib/systemd/user/morvask-watch@.service; do
   grep -q " $f\$" <<<"$contents" || fail "$f is not in the package"
 done
+grep -q " ./usr/bin/morvask -> Morvask\$" <<<"$contents" || fail "the package has no command morvask"
+generic=$(grep -E " ./usr/bin/(Updater|ebay-sim)\$" <<<"$contents" || true)
+[ -z "$generic" ] || fail "helpers in /usr/bin: $generic"
 
 dpkg-deb -x "$deb" "$scratch/root"
 grep -qx 'ExecStart=/usr/bin/morvask-cli watch --in-program-folder --keep-running %I' \

@@ -21,9 +21,15 @@ outside=$(sed -n 's/^-- \(Installing\|Up-to-date\): //p' <<<"$installed" | grep 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the build"
 
-# Programs and shipped files where Linux programs keep them.
-for f in bin/Morvask bin/morvask-cli bin/ebay-sim; do [ -x "$prefix/$f" ] || fail "$f not installed"; done
-if [ -e "$build/src/updater/Updater" ]; then [ -x "$prefix/bin/Updater" ] || fail "bin/Updater not installed"; fi
+# Programs and shipped files where Linux programs keep them: the commands people type in bin ("morvask" the
+# program under its lowercase name), the helpers with generic names out of the command path.
+for f in bin/Morvask bin/morvask-cli lib/morvask/ebay-sim; do [ -x "$prefix/$f" ] || fail "$f not installed"; done
+[ "$(readlink "$prefix/bin/morvask")" = Morvask ] || fail "bin/morvask does not start Morvask"
+if [ -e "$build/src/updater/Updater" ]; then
+  [ -x "$prefix/lib/morvask/Updater" ] || fail "lib/morvask/Updater not installed"
+fi
+in_bin=$(cd "$prefix/bin" && ls | sort | tr '\n' ' ')
+[ "$in_bin" = "Morvask morvask morvask-cli " ] || fail "bin holds: $in_bin"
 for f in alert.wav woohoo.wav; do
   cmp -s "$root/resources/sounds/$f" "$prefix/share/morvask/$f" || fail "share/morvask/$f not installed"
 done
@@ -52,13 +58,15 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 # Every program tells its version, the one the About box and the update check use.
-programs=(Morvask morvask-cli ebay-sim)
-[ -x "$prefix/bin/Updater" ] && programs+=(Updater)
+programs=(bin/Morvask bin/morvask-cli lib/morvask/ebay-sim)
+[ -x "$prefix/lib/morvask/Updater" ] && programs+=(lib/morvask/Updater)
 for p in "${programs[@]}"; do
   # A program that opens its window instead would otherwise hold the test until its time-out.
-  shown=$(timeout 20 "$prefix/bin/$p" --version) || fail "$p --version ended with $?: \"$shown\""
-  [ "$shown" = "$p $version" ] || fail "$p --version printed \"$shown\""
+  shown=$(timeout 20 "$prefix/$p" --version) || fail "$p --version ended with $?: \"$shown\""
+  [ "$shown" = "$(basename "$p") $version" ] || fail "$p --version printed \"$shown\""
 done
+shown=$(timeout 20 "$prefix/bin/morvask" --version) || fail "morvask --version ended with $?"
+[ "$shown" = "Morvask $version" ] || fail "morvask --version printed \"$shown\""
 
 # An installed copy keeps the user's files in the per-user data folder, created for the owner only; shipped
 # files come from share/morvask.
@@ -111,7 +119,7 @@ grep -qx '.*  Stopped\.' <<<"$watched" || fail "the service did not stop on SIGT
 
 # The installed program, started for real against the installed simulator, writes its log in the per-user
 # folder.
-"$prefix/bin/ebay-sim" --port 0 >"$scratch/sim.out" 2>"$scratch/sim.err" &
+"$prefix/lib/morvask/ebay-sim" --port 0 >"$scratch/sim.out" 2>"$scratch/sim.err" &
 sim_pid=$!
 url=
 for _ in $(seq 100); do

@@ -916,14 +916,15 @@ void tst_frmAuctions::closeWarning()
     QVERIFY(w->Parts().Refresh->SnipeTimerEnabled());
     QVERIFY(!LogText().contains(u"* MORVASK CLOSING *"_s));
 
-    w->resize(Twips::ToPixels(12000), Twips::ToPixels(7000));
+    // A size that fits the test's 800x600 screen with the window's frame: a larger one is fitted to the screen.
+    w->resize(Twips::ToPixels(10500), Twips::ToPixels(6000));
     DialogSeam::QueueDialogResult(u"frmCloseWarning"_s, 1);
     QVERIFY(w->close());
     QVERIFY(m_ended);
     QVERIFY(!w->RefreshTimerEnabled());
     QVERIFY(LogText().contains(u"* MORVASK CLOSING *"_s));
-    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Width"_s).toInt() - 12000) <= 15);
-    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Height"_s).toInt() - 7000) <= 15);
+    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Width"_s).toInt() - 10500) <= 15);
+    QVERIFY(qAbs(GetSetting(u"Window"_s, u"Height"_s).toInt() - 6000) <= 15);
     QCOMPARE(GetSetting(u"Window"_s, u"State"_s), u"0"_s);
     Auctions reread;
     QVERIFY(reread.Load(path));
@@ -933,7 +934,7 @@ void tst_frmAuctions::closeWarning()
     m_window.reset();
     w = Start();
     QVERIFY(w);
-    QVERIFY(qAbs(Twips::FromPixels(w->width()) - 12000) <= 15);
+    QVERIFY(qAbs(Twips::FromPixels(w->width()) - 10500) <= 15);
 }
 
 void tst_frmAuctions::singleInstance()

@@ -238,6 +238,12 @@ void TestClockSync::requestsAndCorrection_data()
         << QList<int>{2000} << qint64(125) << tone << 1
         << u" Response from eBay took 2 seconds. Requests: 1"_s << qint64(-7000 + 125000 + 1000 + 2000 - 2000)
         << u"  PC Clock was adjusted forward 119 seconds."_s;
+    // eBay's clock agrees with the local one: set one second on from a page in whole seconds, the clock in
+    // force runs 0.9 s ahead, and the log says the second it moved, as the status bar's offset shows it.
+    QTest::newRow("clocks agree: the second it moved is logged")
+        << QList<int>{100} << qint64(7) << tone << 1
+        << u"  Response from eBay took less than one second. Requests: 1"_s << qint64(-7000 + 7000 + 1000 - 100)
+        << u"  PC Clock was adjusted forward 1 seconds."_s;
 }
 
 void TestClockSync::requestsAndCorrection()
