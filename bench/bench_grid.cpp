@@ -13,7 +13,7 @@
 #include "core/Settings.h"
 #include "profit/ProfitCalculation.h"
 #include "ui/AuctionGrid.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
 #include "ui/AuctionsDocument.h"
 #include "ui/ClockController.h"

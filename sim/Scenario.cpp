@@ -225,6 +225,10 @@ std::optional<SimFaultKind> FaultKindFromName(const QString& name)
         return SimFaultKind::EmptyAfterActing;
     if (n == QLatin1String("wrongpassword"))
         return SimFaultKind::WrongPassword;
+    if (n == QLatin1String("endless"))
+        return SimFaultKind::Endless;
+    if (n == QLatin1String("trickle"))
+        return SimFaultKind::Trickle;
     return std::nullopt;
 }
 
@@ -255,6 +259,10 @@ QString FaultKindName(SimFaultKind kind)
         return QStringLiteral("emptyafter");
     case SimFaultKind::WrongPassword:
         return QStringLiteral("wrongpassword");
+    case SimFaultKind::Endless:
+        return QStringLiteral("endless");
+    case SimFaultKind::Trickle:
+        return QStringLiteral("trickle");
     }
     return QString();
 }
@@ -366,6 +374,7 @@ bool ParseScenario(const QByteArray& json, const DateTime& fallbackNow, SimScena
                 ? QByteArray::fromBase64(u.value(QStringLiteral("executableBase64")).toString().toLatin1())
                 : u.value(QStringLiteral("executable")).toString().toLatin1();
         up.executableSignature = u.value(QStringLiteral("executableSignature")).toString();
+        up.updateSignature = u.value(QStringLiteral("updateSignature")).toString();
         up.readMe = u.value(QStringLiteral("readMe")).toString(up.readMe);
         up.upgradeInstructions =
             u.value(QStringLiteral("upgradeInstructions")).toString(up.upgradeInstructions);

@@ -23,6 +23,10 @@ struct SimUpdate
     QString earliestCompatible = QStringLiteral("1.0.0");
     QByteArray executable;
     QString executableSignature; // base64, written as Application/ExecutableSignature when not empty
+    // base64, written as Application/UpdateSignature when not empty: the maker's signature of the release's
+    // manifest (version, size, the SHA-256 digest the file names, its own address). The digest is always
+    // that of `executable` as given, whatever a fault serves.
+    QString updateSignature;
     QString readMe = QStringLiteral("Morvask read-me");
     QString upgradeInstructions = QStringLiteral("Uninstall this version, then install the new one.");
     bool sounds = true; // serve "/sounds/alert.wav" and "/sounds/woohoo.wav"
@@ -52,7 +56,7 @@ struct SimUpdate
 //   "signInAnswers": [...], "adultLoginAnswers": [...]
 //   "files": {"/Morvask.ini": "text" | {"content": "text" | "base64": "...", "type": "text/plain"}}
 //   "update": {"currentVersion", "earliestCompatible", "executable": "text" | "executableBase64",
-//              "executableSignature", "readMe", "upgradeInstructions", "sounds": true, "faults": [...]}
+//              "executableSignature", "updateSignature", "readMe", "upgradeInstructions", "sounds": true, "faults": [...]}
 //   "sellerLists", "bidderLists", "watchLists", "watchHeading": see UserListPages.h
 //   "apiClients": [{"id", "secret"}]   the developer keys the token endpoint accepts (default sim-client)
 //   "apiDailyLimit": 5000              Browse calls per eBay day before 429 (0: no limit)

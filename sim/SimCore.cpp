@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QString Decode(QByteArray raw)
@@ -418,6 +420,15 @@ SimResponse SimCore::Answer(SimRequest& request, bool record, bool faults)
         r = Route(request, false);
         r.delivery = SimResponse::Delivery::Stall;
         r.stallMs = fault->delayMs;
+        return r;
+    case SimFaultKind::Endless:
+        r = Route(request, false);
+        r.delivery = SimResponse::Delivery::Endless;
+        return r;
+    case SimFaultKind::Trickle:
+        r = Route(request, false);
+        r.delivery = SimResponse::Delivery::Trickle;
+        r.stallMs = std::max(1, fault->delayMs);
         return r;
     case SimFaultKind::FalseEnded:
         r = Route(request, true);

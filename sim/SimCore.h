@@ -12,7 +12,7 @@
 // What the server sends for one request.
 struct SimResponse
 {
-    enum class Delivery { Normal, Stall, Close };
+    enum class Delivery { Normal, Stall, Close, Endless, Trickle };
     int status = 200;
     QByteArray reason = "OK";
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -20,7 +20,8 @@ struct SimResponse
     Delivery delivery = Delivery::Normal;
     int delayMs = 0; // before anything is sent
     int stallMs =
-        0; // Stall: how long the half-sent answer is held before the connection closes (0 = until stop)
+        0; // Stall: how long the half-sent answer is held before the connection closes (0 = until stop);
+           // Trickle: the pause between two bytes
 
     void AddHeader(const QByteArray& name, const QByteArray& value)
     {

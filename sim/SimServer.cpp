@@ -129,8 +129,24 @@ void SimConnection::Send(const SimResponse& r)
     head += "Server: Microsoft-IIS/5.0\r\n";
     for (const auto& h : r.headers)
         head += h.first + ": " + h.second + "\r\n";
+    if (r.delivery == SimResponse::Delivery::Endless) {
+        // No length: the answer runs until the connection ends, which it never does.
+        m_socket->write(head + "Connection: close\r\n\r\n" + r.body);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (m_socket->bytesToWrite() == 0)
+                SendMore();
+        });
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (r.delivery == SimResponse::Delivery::Trickle) {
+        m_socket->write(head);
+        m_rest = r.body;
+        m_trickleMs = r.stallMs;
+        QTimer::singleShot(m_trickleMs, this, &SimConnection::SendNextByte);
+        return;
+    }
     if (r.delivery == SimResponse::Delivery::Stall) {
         m_socket->write(head + r.body.left(r.body.size() / 2));
         m_socket->flush();
@@ -140,4 +156,24 @@ void SimConnection::Send(const SimResponse& r)
     }
     m_socket->write(head + r.body);
     m_socket->disconnectFromHost();
+}
+
+void SimConnection::SendMore()
+{
+    static const QByteArray block(64 * 1024, 'x');
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(block);
+}
+
+void SimConnection::SendNextByte()
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_rest.isEmpty()) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_socket->write(m_rest.left(1));
+    m_rest.remove(0, 1);
+    QTimer::singleShot(m_trickleMs, this, &SimConnection::SendNextByte);
 }

@@ -41,9 +41,15 @@ public:
 private:
     void OnReadyRead();
     void Send(const SimResponse& response);
+    // Endless: writes another block whenever the last one has gone out.
+    void SendMore();
+    // Trickle: the next byte of the body, then a pause.
+    void SendNextByte();
 
     SimCore* m_core;
     QTcpSocket* m_socket;
     QByteArray m_buffer;
     bool m_answered = false;
+    QByteArray m_rest; // Trickle: the body not sent yet
+    int m_trickleMs = 0;
 };

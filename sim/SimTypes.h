@@ -109,6 +109,10 @@ enum class SimFaultKind {
     EmptyAfterActing, // 200 with an empty body
     // eBay's final refusal of a sign-in, as for a wrong password (no retry wording)
     WrongPassword,
+    // A server that never ends its answer: the headers without a length, then body bytes without end.
+    Endless,
+    // The answer trickles in: the headers, then one byte of the body every delayMs.
+    Trickle,
 };
 
 struct SimFault

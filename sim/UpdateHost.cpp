@@ -1,5 +1,6 @@
 #include "UpdateHost.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 
 namespace {
@@ -60,8 +61,13 @@ QByteArray UpdateIniFile(const SimUpdate& u, const QString& base)
     ini += Line(QStringLiteral("EarliestCompatible"), u.earliestCompatible);
     ini += Line(QStringLiteral("ExecutableSize"),
                 u.HasFault("badsize") ? QStringLiteral("abc") : QString::number(u.executable.size()));
+    if (!u.executable.isEmpty())
+        ini += Line(QStringLiteral("ExecutableSHA256"),
+                    QString::fromLatin1(QCryptographicHash::hash(u.executable, QCryptographicHash::Sha256).toHex()));
     if (!u.executableSignature.isEmpty())
         ini += Line(QStringLiteral("ExecutableSignature"), u.executableSignature);
+    if (!u.updateSignature.isEmpty())
+        ini += Line(QStringLiteral("UpdateSignature"), u.updateSignature);
     ini += "\r\n[URLs]\r\n";
     ini += Line(QStringLiteral("IniFile"),
                 base + (moved ? QLatin1String(kMovedIni) : QLatin1String("/Morvask.ini")));

@@ -6,6 +6,7 @@
 #include "core/Auction.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
+#include "core/InFlightBids.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/PageDump.h"
@@ -17,6 +18,7 @@
 #include "web/ItemReaders.h"
 #include "web/ItemRefresh.h"
 #include "web/PageSearch.h"
+#include "web/RequestDeadline.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
 
@@ -41,6 +43,8 @@ QString Str(const char16_t* s)
 // A pass of the bid loop may retry while fewer than this many passes were made.
 constexpr int kMaxPasses = 6;
 constexpr int kMaxRetrievalErrors = 3;
+// Sign-ins that got no answer at all are tried this often in all.
+constexpr int kMaxSignIns = 3;
 // A sign-in made by the snipe preparation serves the bid for this long.
 constexpr int kPreSnipeLoginMinutes = 6;
 // A bid keeps trying until this long after the listing's end: an answer may come late, and nothing sent
@@ -66,6 +70,11 @@ QDeadlineTimer BidDeadline(const Auction& a)
         ms = std::max<int64_t>(ms, EbayNowFor(LocalNow()).MSecsTo(end->AddSecs(kDeadlineMarginSecs)));
     return QDeadlineTimer(ms);
 }
+
+// Reading eBay's records when a confirmation's answer was lost: a window of its own, after the bid's deadline.
+constexpr int kSettleSecs = 30;
+// A preparation is of use only before the snipe's moment; it always gets this long.
+constexpr int kMinimumPreparationSecs = 5;
 
 // A pause with the thread's events running; false when the thread was asked to stop.
 bool Pause(int ms)
@@ -108,9 +117,11 @@ bool AlreadySignedIn(const Auction& a, bool mature)
     return loginTime && *loginTime >= LocalNow().AddMinutes(-kPreSnipeLoginMinutes);
 }
 
-void SignInAgain(const Auction& a, bool mature)
+SignInOutcome SignInAgain(const Auction& a, bool mature)
 {
-    eBaySignIn(UrlEncode(a.MyBidUserID()), UrlEncode(a.MyBidPassword()), mature);
+    SignInOutcome outcome = SignInOutcome::Refused;
+    eBaySignIn(UrlEncode(a.MyBidUserID()), UrlEncode(a.MyBidPassword()), mature, &outcome);
+    return outcome;
 }
 
 QString ConfirmationUrl(const Auction& a, const QString& key)
@@ -136,6 +147,8 @@ class BidRun
 public:
     explicit BidRun(Auction& a) : m_a(a), m_ctx(Str(kPlaceEbayBidContext)), m_deadline(BidDeadline(a)) {}
     int Run();
+    // The answer to the confirmation was lost after it was sent: what eBay's records say decides.
+    int Settle(const QString& reason);
 
 private:
     void Log(const QString& message) const { LogIt(m_ctx, message); }
@@ -149,14 +162,17 @@ private:
     int Finish(const Outcome& o);
     // Another pass is allowed: fewer than six were made and the deadline has not passed. Pauses first.
     bool MayRetry();
-    // The answer to the confirmation was lost after it was sent: what eBay's records say decides.
-    int Settle(const QString& reason);
+    // Signs the bidder in; no confirmation leaves without a session that signed in. nullopt once signed
+    // in; otherwise the code that ends the bid: eBay refused the user ID or password, or never answered.
+    std::optional<int> SignIn();
+    std::optional<int> SignInFailed(SignInOutcome outcome);
 
     Auction& m_a;
     const QString m_ctx;
     const QDeadlineTimer m_deadline;
     int m_attempts = 0;
     int m_retrievalErrors = 0;
+    int m_signIns = 0;
     int m_pauses = 0;
     bool m_mature = false;
 };
@@ -174,7 +190,12 @@ bool BidRun::MayRetry()
 int BidRun::Settle(const QString& reason)
 {
     Log(Str(kAnswerLost) + reason + Str(kAnswerLostTail));
-    const DateTime since = EbayNowFor(m_a.MyBidOperationStart()).AddSecs(-kHistorySlackSecs);
+    // The answer may have been lost at the deadline itself: eBay's records get a short while of their own.
+    const RequestDeadline settling(QDeadlineTimer(kSettleSecs * 1000), RequestDeadline::Nesting::Replace);
+    // A bid found marked in the file left in an earlier run, at or after its moment (eBay time).
+    const DateTime started = m_a.MyBidOperationStart().IsZero() ? m_a.MyBidWhenToPlace()
+                                                                : EbayNowFor(m_a.MyBidOperationStart());
+    const DateTime since = started.AddSecs(-kHistorySlackSecs);
     switch (FindOwnBidOnHistory(m_a, since)) {
     case HistoryFinding::Unreadable:
         Log(Str(kHistoryUnreadable));
@@ -199,6 +220,41 @@ int BidRun::Settle(const QString& reason)
     return Finish({BidResult::HighBid, kStatusPlaced, kResultHigh});
 }
 
+std::optional<int> BidRun::SignIn()
+{
+    for (;;) {
+        SignInOutcome outcome = SignInOutcome::Refused;
+        if (m_mature) {
+            QString id = UrlEncode(m_a.MyBidUserID());
+            QString password = UrlEncode(m_a.MyBidPassword());
+            AdultLogin(id, password, &outcome);
+        } else {
+            eBaySignIn(UrlEncode(m_a.MyBidUserID()), UrlEncode(m_a.MyBidPassword()), false, &outcome);
+        }
+        if (outcome == SignInOutcome::SignedIn)
+            return std::nullopt;
+        // No answer may be a passing fault of the line: tried again while the bid has time.
+        if (outcome == SignInOutcome::NoAnswer && ++m_signIns < kMaxSignIns && !m_deadline.hasExpired()) {
+            if (m_signIns == 1)
+                Log(Str(kSignInRetrying));
+            if (MayRetry())
+                continue;
+        }
+        return SignInFailed(outcome);
+    }
+}
+
+std::optional<int> BidRun::SignInFailed(SignInOutcome outcome)
+{
+    // Without a session that signed in, a confirmation only draws eBay's sign-in page again: none is sent.
+    if (outcome == SignInOutcome::Refused) {
+        Log(Str(kSignInRefused));
+        return Finish({BidResult::BadPassword, kStatusWrongPassword, kResultWrongPassword});
+    }
+    Log(Str(kSignInNoAnswer));
+    return Finish({BidResult::ConnectionDown, kStatusConnectionDown, kResultConnectionDown});
+}
+
 int BidRun::Finish(const Outcome& o)
 {
     if (o.status)
@@ -211,6 +267,8 @@ int BidRun::Finish(const Outcome& o)
 
 int BidRun::Run()
 {
+    // The sign-ins, the requests and their retries all end by the bid's deadline.
+    const RequestDeadline scope(m_deadline);
     const QString number = m_a.Number();
     m_a.SetMyBidOperationStart(LocalNow());
     Log(Str(kPlacingBid) + number + u" for "_s + m_a.MyBidAmount().ToPlainText() + u" at a quantity of "_s +
@@ -218,21 +276,10 @@ int BidRun::Run()
         u" using version ("_s + ProgramVersion() + u")..."_s);
 
     m_mature = IsMature(m_a);
-    if (AlreadySignedIn(m_a, m_mature)) {
+    if (AlreadySignedIn(m_a, m_mature))
         Log(Str(kUserSignedIn));
-    } else {
-        bool signedIn;
-        if (m_mature) {
-            QString id = UrlEncode(m_a.MyBidUserID());
-            QString password = UrlEncode(m_a.MyBidPassword());
-            signedIn = AdultLogin(id, password);
-        } else {
-            signedIn = eBaySignIn(UrlEncode(m_a.MyBidUserID()), UrlEncode(m_a.MyBidPassword()), false);
-        }
-        // The bid goes on all the same: eBay's answer to the confirmation tells whether the sign-in took.
-        if (!signedIn)
-            Log(Str(kSignInRetrying));
-    }
+    else if (const std::optional<int> failed = SignIn())
+        return *failed;
 
     for (;;) {
         ++m_attempts;
@@ -279,7 +326,8 @@ int BidRun::Run()
             case BidRequestAnswer::UnknownError:
                 if (m_attempts < kMaxPasses && !m_deadline.hasExpired()) {
                     Log(Str(kUnknownRequestRetry) + QString::number(m_attempts) + Str(kAttemptingBidAgain));
-                    SignInAgain(m_a, m_mature);
+                    if (const SignInOutcome again = SignInAgain(m_a, m_mature); again != SignInOutcome::SignedIn)
+                        return *SignInFailed(again);
                     if (MayRetry())
                         continue;
                 }
@@ -293,6 +341,8 @@ int BidRun::Run()
 
         // The confirmation: sent again only when it is known not to have left, and never after the deadline.
         Log(Str(kExecutingConfirmation));
+        // Written down before it leaves: a program that dies before the answer is stored does not send it again.
+        InFlightBids::MarkLeaving(number);
         OpenRequest confirmation;
         confirmation.url = ConfirmationUrl(m_a, key);
         confirmation.mature = m_mature;
@@ -312,7 +362,8 @@ int BidRun::Run()
             // eBay did not take the bid: sending it again after a fresh sign-in places it once.
             if (m_attempts < kMaxPasses && !m_deadline.hasExpired()) {
                 Log(Str(kLoginFailed) + QString::number(m_attempts) + Str(kLoginFailedTail));
-                SignInAgain(m_a, m_mature);
+                if (const SignInOutcome again = SignInAgain(m_a, m_mature); again != SignInOutcome::SignedIn)
+                    return *SignInFailed(again);
                 if (MayRetry())
                     continue;
             }
@@ -356,7 +407,8 @@ int BidRun::Run()
             return Finish({BidResult::Outbid, kStatusOutbid, kResultOutbid});
         if (IsUnknownErrorPage(page) && m_attempts < kMaxPasses && !m_deadline.hasExpired()) {
             Log(Str(kUnknownReplyRetry) + QString::number(m_attempts) + Str(kAttemptingBidAgain));
-            SignInAgain(m_a, m_mature);
+            if (const SignInOutcome again = SignInAgain(m_a, m_mature); again != SignInOutcome::SignedIn)
+                return *SignInFailed(again);
             if (MayRetry())
                 continue;
         }
@@ -420,6 +472,27 @@ QString BidResultMessage(int code, const QString& number)
     default:
         return QString();
     }
+}
+
+QDeadlineTimer BidDeadlineFor(const Auction& auction)
+{
+    return BidDeadline(auction);
+}
+
+QDeadlineTimer PreparationDeadlineFor(const Auction& auction)
+{
+    return QDeadlineTimer(std::max<int64_t>(int64_t(kMinimumPreparationSecs) * 1000,
+                                            EbayNowFor(LocalNow()).MSecsTo(auction.MyBidWhenToPlace())));
+}
+
+int SettleLostConfirmation(Auction& auction)
+{
+    try {
+        return BidRun(auction).Settle(Str(kLeftInEarlierRun));
+    } catch (const std::exception& e) {
+        LogError(Str(kPlaceEbayBidContext), e);
+    }
+    return BidResult::Unknown;
 }
 
 int PlaceEbayBid(Auction& auction)

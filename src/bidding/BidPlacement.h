@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 class Auction;
@@ -37,6 +38,16 @@ int PlaceBid(Auction& auction);
 
 // The sign-in, the two requests with their retries and the classification; 1 to 11. Never throws.
 int PlaceEbayBid(Auction& auction);
+
+// The latest moment the bid of the listing waits or tries again, reckoned from now.
+QDeadlineTimer BidDeadlineFor(const Auction& auction);
+// The latest moment a snipe's preparation may take: its moment (a few seconds at least).
+QDeadlineTimer PreparationDeadlineFor(const Auction& auction);
+
+// A confirmation that left in an earlier run (the program ended before eBay's answer was stored): the
+// outcome is read from the bid history and the item page, as for an answer lost on the way. 1 to 10; the
+// bid is never sent again. Never throws.
+int SettleLostConfirmation(Auction& auction);
 
 // What a placement wrote on the copy of a listing it worked on (status, high bidder, reserve, key and the
 // operation's start and end), taken over by the listing itself.
@@ -77,6 +88,10 @@ inline constexpr char16_t kDonePlacing[] = u"Done placing bid for auction ";
 inline constexpr char16_t kPlacingBid[] = u"Placing bid on item ";
 inline constexpr char16_t kUserSignedIn[] = u"  User already signed in.";
 inline constexpr char16_t kSignInRetrying[] = u"  Sign in attempt #1 failed. Retrying...";
+// No confirmation leaves without a session that signed in.
+inline constexpr char16_t kSignInRefused[] =
+    u"  eBay refused the sign-in of this user ID and password: the bid is not sent";
+inline constexpr char16_t kSignInNoAnswer[] = u"  eBay did not answer the sign-in: the bid is not sent";
 inline constexpr char16_t kProceeding[] = u"  Proceeding to send bid request";
 inline constexpr char16_t kRetrievalError[] = u"  Retrieval error #";
 inline constexpr char16_t kAttemptingAgain[] = u"  Attempting again...";
@@ -103,6 +118,7 @@ inline constexpr char16_t kConfirmationNotSent[] = u"  The confirmation could no
 inline constexpr char16_t kEmptyAnswerReason[] = u"empty answer";
 inline constexpr char16_t kAnswerLost[] = u"  eBay's answer to the confirmation was lost (";
 inline constexpr char16_t kAnswerLostTail[] = u"). Looking for the bid on the Bid History page...";
+inline constexpr char16_t kLeftInEarlierRun[] = u"its confirmation left before the program ended";
 inline constexpr char16_t kHistoryUnreadable[] =
     u"  The Bid History page could not be read: the outcome is unknown";
 inline constexpr char16_t kHistoryNoBid[] =

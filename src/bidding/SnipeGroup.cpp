@@ -12,6 +12,8 @@
 #include "core/UiHooks.h"
 #include "web/ItemRefresh.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +71,10 @@ std::optional<BidGroup> ParseInput(const QString& text, QString* error)
         return std::nullopt;
     };
     BidGroup group{t, 1};
+    // A count with a sign ("x:-1", "x:+2") is a count typed wrong, not a part of the name.
+    static const QRegularExpression signedCount(u"^(.*\\S)\\s*:\\s*[+-]\\s*\\d+$"_s);
+    if (const QRegularExpressionMatch m = signedCount.match(t); m.hasMatch())
+        return fail(kBadCount, m.captured(1).trimmed());
     if (const auto split = SplitSuffix(t)) {
         bool ok = false;
         const int n = split->second.toInt(&ok);

@@ -8,6 +8,7 @@
 #include "core/MorvaskError.h"
 #include "core/TextHelpers.h"
 #include "web/HttpTransport.h"
+#include "web/RequestDeadline.h"
 #include "web/SignIn.h"
 
 using namespace PrepText;
@@ -105,6 +106,8 @@ void PrepForSnipe(Auction& auction)
     const QString context = Str(kContext);
     try {
         LogIt(context, Str(kPrepping) + auction.Number());
+        // A sign-in or request still hanging at the moment would only stand in the bid's way.
+        const RequestDeadline scope(PreparationDeadlineFor(auction));
         const bool mature = auction.EBayAuctionCategory() == u"X";
         SignIn(auction, mature, context);
         LogIt(context, RequestLoop(auction, mature, context));

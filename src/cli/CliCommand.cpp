@@ -7,10 +7,14 @@
 #include "core/Settings.h"
 #include "keyring/KeyringSecretStore.h"
 #include "web/ListingSource.h"
+#include "bidding/BidPlacement.h"
+#include "engine/FileChanges.h"
 #include "history/HistoryRecorder.h"
 #include "web/ItemRefresh.h"
 #include "web/Sites.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cstdio>
@@ -18,7 +22,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 std::map<QString, const CliCommand*>& Registry()
@@ -211,6 +215,52 @@ bool CliSourceOption::Take(QStringList& args, QTextStream& err)
         ReadListingSettings(settings);
     }
     return true;
+}
+
+int RunFileChange(CliContext& ctx, const QString& path, const QJsonObject& change,
+                  const FileChangeOptions& options)
+{
+    const auto print = [&ctx](const FileChanges::Outcome& outcome) {
+        ctx.out << outcome.Out;
+        ctx.err << outcome.Err;
+        return outcome.ExitCode;
+    };
+    AuctionsFileLock lock(path);
+    if (!lock.TryLock()) {
+        // A lock file of another user holds nothing of this user's: there is nobody to send the change to.
+        if (!lock.Foreign()) {
+            if (const std::optional<FileChanges::Outcome> answered =
+                    FileChanges::SendToHolder(path, change, options.HolderTimeoutMs)) {
+                ctx.err << "morvask-cli: " << QDir::toNativeSeparators(path) << " is held by "
+                        << (lock.Holder().isEmpty() ? u"another program"_s : lock.Holder())
+                        << "; the change was sent to it.\n";
+                return print(*answered);
+            }
+        }
+        ctx.err << "morvask-cli: " << lock.InUseText() << " Nothing was changed.\n";
+        return 1;
+    }
+    // The program that holds the file keeps its price history.
+    History::RecordFor(lock.File());
+    if (!options.MayBeMissing && !QFileInfo::exists(path)) {
+        ctx.err << "morvask-cli: no such auctions file: " << path << '\n';
+        return 2;
+    }
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    if (!list.Load(path) && list.SkippedOnLoad() == 0) {
+        ctx.err << "morvask-cli: cannot read " << path << " (see the log)\n";
+        return options.LoadFailureExit;
+    }
+    const bool partial = ReportPartialLoad(list, ctx.err);
+    const FileChanges::Outcome outcome =
+        FileChanges::Apply(list, change, [](Auction& bid) { return ::PlaceBid(bid); });
+    int rc = print(outcome);
+    if (outcome.Changed && !list.Save(path)) {
+        ctx.err << "morvask-cli: cannot write " << path << " (see the log)\n";
+        rc = std::max(rc, 1);
+    }
+    return partial ? std::max(rc, 1) : rc;
 }
 
 void PrintTable(const QList<CliColumn>& columns, QList<QStringList> rows, QTextStream& out)

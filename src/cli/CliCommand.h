@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -84,6 +85,21 @@ private:
     bool m_set = false;
     std::unique_ptr<SecretStore> m_keyring;
 };
+
+// How a command that changes an auctions file treats the file when it makes the change itself.
+struct FileChangeOptions
+{
+    bool MayBeMissing = true; // a missing file is an empty list (else: exit 2)
+    int LoadFailureExit = 2;  // the exit code when the file cannot be read at all
+    int HolderTimeoutMs = 30 * 60 * 1000; // how long the program that holds the file may take to answer
+};
+
+// Makes a change (engine/FileChanges.h) to an auctions file and prints its outcome; returns the exit code.
+// When the command can lock the file it loads, changes and saves it itself. While another program of this
+// user holds the file (the window, a watch), that program makes the change and saves, and its outcome is
+// printed as the command's own; a holder that cannot be reached refuses the change, as before.
+int RunFileChange(CliContext& ctx, const QString& path, const QJsonObject& change,
+                  const FileChangeOptions& options);
 
 // The options of every command that reads eBay pages or the clock, so that a run can be repeated:
 //   --hosts URL                      every eBay host role to one base address (the simulator)

@@ -6,6 +6,7 @@
 #include "core/AuctionsFileLock.h"
 #include "core/Money.h"
 #include "core/UiHooks.h"
+#include "engine/FileChanges.h"
 #include "web/SignIn.h"
 
 #include <QFileInfo>
@@ -117,55 +118,25 @@ int RunBid(CliContext& ctx)
         return 2;
     }
 
-    QuietHost host;
-    SetAuctionsHost(&host);
-    const auto restoreHost = qScopeGuard([] { SetAuctionsHost(nullptr); });
-    AuctionsFileLock lock(path);
-    if (!LockAuctionsFile(lock, ctx.err))
-        return 1;
-    Auctions list;
-    list.SetSaveOnDiscard(false);
-    if (!list.Load(path) && list.SkippedOnLoad() == 0) {
-        ctx.err << "morvask-cli: cannot read auctions file: " << path << " (see the log)\n";
-        return 2;
-    }
-    const bool partial = ReportPartialLoad(list, ctx.err);
-    Auction* auction = list.Item(item);
-    if (!auction) {
-        ctx.err << "morvask-cli: item " << item << " is not in " << path << '\n';
-        return 2;
-    }
-
     QString password = qEnvironmentVariable("MORVASK_PASSWORD");
     if (password.isEmpty() && !ReadPassword(userId, ctx.err, &password)) {
         ctx.err << "morvask-cli: no password given\n";
         return 2;
     }
 
+    QuietHost host;
+    SetAuctionsHost(&host);
+    const auto restoreHost = qScopeGuard([] { SetAuctionsHost(nullptr); });
     CliUi ui(ctx.err);
     SetUi(&ui);
     const auto restoreUi = qScopeGuard([] { SetUi(nullptr); });
     InstallAdultSignIn();
 
-    // As the bid dialog does: the bid goes out on a copy, and the listing (a pending snipe on it among its
-    // fields) takes the outcome.
-    Auction bid = *auction;
-    BidEntry::StoreBid(bid, *amount, userId, password, qint16(quantity));
-    const int code = PlaceBid(bid);
-    const bool snipeReplaced = BidEntry::SettleImmediateBid(*auction, bid, BidEntry::ImmediateOutcomeFor(code));
-
-    const QString message = code == BidResult::Failed
-                                ? u"Bid not placed on eBay Auction "_s + item +
-                                      u" : the bid could not be started (see the log)."_s
-                                : BidResultMessage(code, auction->Number());
-    ctx.out << message << '\n';
-    if (snipeReplaced)
-        ctx.out << QString::fromUtf16(BidEntry::Text::kSnipeReplaced) << '\n';
-    if (!list.Save()) {
-        ctx.err << "morvask-cli: could not save " << path << " (see the log)\n";
-        return 1;
-    }
-    return code >= BidResult::HighBid && code <= BidResult::ReserveNotMet && !partial ? 0 : 1;
+    // Placed here when the file can be locked; else by the program that holds it (the window, a watch).
+    return RunFileChange(ctx, path,
+                         FileChanges::Bid(item, amount->ToPlainText().replace(u',', u'.'), quantity, userId,
+                                          password),
+                         FileChangeOptions{false, 2});
 }
 
 const CliCommand kBid(u"bid"_s, kUsage, u"place a bid now (exit 0: placed; 1: not placed or not confirmed)"_s,

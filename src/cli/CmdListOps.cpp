@@ -7,6 +7,7 @@
 #include "core/Formats.h"
 #include "core/TextFile.h"
 #include "core/UiHooks.h"
+#include "engine/FileChanges.h"
 #include "profit/ProfitCalculation.h"
 #include "profit/ProfitSaleOptions.h"
 #include "web/AuctionListOps.h"
@@ -125,26 +126,8 @@ int RunAdd(CliContext& ctx)
         std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(u"--"); }))
         return Usage(ctx, kAddUsage);
     Run run(ctx.err);
-    AuctionsFileLock lock(args.first());
-    if (!LockAuctionsFile(lock, ctx.err))
-        return 1;
-    Auctions list;
-    // Add writes its own record; the rest of the file stays as it is.
-    list.SetSaveOnDiscard(false);
-    bool partial = false;
-    if (!LoadList(list, args.first(), true, ctx.err, &partial))
-        return 2;
-    int rc = partial ? 1 : 0;
-    for (const QString& item : args.mid(1)) {
-        AuctionListOps::Add(list, item, 1);
-        if (const Auction* a = list.Exists(item.trimmed()) ? list.Item(item) : nullptr) {
-            ctx.out << a->Number() << "\tadded\t" << a->Description() << '\n';
-        } else {
-            ctx.out << item.trimmed() << "\tnot added\n";
-            rc = 1;
-        }
-    }
-    return rc;
+    // Added here when the file can be locked; else by the program that holds it (the window, a watch).
+    return RunFileChange(ctx, args.first(), FileChanges::Add(args.mid(1)), FileChangeOptions{true, 2});
 }
 
 int RunRefresh(CliContext& ctx)

@@ -1,9 +1,10 @@
-// The maker's tools for signed updates: a key pair, and the signature of a release executable written into
-// the version description file.
+// The maker's tools for signed updates: a key pair, and the signed manifest of a release (its version, the
+// executable's size and digest) written into the version description file.
 
 #include "CliCommand.h"
 
 #include "core/IniFile.h"
+#include "core/Version.h"
 #include "updater/UpdateSignature.h"
 
 #include <QFile>
@@ -46,10 +47,11 @@ int SignUpdate(CliContext& ctx)
     const QString iniFile = CliArgs::TakeOption(args, u"--ini"_s, &hasIni);
     const QString version = CliArgs::TakeOption(args, u"--version"_s, &hasVersion);
     static const QRegularExpression versionForm(u"^\\d+\\.\\d+\\.\\d+$"_s);
-    if (args.size() != 1 || args.first().startsWith(u"--") || !hasKey || !hasIni ||
-        (hasVersion && !versionForm.match(version).hasMatch())) {
-        ctx.err << "usage: morvask-cli sign-update EXECUTABLE --key SECRET_FILE --ini INI_FILE [--version "
-                   "X.Y.Z]\n";
+    // The version is signed with the executable: the updater refuses anything not newer than what runs.
+    if (args.size() != 1 || args.first().startsWith(u"--") || !hasKey || !hasIni || !hasVersion ||
+        !versionForm.match(version).hasMatch() || !VersionNumber(version)) {
+        ctx.err << "usage: morvask-cli sign-update EXECUTABLE --key SECRET_FILE --ini INI_FILE --version "
+                   "X.Y.Z\n";
         return 2;
     }
     QFile executable(args.first());
@@ -68,30 +70,43 @@ int SignUpdate(CliContext& ctx)
         ctx.err << "morvask-cli: " << error << '\n';
         return 1;
     }
-    const QString signature = UpdateSignature::Sign(bytes, *secret);
+    // The address the file names as its own is signed too: the updater keeps a moved address only then.
+    const UpdateSignature::Manifest manifest{
+        version, bytes.size(), UpdateSignature::Sha256Hex(bytes),
+        QFileInfo::exists(iniFile) ? ReadIniValueFrom(iniFile, u"URLs"_s, u"IniFile"_s).trimmed() : QString()};
+    const QByteArray text = UpdateSignature::ManifestText(manifest);
+    const QString signature = UpdateSignature::Sign(text, *secret);
     // The secret key holds its public half in its last 32 bytes.
     const QByteArray publicKey = secret->right(UpdateSignature::kPublicKeyBytes);
     UpdateSignature::Wipe(*secret);
-    if (signature.isEmpty() || !UpdateSignature::Verify(bytes, signature, publicKey)) {
+    if (signature.isEmpty() || !UpdateSignature::Verify(text, signature, publicKey)) {
         ctx.err << "morvask-cli: the signature does not verify\n";
         return 1;
     }
+    const QString application = u"Application"_s;
+    const bool oldSignature =
+        QFileInfo::exists(iniFile) &&
+        !ReadIniValueFrom(iniFile, application, QString::fromUtf16(UpdateSignature::kOldSignatureKey)).isEmpty();
     const bool written =
-        (!hasVersion || WriteIniValueTo(iniFile, u"Application"_s, u"CurrentVersion"_s, version)) &&
-        WriteIniValueTo(iniFile, u"Application"_s, u"ExecutableSize"_s, QString::number(bytes.size())) &&
-        WriteIniValueTo(iniFile, u"Application"_s, u"ExecutableSignature"_s, signature);
+        WriteIniValueTo(iniFile, application, u"CurrentVersion"_s, version) &&
+        WriteIniValueTo(iniFile, application, u"ExecutableSize"_s, QString::number(bytes.size())) &&
+        WriteIniValueTo(iniFile, application, QString::fromUtf16(UpdateSignature::kDigestKey), manifest.Sha256) &&
+        WriteIniValueTo(iniFile, application, QString::fromUtf16(UpdateSignature::kSignatureKey), signature) &&
+        (!oldSignature ||
+         WriteIniValueTo(iniFile, application, QString::fromUtf16(UpdateSignature::kOldSignatureKey), QString()));
     if (!written) {
         ctx.err << "morvask-cli: cannot write " << iniFile << '\n';
         return 1;
     }
-    ctx.out << "size: " << bytes.size() << "\nsignature: " << signature
-            << "\npublic key: " << UpdateSignature::Encode(publicKey) << '\n';
+    ctx.out << "version: " << version << "\nsize: " << bytes.size() << "\nsha256: " << manifest.Sha256
+            << "\nsignature: " << signature << "\npublic key: " << UpdateSignature::Encode(publicKey) << '\n';
     return 0;
 }
 
 const CliCommand kMakeKey(u"make-update-key"_s, u"make-update-key SECRET_FILE PUBLIC_FILE"_s,
                           u"the maker's key pair for signed updates (secret file mode 0600)"_s, MakeKey);
-const CliCommand kSign(u"sign-update"_s, u"sign-update EXE --key SECRET_FILE --ini INI [--version X.Y.Z]"_s,
-                       u"signs a release executable into the version description file"_s, SignUpdate);
+const CliCommand kSign(u"sign-update"_s, u"sign-update EXE --key SECRET_FILE --ini INI --version X.Y.Z"_s,
+                       u"signs a release (version, size and digest) into the version description file"_s,
+                       SignUpdate);
 
 } // namespace

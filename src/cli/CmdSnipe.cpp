@@ -7,8 +7,10 @@
 #include "core/Text.h"
 #include "core/AuctionsFileLock.h"
 #include "core/BidStatus.h"
+#include "core/Clock.h"
 #include "core/Settings.h"
 #include "core/UiHooks.h"
+#include "engine/FileChanges.h"
 #include "web/ItemRefresh.h"
 #include "web/SignIn.h"
 #include "web/Sites.h"
@@ -53,7 +55,8 @@ private:
 int Usage(QTextStream& err)
 {
     err << "usage: morvask-cli snipe FILE ITEM --amount X --user ID (--at \"yyyy-mm-dd hh:mm:ss\" | --before "
-           "SECONDS) [--quantity N] [--group NAME[:N]] [--hosts URL] [--source pages|api]\n"
+           "SECONDS) [--quantity N] [--group NAME[:N]] [--source pages|api] "
+        << CliRunOptions::Usage() << "\n"
            "  --at is eBay time (US Pacific); --before counts back from the listing's end.\n"
            "  --group puts the listing in a snipe group: once N of its listings are won (1 without :N),\n"
            "  the group's other pending bids are cancelled.\n"
@@ -69,14 +72,16 @@ int Snipe(CliContext& ctx)
                    "when asked\n";
         return 2;
     }
+    CliRunOptions options;
+    if (!options.Take(args, ctx.err))
+        return 2;
     bool hasAmount = false, hasUser = false, hasAt = false, hasBefore = false, hasQuantity = false,
-         hasHosts = false, hasGroup = false;
+         hasGroup = false;
     const QString amountText = CliArgs::TakeOption(args, u"--amount"_s, &hasAmount);
     const QString user = CliArgs::TakeOption(args, u"--user"_s, &hasUser).trimmed();
     const QString atText = CliArgs::TakeOption(args, u"--at"_s, &hasAt);
     const QString beforeText = CliArgs::TakeOption(args, u"--before"_s, &hasBefore);
     const QString quantityText = CliArgs::TakeOption(args, u"--quantity"_s, &hasQuantity);
-    const QString hosts = CliArgs::TakeOption(args, u"--hosts"_s, &hasHosts);
     const QString groupText = CliArgs::TakeOption(args, u"--group"_s, &hasGroup);
     CliSourceOption source;
     if (!source.Take(args, ctx.err))
@@ -129,8 +134,6 @@ int Snipe(CliContext& ctx)
         return 2;
     }
 
-    if (hasHosts)
-        SetHostsOverride(hosts);
     ErrUi ui(ctx.err);
     SetUi(&ui);
     QuietHost host;
@@ -143,77 +146,12 @@ int Snipe(CliContext& ctx)
     GetSettings(settingsWindow, SiteDefaultAddresses());
     InstallAdultSignIn();
 
-    AuctionsFileLock lock(path);
-    if (!LockAuctionsFile(lock, ctx.err))
-        return 1;
-    Auctions list;
-    if (!list.Load(path) && list.SkippedOnLoad() == 0) {
-        ctx.err << "morvask-cli: cannot read " << path << '\n';
-        list.SetSaveOnDiscard(false);
-        return 1;
-    }
-    list.SetSaveOnDiscard(false);
-    const bool partial = ReportPartialLoad(list, ctx.err);
-    Auction* a = list.Item(item);
-    if (!a) {
-        Auction fresh;
-        fresh.SetNumber(item);
-        a = &list.AddLoaded(std::move(fresh));
-    }
-    // As the bid dialog does: the listing as eBay shows it now.
-    UpdateAuctionData(*a);
-    if (ListingRules::HasEnded(*a)) {
-        ctx.err << QString::fromUtf16(BidEntry::Text::kEnded) << '\n';
-        return 1;
-    }
-    const std::optional<DateTime> end = DateTime::FromText(a->EndTime().trimmed());
-    if (!end) {
-        ctx.err << "morvask-cli: the end of listing " << item << " could not be read from eBay\n";
-        return 1;
-    }
-    if (*amount < a->MinimumBid()) {
-        ctx.err << "morvask-cli: the amount is below the minimum bid of "
-                << BidEntry::AmountText(a->MinimumBid()) << '\n';
-        return 1;
-    }
-    if (a->Quantity() > 0 && quantity > a->Quantity()) {
-        ctx.err << QString::fromUtf16(BidEntry::Text::kQuantityExceeds) << '\n';
-        return 1;
-    }
-    const DateTime moment = hasAt ? *at : end->AddSecs(-std::llround(before));
-    if (!(moment < *end)) {
-        ctx.err << QString::fromUtf16(BidEntry::Text::kTimeInvalid) << '\n';
-        return 1;
-    }
-
-    // A password the file's column cannot keep goes to the keyring; without one the snipe is refused.
-    if (!list.KeepSnipePassword(a->Number(), *password)) {
-        ctx.err << "morvask-cli: " << QString::fromUtf16(BidEntry::Text::kPasswordNotKept) << '\n';
-        return 1;
-    }
-    BidEntry::StoreBid(*a, *amount, user, *password, qint16(quantity));
-    const float timeDifferential = RefreshTimeDifferential();
-    BidEntry::StorePendingBid(*a, moment, timeDifferential, QString::fromUtf16(kContext));
-    if (hasGroup)
-        SnipeGroup::Assign(list, *a, group);
-    const DateTime local = BidEntry::LocalMomentOf(moment, timeDifferential);
-    if (!list.Save(path)) {
-        ctx.err << "morvask-cli: cannot write " << path << '\n';
-        return 1;
-    }
-    ctx.out << "Pending bid on " << a->Number() << " (" << a->Description() << ") for "
-            << BidEntry::AmountText(*amount) << " x " << quantity << " at " << moment.ToText()
-            << " eBay time (" << local.ToText() << " local); the listing ends at " << end->ToText() << ".\n";
-    if (group) {
-        const QStringList close = SnipeGroup::CloseMembers(list, a->Number(), moment, *end, group->Name);
-        ctx.out << "Group " << group->Name << ": " << group->Wanted << " wanted.\n";
-        if (!close.isEmpty())
-            ctx.err << "morvask-cli: warning: "
-                    << Fill(SnipeGroupText::kCloseWarning,
-                            {{u"G"_s, group->Name}, {u"L"_s, close.join(u", "_s)}})
-                    << '\n';
-    }
-    return partial ? 1 : 0;
+    // Made here when the file can be locked; else by the program that holds it (the window, a watch).
+    return RunFileChange(ctx, path,
+                         FileChanges::Snipe(item, amount->ToPlainText().replace(u',', u'.'), quantity, user, *password,
+                                            hasAt ? atText.trimmed() : QString(), before,
+                                            hasGroup ? groupText : QString()),
+                         FileChangeOptions{true, 1});
 }
 
 const CliCommand

@@ -8,8 +8,11 @@
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "core/UiHooks.h"
+#include "engine/FileChanges.h"
 #include "engine/RefreshCycle.h"
+#include "engine/SnipeRules.h"
 #include "engine/SnipeScheduler.h"
 #include "web/AuctionListOps.h"
 #include "web/EbayTimeSync.h"
@@ -19,6 +22,7 @@
 
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 
 #include <csignal>
@@ -119,7 +123,7 @@ public:
     QString Panel1Text() const override { return m_ui.StatusText(); }
     void SetPanel1Text(const QString& text) override { m_ui.SetStatusText(text); }
     void SetPanel2Text(const QString&) override {}
-    void SetRefreshBusy(bool) override {}
+    void SetRefreshBusy(bool busy) override { refreshing = busy; }
     void SetWaitCursor(bool) override {}
     bool UpdateAuctions(const QString& itemNumbers) override
     {
@@ -132,10 +136,49 @@ public:
     void PerformScheduledUpdatesCheck() override {}
     float TimeDifferential() override { return RefreshTimeDifferential(); }
 
+    bool refreshing = false;
+
 private:
     Auctions& m_list;
     WatchWindow& m_window;
     PrintingUi& m_ui;
+};
+
+// The watch as the holder of its file: other commands send their changes here (snipe, add, bid, cancel),
+// which are made on the watched list, armed at once and saved.
+class WatchHeldFile : public HeldFileHost
+{
+public:
+    WatchHeldFile(Auctions& list, WatchWindow& window, WatchRefreshHost& refresh, SnipeScheduler& scheduler,
+                  PrintingUi& ui)
+        : m_list(list), m_window(window), m_refresh(refresh), m_scheduler(scheduler), m_ui(ui)
+    {
+    }
+    Auctions* HeldList() override { return &m_list; }
+    bool ListFree() const override { return !m_refresh.refreshing; }
+    void ListChanged() override
+    {
+        m_window.Save();
+        m_scheduler.PendingChanged();
+        for (const Auction& a : m_list) {
+            if (BidStatus::IsPending(a) && !m_shown.contains(a.Number() + a.MyBidWhenToPlace().ToText())) {
+                m_shown.insert(a.Number() + a.MyBidWhenToPlace().ToText());
+                m_ui.Print(u"pending: "_s + a.Number() + u" at "_s + a.MyBidWhenToPlace().ToText() +
+                           u" eBay time"_s);
+            }
+        }
+    }
+    int PlaceBidNow(Auction& bid) override { return m_scheduler.PlaceBidAndWait(bid); }
+    // The pending bids already listed.
+    void Shown(const QString& key) { m_shown.insert(key); }
+
+private:
+    Auctions& m_list;
+    WatchWindow& m_window;
+    WatchRefreshHost& m_refresh;
+    SnipeScheduler& m_scheduler;
+    PrintingUi& m_ui;
+    QSet<QString> m_shown;
 };
 
 int Watch(CliContext& ctx)
@@ -147,15 +190,19 @@ int Watch(CliContext& ctx)
     const bool coarse = CliArgs::TakeFlag(args, u"--no-precise-timer"_s);
     // The user service names a file of the program folder, wherever that is on this machine.
     const bool inProgramFolder = CliArgs::TakeFlag(args, u"--in-program-folder"_s);
+    const bool keepRunning = CliArgs::TakeFlag(args, u"--keep-running"_s);
     CliSourceOption source;
     if (!source.Take(args, ctx.err))
         return 2;
     if (args.size() != 1 || args.first().startsWith(u"--")) {
         ctx.err
-            << "usage: morvask-cli watch FILE [--synch] [--hosts URL] [--in-program-folder] [--source pages|api]\n"
+            << "usage: morvask-cli watch FILE [--synch] [--hosts URL] [--in-program-folder] [--keep-running] "
+               "[--source pages|api]\n"
                "  Fires the file's pending bids at their moments until none is pending or it is stopped.\n"
                "  --synch sets the program's clock from eBay's official time first.\n"
-               "  --in-program-folder takes FILE as a file name in the program folder.\n";
+               "  --in-program-folder takes FILE as a file name in the program folder.\n"
+               "  --keep-running goes on watching when no bid is pending (the always-on service).\n"
+               "  While it runs, snipe, add, bid and cancel on FILE are made by it.\n";
         return 2;
     }
     const QString path = inProgramFolder ? ProgramFile(args.first()) : args.first();
@@ -188,7 +235,7 @@ int Watch(CliContext& ctx)
     }
     list.SetSaveOnDiscard(false);
     const bool partial = ReportPartialLoad(list, ctx.err);
-    if (!AnyPending(list)) {
+    if (!AnyPending(list) && !keepRunning) {
         ui.Print(u"No pending bid in "_s + path);
         return partial ? 1 : 0;
     }
@@ -203,11 +250,19 @@ int Watch(CliContext& ctx)
     refresh.ScheduleJobs(CurrentSettings());
     refresh.RefreshCountdownOn = true;
 
+    // Changes of other commands to the file come to this watch, which holds it.
+    WatchHeldFile held(list, window, refreshHost, scheduler, ui);
+    HeldFileChannel changes(held, path);
+    if (!changes.Listen())
+        ui.Print(u"Changes from other commands cannot be taken: the file's channel is in use"_s);
+
     QEventLoop loop;
     bool stopped = false;
+    // The file's channel may bring a bid while none is pending; watching ends only between changes.
+    const auto done = [&] { return !keepRunning && !AnyPending(list); };
     QObject::connect(&scheduler, &SnipeScheduler::ListChanged, &loop, [&] {
         window.Save();
-        if (!AnyPending(list))
+        if (done())
             QTimer::singleShot(0, &loop, &QEventLoop::quit);
     });
     QTimer refreshTimer;
@@ -220,10 +275,20 @@ int Watch(CliContext& ctx)
     QTimer stopPoll;
     stopPoll.setInterval(100);
     QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
-        if (g_stop) {
+        if (g_stop && !stopped) {
             stopped = true;
-            loop.quit();
-        } else if (!scheduler.TickRunning() && !AnyPending(list)) {
+            // No new bid leaves; one already on its way is waited for, up to its deadline, so that its outcome
+            // reaches the file and the next run never sends it again.
+            scheduler.Stop();
+            refreshTimer.stop();
+            changes.Close();
+            for (const QString& number : scheduler.InFlight())
+                ui.Print(Fill(SnipeText::kWaitingForBid, {{u"N"_s, number}}));
+        }
+        if (stopped) {
+            if (!scheduler.TickRunning() || scheduler.InFlightDeadline().hasExpired())
+                loop.quit();
+        } else if (!scheduler.TickRunning() && done()) {
             loop.quit();
         }
     });
@@ -239,9 +304,11 @@ int Watch(CliContext& ctx)
     ui.Print(u"Watching "_s + path + u" (eBay now "_s + EbayNowFor(RefreshTimeDifferential()).ToText() +
              u")"_s);
     for (const Auction& a : list) {
-        if (BidStatus::IsPending(a))
+        if (BidStatus::IsPending(a)) {
             ui.Print(u"pending: "_s + a.Number() + u" at "_s + a.MyBidWhenToPlace().ToText() +
                      u" eBay time"_s);
+            held.Shown(a.Number() + a.MyBidWhenToPlace().ToText());
+        }
     }
     scheduler.Start();
     scheduler.Tick();
@@ -253,10 +320,16 @@ int Watch(CliContext& ctx)
     stopPoll.stop();
     window.Save();
     ui.Print(stopped ? u"Stopped."_s : u"No bid pending any more."_s);
+    // What a stopped watch leaves behind is said, so the user knows what will not fire now.
+    for (const Auction& a : list) {
+        if (BidStatus::IsPending(a))
+            ui.Print(u"still pending, not watched: "_s + a.Number() + u" at "_s + a.MyBidWhenToPlace().ToText() +
+                     u" eBay time"_s);
+    }
     return partial ? 1 : 0;
 }
 
-const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL] [--in-program-folder] [--source pages|api]"_s,
+const CliCommand kWatch(u"watch"_s, u"watch FILE [--synch] [--hosts URL] [--in-program-folder] [--keep-running] [--source pages|api]"_s,
                         u"fire the file's pending bids at their moments, refreshing the listings meanwhile"_s,
                         Watch);
 

@@ -22,7 +22,7 @@ struct Column
 
 namespace Col {
 constexpr Column AuctionSite{0, 2};
-constexpr Column Number{2, 15};
+constexpr Column Number{AuctionRecord::kNumberStart, AuctionRecord::kNumberWidth};
 constexpr Column Description{17, 100};
 constexpr Column EBayNonAuctionFinalRefreshDone{117, 1};
 constexpr Column LastRefreshFailed{118, 1};
@@ -62,7 +62,8 @@ constexpr Column EbayItemHighlighted{472, 5};
 constexpr Column EbayItemBoldFace{477, 5};
 constexpr Column MyBidInitiated{482, 8};
 constexpr Column MyBidInitiationResponse{490, 8};
-constexpr Column MyBidConfirmationSent{498, 8};
+constexpr Column MyBidConfirmationSent{AuctionRecord::kConfirmationSentStart,
+                                      AuctionRecord::kConfirmationSentWidth};
 constexpr Column ReservePrice{508, 10};
 constexpr Column MinimumOpeningBid{518, 10};
 constexpr Column Duration{528, 2};

@@ -8,6 +8,12 @@
 // One listing as one fixed-column line of the auctions file (without its line end).
 namespace AuctionRecord {
 inline constexpr qsizetype kLength = 1064;
+// Columns read or written outside the record's own code: the item number, and the confirmation mark of a
+// bid in flight (InFlightBids).
+inline constexpr qsizetype kNumberStart = 2;
+inline constexpr qsizetype kNumberWidth = 15;
+inline constexpr qsizetype kConfirmationSentStart = 498;
+inline constexpr qsizetype kConfirmationSentWidth = 8;
 } // namespace AuctionRecord
 
 // Builds the 1064-character record of a listing from its stored values (CurrentProfit as stored: callers

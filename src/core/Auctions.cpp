@@ -1,6 +1,7 @@
 #include "Auctions.h"
 
 #include "AuctionRecord.h"
+#include "InFlightBids.h"
 #include "Log.h"
 #include "MorvaskError.h"
 #include "PrivateFiles.h"
@@ -276,8 +277,11 @@ bool Auctions::Save(const QString& path)
                 throw FileError(ctx, QStringLiteral("Cannot write"), target, file.errorString());
             chunk.clear();
         };
+        QHash<QString, qint64> offsets;
+        qint64 written = 0;
         for (const auto& item : m_items) {
             item->CurrentProfit(); // recomputes the stored profit before it is written
+            offsets.insert(InFlightBids::KeyOf(item->Number()), written);
             if (!m_keyringPasswords.isEmpty() && m_keyringPasswords.contains(KeyOf(item->Number())) &&
                 item->BidPending() && !BidPasswordFitsColumn(item->MyBidPassword())) {
                 // The keyring holds this one; the column would keep it only cut or trimmed.
@@ -288,12 +292,17 @@ bool Auctions::Save(const QString& path)
                 chunk += TextFile::ToWindows1252(EncodeAuctionRecord(*item, separator));
             }
             chunk += "\r\n";
+            written += AuctionRecord::kLength + 2;
             if (chunk.size() >= kChunk)
                 flush();
         }
         flush();
-        if (!file.commit())
-            throw FileError(ctx, QStringLiteral("Cannot write"), target, file.errorString());
+        {
+            // A confirmation that left meanwhile keeps its mark in the file that replaces this one.
+            InFlightBids::SaveGuard marks(m_fileName);
+            if (!marks.Apply(file, offsets) || !file.commit())
+                throw FileError(ctx, QStringLiteral("Cannot write"), target, file.errorString());
+        }
         m_fileName = target;
         m_loadFailed = false;
         m_saveFailing = false;

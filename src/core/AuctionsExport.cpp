@@ -76,6 +76,14 @@ QString ExportLine(Auction& a)
     const QString notes = a.Notes().trimmed();
     if (!notes.isEmpty())
         fields << QString(notes).replace(QStringLiteral("&!"), QStringLiteral("  "));
+    // A tab or a line break inside a text from eBay (a title, a seller's name) would shift the columns or
+    // start a row of its own: each becomes a blank.
+    for (QString& field : fields) {
+        for (QChar& c : field) {
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        }
+    }
     return fields.join(u'\t');
 }
 

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <mutex>
+
 namespace {
 QString g_override;
 
@@ -24,15 +26,16 @@ QString ExecutableFolder()
     return QDir::currentPath();
 }
 
-// The per-user folder holds the user's eBay password and bids: only its owner may enter it.
-void EnsureOwnerOnlyFolder(const QString& folder)
+// The program folder holds the user's eBay password and bids: a folder made for it is its owner's only.
+// False when the folder does not exist and cannot be made.
+bool EnsureOwnerOnlyFolder(const QString& folder)
 {
     // The log may be written from the transport's worker thread as well.
     static QMutex mutex;
     const QMutexLocker lock(&mutex);
     static QString made;
     if (made == folder)
-        return;
+        return true;
     const QDir dir(folder);
     if (!dir.exists()) {
         const QFileInfo info(dir.absolutePath());
@@ -40,8 +43,10 @@ void EnsureOwnerOnlyFolder(const QString& folder)
         QDir().mkdir(dir.absolutePath(),
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (dir.exists())
-        made = folder;
+    if (!dir.exists())
+        return false;
+    made = folder;
+    return true;
 }
 } // namespace
 
@@ -82,6 +87,15 @@ QString ProgramFolder()
     const QString folder = ProgramFolders::Choose(home, exe, userData);
     if (home.isEmpty() && folder == WithSeparator(userData))
         EnsureOwnerOnlyFolder(userData);
+    if (!home.isEmpty() && !EnsureOwnerOnlyFolder(home)) {
+        // Without its folder the program writes no log and no page dump: that is said once, not left silent.
+        static std::once_flag told;
+        std::call_once(told, [&home] {
+            qWarning("morvask: the program folder %s (MORVASK_HOME) does not exist and cannot be made; no log "
+                     "or page dump is written",
+                     qUtf8Printable(QDir::toNativeSeparators(home)));
+        });
+    }
     return folder;
 }
 

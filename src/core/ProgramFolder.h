@@ -5,7 +5,9 @@
 // The folder the program keeps its files in (log, auctions files, "Morvask.ini", downloaded sounds, page
 // dumps). MORVASK_HOME when set; else the executable's folder when it is a portable copy (writable, and not
 // an installed layout with share/morvask beside bin); else the per-user data folder ("Morvask" under the
-// user's data home, created owner-only on first use). Always ends with the platform's separator.
+// user's data home). The per-user folder and a missing MORVASK_HOME are created owner-only on first use; a
+// MORVASK_HOME that cannot be made is warned about once (standard error). Always ends with the platform's
+// separator.
 QString ProgramFolder();
 // ProgramFolder() + name.
 QString ProgramFile(const QString& name);

@@ -7,6 +7,7 @@
 #include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
+#include "core/InFlightBids.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Text.h"
@@ -35,6 +36,11 @@ constexpr int64_t kLongestArmMs = 24LL * 3600 * 1000;
 int SnipeActions::PlaceBid(Auction& auction)
 {
     return ::PlaceBid(auction);
+}
+
+int SnipeActions::SettleBid(Auction& auction)
+{
+    return ::SettleLostConfirmation(auction);
 }
 
 void SnipeActions::PrepForSnipe(Auction& auction)
@@ -101,10 +107,12 @@ SnipeEngine::Entry* SnipeEngine::Find(const QString& number)
     return nullptr;
 }
 
-void SnipeEngine::Sync(const QList<Auction>& pending, float timeDifferential, bool synchBeforeSnipe)
+void SnipeEngine::Sync(const QList<Auction>& pending, float timeDifferential, bool synchBeforeSnipe,
+                       const QString& auctionsFile)
 {
     m_timeDifferential = timeDifferential;
     m_synchBeforeSnipe = synchBeforeSnipe;
+    m_file = auctionsFile;
     QList<Entry> next;
     next.reserve(pending.size());
     for (const Auction& a : pending) {
@@ -117,6 +125,7 @@ void SnipeEngine::Sync(const QList<Auction>& pending, float timeDifferential, bo
         Entry e;
         e.Bid = a;
         e.Ended = ListingRules::HasEnded(a);
+        e.LeftBefore = InFlightBids::IsMarked(a.MyBidConfirmationSent());
         e.Synched = a.PreSnipeSynchPerformed();
         if (old && SameBidTerms(old->Bid, a)) {
             // What the engine learnt itself is newer than the window's copy, which hears of it later.
@@ -166,7 +175,13 @@ void SnipeEngine::Tick()
             numbers << e.Bid.Number();
         for (const QString& number : std::as_const(numbers)) {
             Entry* e = Find(number);
-            if (!e || e->Fired || e->Ended)
+            if (!e || e->Fired)
+                continue;
+            if (e->LeftBefore) {
+                Settle(*e);
+                continue;
+            }
+            if (e->Ended)
                 continue;
             if (ebayNow >= e->Bid.MyBidWhenToPlace()) {
                 Fire(*e, ebayNow);
@@ -183,31 +198,44 @@ void SnipeEngine::Tick()
     Rearm();
 }
 
-void SnipeEngine::Fire(Entry& e, const DateTime& ebayNow)
+void SnipeEngine::Launch(Entry& e, std::function<void(FiredBid&)> work)
 {
     e.Fired = true;
     auto fired = std::make_shared<FiredBid>();
     fired->Number = e.Bid.Number();
     fired->Bid = e.Bid;
     emit BidStarting(fired->Number);
+    RunJob([fired, work = std::move(work)] { work(*fired); },
+           [this, fired] {
+               emit BidDone(*fired);
+               Rearm();
+           },
+           true);
+}
+
+void SnipeEngine::Fire(Entry& e, const DateTime& ebayNow)
+{
     SnipeActions* actions = &m_actions;
-    RunJob(
-        [fired, actions, ebayNow] {
-            const QString context = Str(kContext);
-            const QString number = fired->Number;
-            LogIt(context, Fill(kTimeToPlace,
-                                {{u"amount"_s, Formats::FormatMoney(fired->Bid.MyBidAmount(), u"$.00"_s)},
-                                 {u"N"_s, number}}));
-            LogIt(context,
-                  Fill(kEbayTimeIs, {{u"ebay"_s, Formats::FormatDate(ebayNow, u"yyyy/mm/dd hh:mm:ss"_s)}}));
-            fired->Code = actions->PlaceBid(fired->Bid);
-            LogIt(context, Fill(kReturned, {{u"N"_s, number}}));
-        },
-        [this, fired] {
-            emit BidDone(*fired);
-            Rearm();
-        },
-        true);
+    Launch(e, [actions, ebayNow, file = m_file](FiredBid& fired) {
+        // The confirmation is marked in the file before it leaves.
+        const InFlightBids::FileScope scope(file);
+        const QString context = Str(kContext);
+        LogIt(context, Fill(kTimeToPlace, {{u"amount"_s, Formats::FormatMoney(fired.Bid.MyBidAmount(), u"$.00"_s)},
+                                           {u"N"_s, fired.Number}}));
+        LogIt(context, Fill(kEbayTimeIs, {{u"ebay"_s, Formats::FormatDate(ebayNow, u"yyyy/mm/dd hh:mm:ss"_s)}}));
+        fired.Code = actions->PlaceBid(fired.Bid);
+        LogIt(context, Fill(kReturned, {{u"N"_s, fired.Number}}));
+    });
+}
+
+void SnipeEngine::Settle(Entry& e)
+{
+    SnipeActions* actions = &m_actions;
+    Launch(e, [actions](FiredBid& settled) {
+        LogIt(Str(kContext), Fill(kSettling, {{u"N"_s, settled.Number}}));
+        settled.Code = actions->SettleBid(settled.Bid);
+        LogIt(Str(kContext), Fill(kReturned, {{u"N"_s, settled.Number}}));
+    });
 }
 
 void SnipeEngine::Prepare(Entry& e)
@@ -330,7 +358,9 @@ void SnipeEngine::Rearm()
             next = t;
     };
     for (const Entry& e : std::as_const(m_entries)) {
-        if (e.Fired || e.Ended)
+        if (e.LeftBefore && !e.Fired)
+            due = true;
+        if (e.Fired || e.Ended || e.LeftBefore)
             continue;
         consider(e.Bid.MyBidWhenToPlace());
         if (!e.Preparing && e.Bid.MyBidPreSnipeLoginTime().trimmed().isEmpty())

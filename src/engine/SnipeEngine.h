@@ -26,6 +26,8 @@ class SnipeActions
 public:
     virtual ~SnipeActions() = default;
     virtual int PlaceBid(Auction& auction);
+    // A snipe whose confirmation left in an earlier run: its outcome from eBay's records, never a new bid.
+    virtual int SettleBid(Auction& auction);
     virtual void PrepForSnipe(Auction& auction);
     virtual bool UpdateAuctionData(Auction& auction);
     virtual void SynchronizeTimeToEbay();
@@ -72,7 +74,10 @@ public:
     // Each of these runs on the engine's thread (queued there by the window's side).
     // The pending bids as the window sees them, in list order, with eBay's offset from local time. A bid
     // not in the set is cancelled; one whose amount, quantity, user or password changed is prepared afresh.
-    void Sync(const QList<Auction>& pending, float timeDifferential, bool synchBeforeSnipe);
+    // A bid marked in the file as having left in an earlier run is settled, never fired. auctionsFile: where
+    // a fired snipe marks its confirmation before it leaves (empty: nowhere).
+    void Sync(const QList<Auction>& pending, float timeDifferential, bool synchBeforeSnipe,
+              const QString& auctionsFile = QString());
     void Start();
     void Stop();
     void SetPreciseTimerEnabled(bool enabled);
@@ -102,6 +107,8 @@ private:
     {
         Auction Bid;
         bool Ended = false;
+        // Its confirmation left in an earlier run: settled from eBay's records once, never fired.
+        bool LeftBefore = false;
         bool Fired = false;
         bool Preparing = false;
         bool Synched = false;
@@ -109,7 +116,10 @@ private:
 
     DateTime EbayNow() const;
     Entry* Find(const QString& number);
+    // Marks the entry fired, runs the work on a bid job and reports its result (BidDone).
+    void Launch(Entry& e, std::function<void(FiredBid&)> work);
     void Fire(Entry& e, const DateTime& ebayNow);
+    void Settle(Entry& e);
     void Prepare(Entry& e);
     void PreSnipeSynch();
     void RunJob(std::function<void()> work, std::function<void()> done, bool urgent);
@@ -119,6 +129,7 @@ private:
     const EngineThreading m_threading;
     QList<Entry> m_entries;
     float m_timeDifferential = 0.0f;
+    QString m_file;
     bool m_synchBeforeSnipe = false;
     bool m_synching = false;
     bool m_running = false;

@@ -43,6 +43,11 @@ inline constexpr char16_t kPreSnipeSynch[] = u"Performing 5 minute pre-snipe syn
 inline constexpr char16_t kTimeToPlace[] = u"Time to place a pending bid of {amount} on auction {N}...";
 inline constexpr char16_t kEbayTimeIs[] = u"Current time at eBay (according to local PC clock) is {ebay}";
 inline constexpr char16_t kReturned[] = u"Returned from placing bid on auction {N}";
+// A confirmation marked in the file as having left in an earlier run.
+inline constexpr char16_t kSettling[] =
+    u"The bid on auction {N} was sent in an earlier run; reading its outcome from eBay's records...";
+// The program is closing while bids wait for eBay's answer.
+inline constexpr char16_t kWaitingForBid[] = u"Waiting for eBay's answer to the bid on auction {N}...";
 inline constexpr char16_t kDonePlacing[] = u"Done placing pending bid. Status was {status}";
 inline constexpr char16_t kAlertSuppressed[] = u"Snipe alert suppressed: Auction {N}";
 inline constexpr char16_t kToNotes[] = u"Sending snipe result to auction's notes entry";

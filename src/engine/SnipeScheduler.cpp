@@ -5,11 +5,13 @@
 #include "core/BidStatus.h"
 #include "core/Clock.h"
 #include "core/Formats.h"
+#include "core/InFlightBids.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "core/UiHooks.h"
+#include "bidding/BidPlacement.h"
 #include "web/HttpTransport.h"
 #include "web/ItemRefresh.h"
 
@@ -24,6 +26,13 @@ using namespace SnipeText;
 namespace {
 
 constexpr int kTickMs = 1000;
+// Beyond a bid's own deadline: reading the bid history and the item page when its answer was lost.
+constexpr qint64 kSettleAllowanceMs = 45000;
+
+bool LeftInEarlierRun(const Auction& a)
+{
+    return InFlightBids::IsMarked(a.MyBidConfirmationSent());
+}
 
 QString NowText()
 {
@@ -141,7 +150,8 @@ void SnipeScheduler::Sync()
         LogError(Str(kContext), e);
     }
     const bool synch = CurrentSettings().SynchBeforeSnipe;
-    OnEngine([pending, differential, synch](SnipeEngine* e) { e->Sync(pending, differential, synch); });
+    const QString file = m_list ? m_list->AuctionsFileName() : QString();
+    OnEngine([pending, differential, synch, file](SnipeEngine* e) { e->Sync(pending, differential, synch, file); });
 }
 
 void SnipeScheduler::Rearm()
@@ -159,6 +169,10 @@ void SnipeScheduler::Tick()
         QSet<QString> firing;
         for (auto it = m_fired.cbegin(); it != m_fired.cend(); ++it)
             firing.insert(it.key().trimmed());
+        for (const Auction& a : *m_list) {
+            if (BidStatus::IsPending(a) && LeftInEarlierRun(a))
+                firing.insert(a.Number().trimmed());
+        }
         if (m_groups.Run(
                 *m_list, EbayNow(), [this](Auction& a) { RefreshListing(a); }, CurrentSettings().EbayID,
                 firing)) {
@@ -185,7 +199,8 @@ void SnipeScheduler::Tick()
         }
         for (const QString& number : std::as_const(numbers)) {
             Auction* a = m_list ? m_list->Item(number) : nullptr;
-            if (!a || !BidStatus::IsPending(*a) || m_fired.contains(a->Number()))
+            // A bid that left in an earlier run is the engine's to settle, ended or not.
+            if (!a || !BidStatus::IsPending(*a) || m_fired.contains(a->Number()) || LeftInEarlierRun(*a))
                 continue;
             if (ListingRules::HasEnded(*a))
                 CloseEnded(*a);
@@ -200,6 +215,11 @@ void SnipeScheduler::Tick()
         emit ListChanged();
     Sync();
     OnEngine([](SnipeEngine* e) { e->Tick(); });
+}
+
+QDeadlineTimer SnipeScheduler::InFlightDeadline() const
+{
+    return m_inFlight > 0 ? m_inFlightDeadline : QDeadlineTimer(0);
 }
 
 void SnipeScheduler::RefreshFiredOutcomes(const DateTime& ebayNow)
@@ -226,7 +246,13 @@ void SnipeScheduler::RefreshFiredOutcomes(const DateTime& ebayNow)
 void SnipeScheduler::OnBidStarting(const QString& number)
 {
     ++m_fired[number];
-    ++m_inFlight;
+    if (m_inFlight++ == 0)
+        m_inFlightDeadline = QDeadlineTimer(0);
+    if (const Auction* a = m_list ? m_list->Item(number) : nullptr) {
+        const QDeadlineTimer deadline(BidDeadlineFor(*a).remainingTime() + kSettleAllowanceMs);
+        if (m_inFlightDeadline.deadline() < deadline.deadline())
+            m_inFlightDeadline = deadline;
+    }
     if (m_window.RefreshTimerEnabled()) {
         m_window.SetRefreshTimerEnabled(false);
         m_suspendedRefresh = true;
@@ -250,6 +276,10 @@ void SnipeScheduler::OnBidDone(const FiredBid& result)
         if (!a)
             throw MorvaskError(91, context, QStringLiteral("Object variable or With block variable not set"));
         TakeBidOutcome(result.Bid, *a);
+        // The outcome is known now; the mark of a confirmation on its way goes with the next save.
+        if (LeftInEarlierRun(*a))
+            a->SetMyBidConfirmationSent(QString());
+        InFlightBids::Settled(m_list->AuctionsFileName(), number);
         ReportResult(*a, result.Code, a->MyBidStatus());
         LogIt(context, Fill(kDonePlacing, {{u"status"_s, a->MyBidStatus()}}));
 

@@ -6,6 +6,7 @@
 #include "bidding/SnipeGroup.h"
 #include "core/DateTime.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -71,6 +72,11 @@ public:
     void Tick();
     // A bid fired or placed by the engine has not reported back yet.
     bool TickRunning() const { return m_inFlight > 0; }
+    // The latest moment a bid in flight may still be waiting for eBay (its own deadline and the time to
+    // settle a lost answer); already expired when none is in flight. A closing program waits until then.
+    QDeadlineTimer InFlightDeadline() const;
+    // The item numbers of the snipes fired and not reported back yet.
+    QStringList InFlight() const { return m_fired.keys(); }
 
     // --- For the bid dialog and the pending-bid commands ---
     // A pending bid was stored, changed or cancelled on a listing, or the clock's offset moved: the engine
@@ -129,6 +135,7 @@ private:
     // Bids in flight, by item number, and whether the refresh timer was suspended for them.
     QHash<QString, int> m_fired;
     int m_inFlight = 0;
+    QDeadlineTimer m_inFlightDeadline;
     bool m_suspendedRefresh = false;
     quint64 m_nextTicket = 1;
     GroupOutcomes m_groups;

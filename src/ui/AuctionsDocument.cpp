@@ -8,12 +8,15 @@
 #include "core/BidStatus.h"
 #include "core/Log.h"
 #include "core/MorvaskError.h"
+#include "core/ProgramFlags.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/Text.h"
+#include "engine/SnipeScheduler.h"
 #include "history/HistoryRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -42,6 +45,8 @@ inline constexpr char16_t kOpenListContext[] = u"frmAuctions.OpenAuctionsList";
 inline constexpr char16_t kReadOnly[] = u" It is open read-only here, and its pending bids are not armed.";
 inline constexpr char16_t kInUseTitle[] = u"Auctions file in use";
 inline constexpr char16_t kPartialLoadTitle[] = u"Unreadable Listings";
+inline constexpr char16_t kNoFileChannel[] =
+    u"Changes from other programs cannot be taken: the channel of the file is in use: ";
 inline constexpr char16_t kPendingTitle[] = u"Warning: Pending Bid";
 inline constexpr char16_t kPendingSwitch[] =
     u"You have one or more pending bids in {file} that will not be placed while another auctions file is "
@@ -104,6 +109,7 @@ void AuctionsDocument::InstallAuctionsHost()
 
 void AuctionsDocument::OpenAuctionsList(const QString& path)
 {
+    m_heldFile.reset();
     emit ArmedListChanged(nullptr);
     m_auctions.reset();
     m_fileLock.reset();
@@ -120,6 +126,7 @@ void AuctionsDocument::OpenAuctionsList(const QString& path)
     if (held) {
         m_fileLock = std::move(lock);
         emit ArmedListChanged(m_auctions.get());
+        ListenForChanges(path);
         return;
     }
     const QString text = lock->InUseText() + Str(kReadOnly);
@@ -130,6 +137,7 @@ void AuctionsDocument::OpenAuctionsList(const QString& path)
 
 void AuctionsDocument::Close()
 {
+    m_heldFile.reset();
     emit ArmedListChanged(nullptr);
     m_auctions.reset();
     m_fileLock.reset();
@@ -252,14 +260,53 @@ void AuctionsDocument::mnuFileSaveAs_Click()
         // A list that could not be written goes on with its old file, and the user is told.
         if (!m_auctions->Save(chosen))
             throw StandardError(ErrorNumber::kFileAccess, u"frmAuctions"_s);
-        if (!same)
+        if (!same) {
             m_fileLock = std::move(lock);
+            ListenForChanges(chosen);
+        }
         History::RecordFor(chosen);
         m_currentAuctionsFile = chosen;
         m_shell.PopulateGrid();
         AddRecentlyUsedFile(old);
         PopulateRecentlyUsedFiles();
     });
+}
+
+// --- Changes other programs send -----------------------------------------------------------------------
+
+void AuctionsDocument::ListenForChanges(const QString& path)
+{
+    m_heldFile.reset();
+    if (path.trimmed().isEmpty())
+        return;
+    m_heldFile = std::make_unique<HeldFileChannel>(*this, path);
+    if (!m_heldFile->Listen())
+        LogIt(Str(kOpenListContext), Str(kNoFileChannel) + path);
+}
+
+Auctions* AuctionsDocument::HeldList()
+{
+    return m_auctions && !m_auctions->ReadOnly() ? m_auctions.get() : nullptr;
+}
+
+bool AuctionsDocument::ListFree() const
+{
+    // Not while a refresh, a rebuild, a bid or a dialog works on the list.
+    return !m_shell.ListInUse() && !ProgramFlags::LoadingAuctions && QApplication::activeModalWidget() == nullptr;
+}
+
+void AuctionsDocument::ListChanged()
+{
+    if (m_scheduler)
+        m_scheduler->PendingChanged();
+    ProgramFlags::LoadingAuctions = true;
+    m_shell.PopulateGrid();
+    ProgramFlags::LoadingAuctions = false;
+}
+
+int AuctionsDocument::PlaceBidNow(Auction& bid)
+{
+    return m_scheduler ? m_scheduler->PlaceBidAndWait(bid) : 0;
 }
 
 // --- Recent files ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/Auctions.h"
 #include "core/AuctionsFileLock.h"
 #include "core/UiHooks.h"
+#include "engine/FileChanges.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,12 +12,15 @@
 #include <memory>
 
 class AuctionsFileHost;
+class HeldFileChannel;
 class MainWindowShell;
 class QAction;
+class SnipeScheduler;
 
 // The open auctions file as a document: its list and lock, New, Open, Save As, the recent files and Export
 // for Excel, and the report of a file read only in part. A file another program holds is opened read-only.
-class AuctionsDocument : public QObject
+// A file it holds takes the changes other programs send it (morvask-cli's snipe, add, bid and cancel).
+class AuctionsDocument : public QObject, public HeldFileHost
 {
     Q_OBJECT
 public:
@@ -58,6 +62,14 @@ public:
     // is refused with a beep and a word in the status bar; true then.
     bool RefuseWhileInUse();
 
+    // The engine that arms a snipe another program sends and places its immediate bids.
+    void SetScheduler(SnipeScheduler* scheduler) { m_scheduler = scheduler; }
+    // HeldFileHost
+    Auctions* HeldList() override;
+    bool ListFree() const override;
+    void ListChanged() override;
+    int PlaceBidNow(Auction& bid) override;
+
 signals:
     // The list the snipe scheduler is to watch: nullptr before the list goes and for one shown read-only.
     void ArmedListChanged(Auctions* list);
@@ -73,11 +85,15 @@ private:
     // Runs a file command; an error is logged under context and its description shown in a message box.
     void RunReported(const QString& context, const std::function<void()>& handler);
     void StoreRecentFiles();
+    // Takes the held file's channel; changes sent to it are made on this list.
+    void ListenForChanges(const QString& path);
 
     MainWindowShell& m_shell;
     UiHooks& m_window;
     std::unique_ptr<Auctions> m_auctions;
     std::unique_ptr<AuctionsFileLock> m_fileLock;
+    std::unique_ptr<HeldFileChannel> m_heldFile;
+    SnipeScheduler* m_scheduler = nullptr;
     std::unique_ptr<AuctionsFileHost> m_auctionsHost;
     QString m_currentAuctionsFile;
     QStringList m_recentFiles;

@@ -63,7 +63,10 @@ void ShutdownSequence::OnClose(QCloseEvent* event)
     // A refresh, a rebuild or a snipe that lets window events run still uses the list, and so does a command
     // whose dialog is open (a close asked from outside, such as the updater's): close once it ends.
     const bool dialogOpen = QApplication::activeModalWidget() != nullptr;
-    if (m_window.ListInUse() || dialogOpen) {
+    // A bid on its way is waited for up to its deadline: its outcome must reach the file.
+    const SnipeScheduler& snipes = *m_parts.Scheduler;
+    const bool inUse = m_parts.Busy->Depth() > 0 || (snipes.TickRunning() && !snipes.InFlightDeadline().hasExpired());
+    if (inUse || dialogOpen) {
         m_closePending = true;
         event->ignore();
         // The end of the last busy operation tries again by itself.
@@ -157,6 +160,8 @@ void ShutdownSequence::CloseOnSignal(int signalNumber)
         return;
     LogIt(Str(kUnloadContext), Fill(kClosingOnSignal, {{u"n"_s, QString::number(signalNumber)}}));
     m_closeSignal = signalNumber;
+    // No new snipe leaves now; one already on its way is waited for by the close.
+    m_parts.Scheduler->Stop();
     // Nobody is there to answer an open dialog (the close warning included): each is dismissed, and the close
     // runs once the commands that opened them have returned. A close already under way goes on by itself.
     QList<QPointer<QDialog>> dismissed;

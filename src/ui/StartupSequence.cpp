@@ -8,7 +8,7 @@
 #include "ClockController.h"
 #include "DesktopBrowser.h"
 #include "GridController.h"
-#include "InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "MainCommandTable.h"
 #include "MainStatusBar.h"
 #include "MainWindowParts.h"

@@ -141,6 +141,7 @@ void frmAuctions::BuildParts()
 
     // The list the scheduler watches follows the open file.
     connect(p.Document, &AuctionsDocument::ArmedListChanged, p.Scheduler, &SnipeScheduler::SetAuctions);
+    p.Document->SetScheduler(p.Scheduler);
     p.Document->SetRecentFilesMenu(p.Commands->RecentFilesSeparator(), p.Commands->RecentFileItems());
     connect(p.Scheduler, &SnipeScheduler::ListChanged, this, [this] { PopulateGrid(); });
     p.Refresh->SetSelection([this] { return m_parts.Grid->SelectedItemNumbers(); });

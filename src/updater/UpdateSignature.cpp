@@ -1,5 +1,8 @@
 #include "UpdateSignature.h"
 
+#include "core/IniFile.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,6 +26,28 @@ const unsigned char* Bytes(const QByteArray& data)
 }
 
 } // namespace
+
+QByteArray ManifestText(const Manifest& m)
+{
+    return "Morvask update manifest\nversion=" + m.Version.trimmed().toUtf8() +
+           "\nsize=" + QByteArray::number(m.Size) + "\nsha256=" + m.Sha256.trimmed().toLower().toUtf8() +
+           "\nini=" + m.IniAddress.trimmed().toUtf8() + '\n';
+}
+
+Manifest ReadManifest(const QString& iniPath)
+{
+    Manifest m;
+    m.Version = ReadIniValueFrom(iniPath, u"Application"_s, u"CurrentVersion"_s).trimmed();
+    m.Size = ReadIniValueFrom(iniPath, u"Application"_s, u"ExecutableSize"_s).trimmed().toLongLong();
+    m.Sha256 = ReadIniValueFrom(iniPath, u"Application"_s, QString::fromUtf16(kDigestKey)).trimmed();
+    m.IniAddress = ReadIniValueFrom(iniPath, u"URLs"_s, u"IniFile"_s).trimmed();
+    return m;
+}
+
+QString Sha256Hex(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
 
 std::optional<KeyPair> NewKeyPair()
 {

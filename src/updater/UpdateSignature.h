@@ -4,11 +4,34 @@
 #include <QString>
 #include <optional>
 
-// Ed25519 signatures of release executables (libsodium). The maker signs each executable with the secret
-// key, which never leaves the maker's machine; the version description file carries the signature as
-// Application/ExecutableSignature (base64) and the updater installs only an executable whose signature
-// verifies against the public key built into it.
+// Ed25519 signatures of releases (libsodium). The maker signs each release with the secret key, which never
+// leaves the maker's machine. What is signed is the release's manifest: its version, the executable's size
+// and SHA-256 digest, and the address the version description file names as its own, together, so that no
+// part can be swapped for another release's. The description file carries the signature as
+// Application/UpdateSignature (base64) beside those values; the updater installs only an executable whose
+// manifest verifies against the public key built into it, whose version is newer than the one in use, and
+// whose bytes have that size and digest. An executable signed the older way (its bytes alone, as
+// Application/ExecutableSignature) is refused: it says nothing of its version.
 namespace UpdateSignature {
+
+// Keys of the version description file.
+inline constexpr char16_t kDigestKey[] = u"ExecutableSHA256";
+inline constexpr char16_t kSignatureKey[] = u"UpdateSignature";
+inline constexpr char16_t kOldSignatureKey[] = u"ExecutableSignature";
+
+struct Manifest
+{
+    QString Version;    // "major.minor.revision"
+    qint64 Size = 0;    // bytes of the executable
+    QString Sha256;     // the executable's digest, lower-case hex
+    QString IniAddress; // URLs/IniFile of the description file (may be empty)
+};
+// The text that is signed: one line per value.
+QByteArray ManifestText(const Manifest& manifest);
+// The manifest as a version description file holds it (size as written; 0 when not a number).
+Manifest ReadManifest(const QString& iniPath);
+// Lower-case hex SHA-256 of the bytes.
+QString Sha256Hex(const QByteArray& data);
 
 inline constexpr int kPublicKeyBytes = 32;
 inline constexpr int kSecretKeyBytes = 64;

@@ -7,7 +7,9 @@
 #include "core/MorvaskError.h"
 #include "core/Settings.h"
 #include "core/SystemProxy.h"
+#include "core/Text.h"
 #include "core/TextFile.h"
+#include "core/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -30,11 +33,6 @@ using namespace UpdaterText;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
 
 // A path or file access error: the step that raised it runs again.
 class FileError : public MorvaskError
@@ -59,14 +57,24 @@ QNetworkProxy UpdaterProxy()
 }
 
 // One download, waited in a local event loop (the window keeps painting): every block goes to the sink,
-// which may stop it by returning false.
+// which may stop it by returning false. Besides the idle time-out, the whole download has a deadline, and an
+// answer longer than maxBytes is dropped: a server that trickles or never ends cannot hold the updater.
 struct FetchOutcome
 {
-    bool Opened = false; // an HTTP answer began
-    bool Broken = false; // the answer broke off, timed out or was stopped
+    bool Opened = false;   // an HTTP answer began
+    bool Broken = false;   // the answer broke off, timed out or was stopped
+    bool TooLarge = false; // longer than allowed
+    int Status = 0;        // the HTTP status
 };
 
-FetchOutcome Fetch(const QString& address, const QString& agent, int timeoutMs,
+struct FetchLimits
+{
+    int IdleMs = 60001;
+    int OverallMs = 120000;
+    qint64 MaxBytes = -1; // -1: the sink decides
+};
+
+FetchOutcome Fetch(const QString& address, const QString& agent, const FetchLimits& limits,
                    const std::function<bool(const QByteArray&)>& sink)
 {
     FetchOutcome outcome;
@@ -87,14 +95,24 @@ FetchOutcome Fetch(const QString& address, const QString& agent, int timeoutMs,
     QEventLoop loop;
     QTimer idle;
     idle.setSingleShot(true);
-    idle.setInterval(timeoutMs);
+    idle.setInterval(limits.IdleMs);
+    QTimer overall;
+    overall.setSingleShot(true);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     bool stopped = false;
+    qint64 received = 0;
     auto drain = [&] {
         while (!stopped && reply->bytesAvailable() > 0) {
             const QByteArray block = reply->read(4096);
             if (block.isEmpty())
                 break;
+            received += block.size();
+            if (limits.MaxBytes >= 0 && received > limits.MaxBytes) {
+                outcome.TooLarge = true;
+                stopped = true;
+                reply->abort();
+                break;
+            }
             if (!sink(block)) {
                 stopped = true;
                 reply->abort();
@@ -111,24 +129,39 @@ FetchOutcome Fetch(const QString& address, const QString& agent, int timeoutMs,
         drain();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+    const auto giveUp = [&] {
         stopped = true;
         reply->abort();
-    });
+    };
+    QObject::connect(&idle, &QTimer::timeout, &loop, giveUp);
+    QObject::connect(&overall, &QTimer::timeout, &loop, giveUp);
     idle.start();
+    overall.start(limits.OverallMs);
     if (!reply->isFinished())
         loop.exec();
     idle.stop();
+    overall.stop();
     drain();
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         outcome.Opened = true;
+    outcome.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     const bool httpStatusOnly =
         (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-    outcome.Broken = stopped || (error != QNetworkReply::NoError && !httpStatusOnly);
+    // Qt may end a reply without an error when the line drops before the declared length has come.
+    bool declaredOk = false;
+    const qint64 declared = reply->rawHeader("Content-Length").trimmed().toLongLong(&declaredOk);
+    const bool cut = declaredOk && received < declared;
+    outcome.Broken = stopped || cut || (error != QNetworkReply::NoError && !httpStatusOnly);
     return outcome;
 }
+
+// Limits by what is fetched: the description file and the read-me are small texts.
+constexpr qint64 kMaxTextBytes = 1024 * 1024;
+constexpr int kTextOverallMs = 120000;
+// The executable: its announced size bounds it; a slow line gets half an hour.
+constexpr int kExecutableOverallMs = 30 * 60 * 1000;
 
 } // namespace
 
@@ -239,10 +272,38 @@ void UpdaterRun::KillAllMVSessions()
 QString UpdaterRun::DownloadText(const QString& url)
 {
     QByteArray bytes;
-    Fetch(url, Str(kAgent), m_timeoutMs, [&bytes](const QByteArray& block) {
+    Fetch(url, Str(kAgent), {m_timeoutMs, kTextOverallMs, kMaxTextBytes}, [&bytes](const QByteArray& block) {
         bytes += block;
         return true;
     });
+    return TextFile::FromWindows1252(bytes);
+}
+
+std::optional<QString> UpdaterRun::DownloadIniFile(const QString& url)
+{
+    QByteArray bytes;
+    const FetchOutcome outcome =
+        Fetch(url, Str(kAgent), {m_timeoutMs, kTextOverallMs, kMaxTextBytes}, [&bytes](const QByteArray& block) {
+            bytes += block;
+            return true;
+        });
+    // An error page, a cut or oversized answer or nothing at all never replaces the local copy, which also
+    // holds the item-page addresses of the main program.
+    QString why;
+    if (!outcome.Opened)
+        why = Str(kOpenUrlFailed);
+    else if (outcome.TooLarge)
+        why = u"The answer is too large"_s;
+    else if (outcome.Broken)
+        why = u"The answer broke off"_s;
+    else if (outcome.Status < 200 || outcome.Status > 299)
+        why = u"HTTP status "_s + QString::number(outcome.Status);
+    else if (bytes.isEmpty())
+        why = u"The answer was empty"_s;
+    if (!why.isEmpty()) {
+        LogIt(Str(kIniErrorContext), Str(kIniError) + why);
+        return std::nullopt;
+    }
     return TextFile::FromWindows1252(bytes);
 }
 
@@ -250,17 +311,26 @@ void UpdaterRun::WriteIniCopy(const QString& text, bool leadingBlank)
 {
     const QString ctx = Str(kIniContext);
     const QString path = ProgramFileName(Str(kIniFile));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Replaced in one step: a failure leaves the old copy whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(TextFile::ToWindows1252(text) + "\r\n") < 0 ||
+        !file.commit())
         throw MorvaskError(kFileErrorNumber, ctx, u"Path/File access error"_s);
-    file.write(TextFile::ToWindows1252(text) + "\r\n");
-    file.close();
     const qint64 size = QFileInfo(path).size();
     const QString lead = leadingBlank ? u" "_s : QString();
     if (size < 3)
         LogIt(ctx, lead + Str(kIniSizeError) + QString::number(size));
     else
         LogIt(ctx, lead + Str(kIniRetrieved));
+}
+
+bool UpdaterRun::ManifestVerifies(const QString& iniPath) const
+{
+    const QString signature =
+        ReadIniValueFrom(iniPath, u"Application"_s, QString::fromUtf16(UpdateSignature::kSignatureKey));
+    return !signature.isEmpty() && UpdateSignature::Verify(UpdateSignature::ManifestText(
+                                                               UpdateSignature::ReadManifest(iniPath)),
+                                                           signature, m_trustedKey);
 }
 
 void UpdaterRun::GetNewIniFile()
@@ -270,17 +340,43 @@ void UpdaterRun::GetNewIniFile()
         const QString stored = GetSetting(u"URLs"_s, u"IniFile"_s).trimmed();
         const QString address = stored.isEmpty() ? m_defaultIniUrl : stored;
         LogIt(ctx, Str(kRetrievingIni));
-        WriteIniCopy(DownloadText(address), true);
-        // The file names its own address; a new one is stored and read at once.
-        const QString moved =
-            ReadIniValueFrom(ProgramFileName(Str(kIniFile)), u"URLs"_s, u"IniFile"_s).trimmed();
+        const std::optional<QString> text = DownloadIniFile(address);
+        if (!text)
+            return;
+        WriteIniCopy(*text, true);
+        // The file names its own address; a new one is read at once.
+        const QString copy = ProgramFileName(Str(kIniFile));
+        const QString moved = ReadIniValueFrom(copy, u"URLs"_s, u"IniFile"_s).trimmed();
         if (!moved.isEmpty() && moved != address) {
-            SaveSetting(u"URLs"_s, u"IniFile"_s, moved);
-            WriteIniCopy(DownloadText(moved), false);
+            const std::optional<QString> again = DownloadIniFile(moved);
+            if (!again)
+                return;
+            WriteIniCopy(*again, false);
+            // Kept for later runs only when the maker signed it: anyone on the line could name an address.
+            if (ManifestVerifies(copy) && ReadIniValueFrom(copy, u"URLs"_s, u"IniFile"_s).trimmed() == moved)
+                SaveSetting(u"URLs"_s, u"IniFile"_s, moved);
+            else
+                LogIt(ctx, Str(kMovedNotKept) + moved);
         }
     } catch (const MorvaskError& e) {
         LogIt(Str(kIniErrorContext), Str(kIniError) + e.Description());
     }
+}
+
+QString UpdaterRun::RunningVersion() const
+{
+    // The higher of this updater's own version and the one the running Morvask reported: an updater left
+    // from an older release must not take a version between the two for an update.
+    const std::optional<qint64> own = VersionNumber(m_version);
+    const std::optional<qint64> reported = VersionNumber(m_runningVersion);
+    return reported && (!own || *reported > *own) ? m_runningVersion.trimmed() : m_version;
+}
+
+bool UpdaterRun::Refuse(const QString& logLine, const QString& message)
+{
+    LogIt(Str(kGetFilesContext), logLine);
+    m_host.Message(Str(kDownloadErrorTitle), message, UpdaterHost::Icon::Critical);
+    return false;
 }
 
 void UpdaterRun::FileStep(const std::function<void()>& step)
@@ -345,6 +441,19 @@ bool UpdaterRun::GetFiles()
         m_host.Message(Str(kProgramTitle), Str(kFirewall), UpdaterHost::Icon::Critical);
         return false;
     }
+    // The release as the maker signed it: version, size and digest together, and newer than what runs.
+    const UpdateSignature::Manifest manifest = UpdateSignature::ReadManifest(ini);
+    if (ReadIniValueFrom(ini, u"Application"_s, QString::fromUtf16(UpdateSignature::kSignatureKey)).isEmpty() &&
+        !ReadIniValueFrom(ini, u"Application"_s, QString::fromUtf16(UpdateSignature::kOldSignatureKey)).isEmpty())
+        return Refuse(Str(kOldStyleSignature), Str(kNotSignedMessage));
+    if (!ManifestVerifies(ini))
+        return Refuse(Str(kNotSigned), Str(kNotSignedMessage));
+    const QString running = RunningVersion();
+    const std::optional<qint64> offered = VersionNumber(manifest.Version);
+    if (!offered || !VersionNumber(running) || *offered <= *VersionNumber(running)) {
+        const QHash<QString, QString> versions{{u"offered"_s, manifest.Version}, {u"running"_s, running}};
+        return Refuse(Fill(kNotNewer, versions), Fill(kNotNewerMessage, versions));
+    }
     m_host.Pause(2000);
 
     const QString download = InstallFile(Str(kDownloadFile));
@@ -358,7 +467,7 @@ bool UpdaterRun::GetFiles()
     qint64 total = 0;
     QString shown;
     const QString agent = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    const FetchOutcome outcome = Fetch(address, agent, m_timeoutMs, [&](const QByteArray& block) {
+    const FetchOutcome outcome = Fetch(address, agent, {m_timeoutMs, kExecutableOverallMs, -1}, [&](const QByteArray& block) {
         total += block.size();
         if (file.write(block) != block.size())
             return false;
@@ -393,12 +502,9 @@ bool UpdaterRun::GetFiles()
         if (downloaded.open(QIODevice::ReadOnly))
             bytes = downloaded.readAll();
     }
-    const QString signature = ReadIniValueFrom(ini, u"Application"_s, u"ExecutableSignature"_s);
-    if (bytes.size() != size || !UpdateSignature::Verify(bytes, signature, m_trustedKey)) {
+    if (bytes.size() != size || UpdateSignature::Sha256Hex(bytes) != manifest.Sha256.toLower()) {
         QFile::remove(download);
-        LogIt(ctx, Str(kNotSigned));
-        m_host.Message(Str(kDownloadErrorTitle), Str(kNotSignedMessage), UpdaterHost::Icon::Critical);
-        return false;
+        return Refuse(Str(kNotSigned), Str(kNotSignedMessage));
     }
 
     FileStep([this] { Swap(); });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The updater's work, apart from its window: close the running Morvask, fetch the version description
 // file, download the new executable, check its size and the maker's signature, swap it in, fetch the
@@ -63,6 +64,18 @@ inline constexpr char16_t kNotSigned[] =
 inline constexpr char16_t kNotSignedMessage[] =
     u"The downloaded version of Morvask does not carry the signature of its maker and was not installed.  "
     u"Your current version is unchanged.";
+// A release signed the older way (the executable's bytes alone) says nothing of its version.
+inline constexpr char16_t kOldStyleSignature[] =
+    u"ERROR: The new executable is signed without its version (the older form). It was not installed.";
+// Only a newer version is installed: an older signed release would bring back its faults.
+inline constexpr char16_t kNotNewer[] =
+    u"ERROR: The version offered ({offered}) is not newer than the version in use ({running}). It was not "
+    u"installed.";
+inline constexpr char16_t kNotNewerMessage[] =
+    u"The version of Morvask offered by the update site ({offered}) is not newer than the version in use "
+    u"({running}) and was not installed.  Your current version is unchanged.";
+inline constexpr char16_t kMovedNotKept[] =
+    u"The new address of the version description file is not signed by the maker and is not kept: ";
 inline constexpr char16_t kStillRunning[] = u"Morvask is still running";
 inline constexpr char16_t kProgramTitle[] = u"Updater";
 
@@ -141,11 +154,21 @@ public:
     void SetCloseWaitMs(int ms) { m_closeWaitMs = ms; }
     // Inactivity time-out of a download.
     void SetTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The version of the Morvask in use as it reported it when it started the updater (empty: unknown).
+    // Only a newer version than this and the updater's own is installed.
+    void SetRunningVersion(const QString& version) { m_runningVersion = version; }
+    QString RunningVersion() const;
 
 private:
     QString InstallFile(const QString& name) const;
     QString ProgramFileName(const QString& name) const;
     void WriteIniCopy(const QString& text, bool leadingBlank);
+    // The description file's text: only a whole, successful, non-empty answer; nullopt (logged) otherwise.
+    std::optional<QString> DownloadIniFile(const QString& url);
+    // Whether the copy's manifest carries the maker's signature.
+    bool ManifestVerifies(const QString& iniPath) const;
+    // Logs the reason, tells the user and gives false.
+    bool Refuse(const QString& logLine, const QString& message);
     bool Swap();
     // Runs a file step again after a file error, one second apart, up to ten errors in one GetFiles.
     void FileStep(const std::function<void()>& step);
@@ -156,6 +179,7 @@ private:
     QByteArray m_trustedKey;
     QString m_defaultIniUrl;
     QString m_version;
+    QString m_runningVersion;
     int m_fileErrors = 0;
     int m_closeWaitMs = 30000;
     int m_timeoutMs = 60001;

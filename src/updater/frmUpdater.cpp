@@ -1,6 +1,6 @@
 #include "frmUpdater.h"
 
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 
 #include <QApplication>
 #include <QCloseEvent>

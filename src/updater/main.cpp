@@ -53,6 +53,8 @@ int main(int argc, char** argv)
 
     frmUpdater window({QApplication::applicationDirPath(), ProgramFolder()}, TrustedKey(), IniFileUrl(),
                       ProgramVersion());
+    // Morvask says which version it is when it starts the updater: nothing older or the same is installed.
+    window.Run().SetRunningVersion(qEnvironmentVariable(kRunningVersionVariable));
     window.show();
     return QApplication::exec();
 }

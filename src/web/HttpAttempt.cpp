@@ -1,6 +1,7 @@
 // One attempt of the signed-in road: through the session's network manager, or on a connection of its own
 // for a request that must reach eBay at most once.
 #include "HttpTransportDetail.h"
+#include "RequestDeadline.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -16,8 +17,9 @@ namespace TransportDetail {
 // One GET through a network manager, waited in a local event loop. A redirect status hands its target over
 // only after movedDelayMs, as the control's own timer did.
 AttemptResult ManagerAttempt(QNetworkAccessManager* manager, const QUrl& url, const QString& cookie,
-                             const TransportTimeouts& timeouts, const QDeadlineTimer& deadline)
+                             const TransportTimeouts& timeouts, const ReadBounds& bounds)
 {
+    const QDeadlineTimer& deadline = bounds.deadline;
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", T(kFormContentType).toLatin1());
     request.setRawHeader("User-Agent", T(kShortAgent).toLatin1());
@@ -78,8 +80,15 @@ AttemptResult ManagerAttempt(QNetworkAccessManager* manager, const QUrl& url, co
             if (const auto location = LocationHeader(headersOf()))
                 handToMoved(*location);
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &loop, [&] {
-        // Thirty seconds without progress, not for the whole transfer.
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        // An answer that outgrows what it can be is not waited for (nor kept in memory).
+        if (bounds.maxBytes >= 0 && (received > bounds.maxBytes || total > bounds.maxBytes)) {
+            raw->disconnect(&loop);
+            raw->abort();
+            error(T(kTooLarge));
+            return;
+        }
+        // Thirty seconds without progress, not for the whole transfer; never past the read's deadline.
         timeOut.start(AttemptTimeoutMs(timeouts.inactivityTimeoutMs, deadline));
     });
     QObject::connect(raw, &QNetworkReply::finished, &loop, [&] {
@@ -133,6 +142,9 @@ AttemptResult ManagerAttempt(QNetworkAccessManager* manager, const QUrl& url, co
 
 namespace {
 
+// Room for a status line and headers before a one-shot answer counts as too large.
+constexpr qint64 kHeaderAllowance = 64 * 1024;
+
 // One GET written to its own connection, never sent again by anything below: Qt's HTTP client sends a
 // request once more by itself when the server drops the line before answering, which a bid confirmation
 // must not risk. Plain HTTP/1.1 with the same headers as the managed road; the answer is read by its
@@ -155,8 +167,9 @@ public:
         m_request += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
     }
 
-    AttemptResult Run(const TransportTimeouts& timeouts, const QDeadlineTimer& deadline)
+    AttemptResult Run(const TransportTimeouts& timeouts, const ReadBounds& bounds)
     {
+        const QDeadlineTimer& deadline = bounds.deadline;
         AttemptResult result;
         const int timeoutMs = AttemptTimeoutMs(timeouts.inactivityTimeoutMs, deadline);
         if (timeoutMs <= 0) {
@@ -191,8 +204,13 @@ public:
         QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
             progress();
             m_buffer += socket.readAll();
-            if (Parse(false))
+            if (Parse(false)) {
                 end(QString());
+                return;
+            }
+            // What came so far, headers and all, already outgrows the answer this can be.
+            if (bounds.maxBytes >= 0 && m_body.size() + m_buffer.size() > bounds.maxBytes + kHeaderAllowance)
+                end(T(kTooLarge));
         });
         QObject::connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
             m_buffer += socket.readAll();
@@ -319,9 +337,35 @@ private:
 } // namespace
 
 AttemptResult OneShotAttempt(const QUrl& url, const QString& cookie, const std::optional<QNetworkProxy>& proxy,
-                             const TransportTimeouts& timeouts, const QDeadlineTimer& deadline)
+                             const TransportTimeouts& timeouts, const ReadBounds& bounds)
 {
-    return OneShotGet(url, cookie, proxy).Run(timeouts, deadline);
+    return OneShotGet(url, cookie, proxy).Run(timeouts, bounds);
+}
+
+ReadBounds BoundsFor(AnswerKind kind, const TransportTimeouts& timeouts, const QDeadlineTimer& within)
+{
+    ReadBounds bounds;
+    bounds.maxBytes = MaxAnswerBytes(kind);
+    QDeadlineTimer deadline(qint64(timeouts.readDeadlineMs));
+    if (!within.isForever() && within.deadline() < deadline.deadline())
+        deadline = within;
+    bounds.deadline = RequestDeadline::Within(deadline);
+    return bounds;
 }
 
 } // namespace TransportDetail
+
+qint64 MaxAnswerBytes(AnswerKind kind)
+{
+    switch (kind) {
+    case AnswerKind::Page:
+        return 8LL * 1024 * 1024;
+    case AnswerKind::ListPage:
+        return 32LL * 1024 * 1024;
+    case AnswerKind::UpdateFile:
+        return 1024 * 1024;
+    case AnswerKind::Sound:
+        return 5LL * 1024 * 1024;
+    }
+    return 8LL * 1024 * 1024;
+}

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TransportText;
@@ -32,6 +33,8 @@ public:
     QByteArray verb = "GET";
     HeaderList headers;
     QByteArray payload;
+    // The read is over by then, however steadily the answer trickles in (taken on the caller's thread).
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
 
     bool answered = false; // an HTTP answer arrived (any status)
     bool headersSeen = false;
@@ -87,6 +90,14 @@ protected:
             timedOut = true;
             reply->abort();
         });
+        QTimer overall;
+        overall.setSingleShot(true);
+        QObject::connect(&overall, &QTimer::timeout, reply.get(), [this, &reply] {
+            timedOut = true;
+            reply->abort();
+        });
+        if (!deadline.isForever())
+            overall.start(int(std::max<qint64>(0, deadline.remainingTime())));
         // The caller's thread was asked to stop: give up the read.
         QTimer poll;
         poll.setInterval(kInterruptPollMs);
@@ -99,6 +110,7 @@ protected:
         if (!reply->isFinished())
             loop.exec();
         idle.stop();
+        overall.stop();
         poll.stop();
 
         error = reply->error();
@@ -120,8 +132,14 @@ protected:
 enum class FetchStart { Ran, NoSession, NotOpened };
 
 // Runs one anonymous read through the configured proxy, else the system's, and waits for it.
-FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QString& url, int timeoutMs)
+FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QString& url,
+                       const TransportTimeouts& timeouts, AnswerKind kind)
 {
+    const ReadBounds bounds = BoundsFor(kind, timeouts);
+    // A caller's own cap (a REST call's) only narrows the kind's.
+    fetch.maxBytes = fetch.maxBytes >= 0 ? std::min(fetch.maxBytes, bounds.maxBytes) : bounds.maxBytes;
+    fetch.deadline = bounds.deadline;
+    const int timeoutMs = timeouts.receiveTimeoutMs;
     QNetworkProxy proxy;
     switch (ChooseProxy(config, &proxy)) {
     case ProxyChoice::Invalid:
@@ -138,6 +156,9 @@ FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QS
     fetch.url = target;
     fetch.proxy = proxy;
     fetch.timeoutMs = timeoutMs;
+    // Past the deadline nothing more is sent.
+    if (fetch.deadline.hasExpired())
+        return FetchStart::NotOpened;
     fetch.start();
     // A job thread asked to stop (the program is closing) gives its read up.
     while (!fetch.wait(kInterruptPollMs)) {
@@ -149,7 +170,7 @@ FetchStart RunBlocking(BlockingFetch& fetch, const ProxyConfig& config, const QS
 
 } // namespace
 
-QString HttpTransport::GetHTML(const QString& url)
+QString HttpTransport::GetHTML(const QString& url, AnswerKind kind)
 {
     const QString context = T(kGetHtmlContext);
     auto fail = [&context](const QString& message) {
@@ -159,7 +180,7 @@ QString HttpTransport::GetHTML(const QString& url)
     };
 
     BlockingFetch fetch;
-    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts().receiveTimeoutMs)) {
+    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts(), kind)) {
     case FetchStart::NoSession:
         return fail(T(kInternetOpenFailed));
     case FetchStart::NotOpened:
@@ -169,6 +190,10 @@ QString HttpTransport::GetHTML(const QString& url)
     }
     if (fetch.answered)
         return DecodeBody(fetch.body, fetch.contentType);
+    if (fetch.tooLarge)
+        return fail(ErrorEntryText(0, QStringLiteral("The answer is larger than ") +
+                                          QString::number(fetch.maxBytes / (1024 * 1024)) +
+                                          QStringLiteral(" MB: it was not read")));
     if (!fetch.headersSeen)
         return fail(T(kOpenUrlFailed));
     // The answer broke off after it had begun: a cut page is no page.
@@ -180,13 +205,12 @@ QString HttpTransport::GetHTML(const QString& url)
     return fail(ErrorEntryText(fetch.error, fetch.errorText));
 }
 
-HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 maxBytes)
+HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, AnswerKind kind)
 {
     using Outcome = BinaryAnswer::Outcome;
     BinaryAnswer answer;
     BlockingFetch fetch;
-    fetch.maxBytes = maxBytes;
-    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts().receiveTimeoutMs)) {
+    switch (RunBlocking(fetch, GetProxyConfig(), url, Timeouts(), kind)) {
     case FetchStart::NoSession:
         answer.outcome = Outcome::NoSession;
         return answer;
@@ -202,10 +226,29 @@ HttpTransport::BinaryAnswer HttpTransport::GetBinary(const QString& url, qint64 
     } else if (fetch.answered) {
         answer.outcome = Outcome::Answered;
         answer.body = fetch.body;
+        answer.contentType = fetch.contentType;
     } else {
         answer.outcome = fetch.headersSeen ? Outcome::Broken : Outcome::NotOpened;
     }
     return answer;
+}
+
+QString HttpTransport::BinaryAnswer::Problem() const
+{
+    switch (outcome) {
+    case Outcome::Answered:
+        if (status >= 200 && status <= 299 && !body.isEmpty())
+            return QString();
+        return body.isEmpty() ? u"The answer was empty"_s : u"HTTP status "_s + QString::number(status);
+    case Outcome::NoSession:
+    case Outcome::NotOpened:
+        return T(kOpenUrlFailed);
+    case Outcome::Broken:
+        return u"The answer broke off"_s;
+    case Outcome::TooLarge:
+        return u"The answer is too large"_s;
+    }
+    return u"No answer"_s;
 }
 
 HttpCallReply HttpTransport::Call(const HttpCall& call)
@@ -216,7 +259,7 @@ HttpCallReply HttpTransport::Call(const HttpCall& call)
     fetch.verb = call.verb;
     fetch.headers = call.headers;
     fetch.payload = call.body;
-    switch (RunBlocking(fetch, GetProxyConfig(), call.url, Timeouts().receiveTimeoutMs)) {
+    switch (RunBlocking(fetch, GetProxyConfig(), call.url, Timeouts(), AnswerKind::Page)) {
     case FetchStart::NoSession:
         reply.reason = u"the proxy server setting cannot be used"_s;
         return reply;

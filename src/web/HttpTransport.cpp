@@ -1,5 +1,6 @@
 // The transport object, its sessions' network managers, and the signed-in road's request loop.
 #include "HttpTransportDetail.h"
+#include "RequestDeadline.h"
 
 #include "core/Log.h"
 #include "core/MorvaskError.h"
@@ -141,6 +142,12 @@ OpenResult HttpTransport::Open(const OpenRequest& call)
         manager->setProxy(proxy.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
     }
 
+    // The whole call, retries and all, ends by its own deadline, the thread's and twice one read's.
+    QDeadlineTimer deadline(2 * qint64(timeouts.readDeadlineMs));
+    if (!call.deadline.isForever() && call.deadline.deadline() < deadline.deadline())
+        deadline = call.deadline;
+    deadline = RequestDeadline::Within(deadline);
+
     int retryCount = 0;
     int attempts = 0;
     int failures = 0;
@@ -153,9 +160,10 @@ OpenResult HttpTransport::Open(const OpenRequest& call)
             return giveUp(false, u"not a web address"_s);
         }
         const QString cookie = CookieOf(call.mature);
+        const ReadBounds bounds = BoundsFor(call.kind, timeouts, deadline);
         AttemptResult result = call.resendAfterSending
-                                   ? ManagerAttempt(manager, current, cookie, timeouts, call.deadline)
-                                   : OneShotAttempt(current, cookie, proxy, timeouts, call.deadline);
+                                   ? ManagerAttempt(manager, current, cookie, timeouts, bounds)
+                                   : OneShotAttempt(current, cookie, proxy, timeouts, bounds);
         if (!result.headers.isEmpty())
             KeepCookie(call.mature, result.headers);
         ++attempts;
@@ -170,12 +178,17 @@ OpenResult HttpTransport::Open(const OpenRequest& call)
                 LogIt(context, lead + T(kNotSentAgain));
                 return giveUp(true, result.reason);
             }
+            // The same address gives the same oversized answer again.
+            if (result.reason == T(kTooLarge)) {
+                LogIt(context, lead + u")"_s);
+                return giveUp(result.sent, result.reason);
+            }
             if (attempts >= kMaxAttempts) {
                 LogIt(context, T(kBufferError));
                 return giveUp(result.sent, result.reason);
             }
             const int pauseMs = std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(failures - 1, 5));
-            if (!call.deadline.isForever() && call.deadline.remainingTime() < pauseMs) {
+            if (!deadline.isForever() && deadline.remainingTime() < pauseMs) {
                 LogIt(context, lead + u"); no time left to try again"_s);
                 return giveUp(result.sent, result.reason);
             }

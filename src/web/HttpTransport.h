@@ -31,7 +31,20 @@ struct TransportTimeouts
     int receiveTimeoutMs = 60001;    // GetHTML: longest wait without any data
     int inactivityTimeoutMs = 30000; // OpenURL: longest wait without progress, per attempt
     int movedDelayMs = 250;          // OpenURL: delay before a redirect target is taken up
+    // Every read, whatever its road or kind: the longest it may take in all, however steadily the answer
+    // trickles in. A call of the signed-in road with its retries ends by twice this.
+    int readDeadlineMs = 60000;
 };
+
+// What is read, which bounds how long its answer may be: a server that sends without end is cut off there,
+// not left to fill the memory.
+enum class AnswerKind {
+    Page,       // an item page, a bid history, the time page, a sign-in or bid answer: 8 MB
+    ListPage,   // a seller's or a bidder's list page, the watch list: 32 MB
+    UpdateFile, // the version description file: 1 MB
+    Sound,      // an alert sound: 5 MB
+};
+qint64 MaxAnswerBytes(AnswerKind kind);
 
 namespace TransportText {
 inline constexpr char16_t kAgent[] = u"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
@@ -68,7 +81,9 @@ struct OpenRequest
     // known not to have left: the connection was refused or broke before the whole request was written.
     bool resendAfterSending = true;
     // The latest moment the call may wait or try again; Forever: its attempts and time-outs alone bound it.
+    // The calling thread's RequestDeadline, and twice the read deadline, bound it too.
     QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    AnswerKind kind = AnswerKind::Page;
 };
 
 // What one call of the signed-in road came to.
@@ -108,11 +123,11 @@ public:
     ~HttpTransport() override;
 
     // The whole body of the answer (any HTTP status), or empty on failure, which is logged and shown in the
-    // status bar.
-    QString GetHTML(const QString& url);
+    // status bar. An answer longer than the kind allows is a failure.
+    QString GetHTML(const QString& url, AnswerKind kind = AnswerKind::Page);
 
     // A file read on the same road as GetHTML, as bytes and with its status, nothing logged. An answer
-    // longer than maxBytes (-1: no limit) is dropped.
+    // longer than the kind allows is dropped.
     struct BinaryAnswer
     {
         enum class Outcome {
@@ -125,8 +140,15 @@ public:
         Outcome outcome = Outcome::NotOpened;
         int status = 0;
         QByteArray body;
+        QByteArray contentType; // of an answered request
+
+        // Why this is no whole, successful answer with a body (2xx); empty when it is one. Nothing else
+        // should replace a file or pass for a list.
+        QString Problem() const;
+        // No answer came at all (no session, no connection).
+        bool Unreached() const { return outcome == Outcome::NoSession || outcome == Outcome::NotOpened; }
     };
-    BinaryAnswer GetBinary(const QString& url, qint64 maxBytes = -1);
+    BinaryAnswer GetBinary(const QString& url, AnswerKind kind);
 
     // A call of any verb with its own headers and body on the same road as GetHTML (the REST APIs): the whole
     // answer, or why none came. Nothing of it is logged.

@@ -73,11 +73,24 @@ struct AttemptResult
 AttemptResult FromAnswer(const QString& statusText, const HeaderList& headers, const QByteArray& bytes,
                          const QByteArray& contentType);
 
+// What bounds one read: the moment it must be over, and the longest answer taken (-1: none).
+struct ReadBounds
+{
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    qint64 maxBytes = -1;
+};
+// The bounds of one read of the kind started now: the read deadline, never past the calling thread's
+// RequestDeadline nor `within`.
+ReadBounds BoundsFor(AnswerKind kind, const TransportTimeouts& timeouts,
+                     const QDeadlineTimer& within = QDeadlineTimer(QDeadlineTimer::Forever));
+// The reason a read gives up when its answer grows past its kind's cap.
+inline constexpr char16_t kTooLarge[] = u"answer too large";
+
 // One GET through a network manager, waited in a local event loop.
 AttemptResult ManagerAttempt(QNetworkAccessManager* manager, const QUrl& url, const QString& cookie,
-                             const TransportTimeouts& timeouts, const QDeadlineTimer& deadline);
+                             const TransportTimeouts& timeouts, const ReadBounds& bounds);
 // One GET written to a connection of its own and never sent again.
 AttemptResult OneShotAttempt(const QUrl& url, const QString& cookie, const std::optional<QNetworkProxy>& proxy,
-                             const TransportTimeouts& timeouts, const QDeadlineTimer& deadline);
+                             const TransportTimeouts& timeouts, const ReadBounds& bounds);
 
 } // namespace TransportDetail

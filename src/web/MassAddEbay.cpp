@@ -3,6 +3,7 @@
 #include "AuctionListOps.h"
 #include "HttpTransport.h"
 #include "PageSearch.h"
+#include "RequestDeadline.h"
 #include "SignIn.h"
 #include "Sites.h"
 
@@ -163,10 +164,20 @@ bool MassAddEbay::Known(const QString& number) const
     return m_list.Contains(number);
 }
 
-QStringList MassAddEbay::ReadListPage(const QString& url, int limit)
+std::optional<QStringList> MassAddEbay::ReadListPage(const QString& url, int limit)
 {
-    LogIt(Str(kOkContext), Str(kGettingHtml));
-    const QString page = GetHTML(url);
+    const QString ctx = Str(kOkContext);
+    LogIt(ctx, Str(kGettingHtml));
+    // A page that could not be read is a failure, not a list without items: only a whole, successful answer
+    // is searched.
+    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(url, AnswerKind::ListPage);
+    if (const QString why = answer.Problem(); !why.isEmpty()) {
+        if (answer.Unreached())
+            Ui().SetStatusText(Str(TransportText::kNoInternetStatus));
+        LogIt(ctx, Str(kListPageUnread) + why);
+        return std::nullopt;
+    }
+    const QString page = HttpTransport::DecodeBody(answer.body, answer.contentType);
     return MassAddReaders::ListedItemNumbers(page, limit, [this](const QString& n) { return Known(n); });
 }
 
@@ -177,8 +188,10 @@ std::optional<QStringList> MassAddEbay::GetWatchList(const QString& userId, cons
     QString lastPage;
     try {
         LogIt(ctx, Str(kExecutingWatch));
-        if (!eBaySignIn(UrlEncode(userId), UrlEncode(password), false)) {
-            m_signInFailed = true;
+        SignInOutcome signIn = SignInOutcome::Refused;
+        if (!eBaySignIn(UrlEncode(userId), UrlEncode(password), false, &signIn)) {
+            // No answer at all says nothing of the password: that is a failure to read, not a refusal.
+            m_signInFailed = signIn == SignInOutcome::Refused;
             return std::nullopt;
         }
         bool mature = false;
@@ -187,8 +200,12 @@ std::optional<QStringList> MassAddEbay::GetWatchList(const QString& userId, cons
         if (!link)
             throw MorvaskError(ErrorNumber::kInvalidCall, u"frmMassAddEbay"_s,
                                u"No link to the bidding-on page in My eBay"_s);
-        mature = false;
-        lastPage = OpenURL(*link, mature);
+        // The watch list of a busy account is a long page; it may be no longer than a list page.
+        OpenRequest biddingOn;
+        biddingOn.url = *link;
+        biddingOn.kind = AnswerKind::ListPage;
+        const OpenResult read = OpenURL(biddingOn);
+        lastPage = read.kind == OpenResult::Kind::Failed ? QString() : read.page;
         const std::optional<QStringList> numbers = MassAddReaders::WatchListItemNumbers(
             lastPage, limit, [this](const QString& n) { return Known(n); });
         if (!numbers)
@@ -236,23 +253,34 @@ MassAddOutcome MassAddEbay::Run(MassAddSource source, const QString& userIdText,
         }
 
         m_signInFailed = false;
-        // The password goes to eBay as typed: blanks around it are part of it, and a trimmed one is refused.
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            const std::optional<QStringList> found = source == MassAddSource::WatchList
-                                                         ? GetWatchList(userId, password, limit)
-                                                         : std::optional(ReadListPage(url, limit));
-            if (found) {
-                m_found = *found;
-                const MassAddOutcome outcome = AddFound(source, userId);
-                Restore();
-                return outcome;
+        // Finding the numbers (signing in, reading the pages, both attempts) has one deadline of its own;
+        // adding them afterwards reads one page per listing, each with its own. The password goes to eBay as
+        // typed: blanks around it are part of it, and a trimmed one is refused.
+        std::optional<QStringList> found;
+        {
+            const RequestDeadline discovery{QDeadlineTimer(m_discoveryMs)};
+            for (int attempt = 1; attempt <= 2 && !found; ++attempt) {
+                found = source == MassAddSource::WatchList ? GetWatchList(userId, password, limit)
+                                                           : ReadListPage(url, limit);
+                if (found)
+                    break;
+                if (m_signInFailed) {
+                    Restore();
+                    Ui().MessageBox(Str(kSignInTitle), Str(kSignInText), UiHooks::Icon::Critical,
+                                    UiHooks::Buttons::Ok);
+                    return MassAddOutcome::SignInFailed;
+                }
+                if (RequestDeadline::Current().hasExpired()) {
+                    LogIt(ctx, Str(kDiscoveryTimedOut));
+                    break;
+                }
             }
-            if (m_signInFailed) {
-                Restore();
-                Ui().MessageBox(Str(kSignInTitle), Str(kSignInText), UiHooks::Icon::Critical,
-                                UiHooks::Buttons::Ok);
-                return MassAddOutcome::SignInFailed;
-            }
+        }
+        if (found) {
+            m_found = *found;
+            const MassAddOutcome outcome = AddFound(source, userId);
+            Restore();
+            return outcome;
         }
         Restore();
         Ui().MessageBox(Str(kLoadTitle), Str(kNoneFound) + u"\r\n"_s + Str(kCertain),

@@ -87,6 +87,8 @@ public:
     // program folder, readable by its owner only). A refused sign-in sets SignInFailed.
     std::optional<QStringList> GetWatchList(const QString& userId, const QString& password, int limit);
     bool SignInFailed() const { return m_signInFailed; }
+    // How long finding the numbers may take in all (tests shorten it).
+    void SetDiscoveryTimeoutMs(int ms) { m_discoveryMs = ms; }
 
     // The numbers of the last run that were offered, added and could not be added.
     const QStringList& Found() const { return m_found; }
@@ -94,7 +96,8 @@ public:
     const QStringList& NotAdded() const { return m_notAdded; }
 
 private:
-    QStringList ReadListPage(const QString& url, int limit);
+    // The numbers of a seller's or a bidder's list page; nullopt (logged) when the page could not be read.
+    std::optional<QStringList> ReadListPage(const QString& url, int limit);
     MassAddOutcome AddFound(MassAddSource source, const QString& userId);
     bool Known(const QString& number) const;
     // The pointer back to normal and the refresh timer running again when it was; once per run.
@@ -104,6 +107,8 @@ private:
     MassAddHost& m_host;
     bool m_signInFailed = false;
     bool m_timerWasRunning = false;
+    // Reading the lists (both attempts, sign-in included) ends within this time.
+    int m_discoveryMs = 120000;
     QStringList m_found;
     QStringList m_added;
     QStringList m_notAdded;
@@ -160,4 +165,7 @@ inline constexpr char16_t kSignInTitle[] = u"Your sign-in information is not val
 inline constexpr char16_t kSignInText[] = u"Incorrect user ID and/or password";
 inline constexpr char16_t kPlaced[] = u"PLACED";
 inline constexpr char16_t kCountPicture[] = u"###,###,##0";
+// The list page could not be read (a failure, not a list without items).
+inline constexpr char16_t kListPageUnread[] = u"The list page could not be read: ";
+inline constexpr char16_t kDiscoveryTimedOut[] = u"Finding the items took too long; giving up";
 } // namespace MassAddText

@@ -2,6 +2,7 @@
 
 #include "HttpTransport.h"
 #include "ItemRefresh.h"
+#include "RequestDeadline.h"
 #include "Sites.h"
 
 #include "core/Clock.h"
@@ -142,8 +143,9 @@ SessionSignInTurn::SessionSignInTurn(bool mature) : m_session(mature ? 1 : 0)
         return;
     }
     while (!turn.tryLock(50)) {
-        if (QThread::currentThread()->isInterruptionRequested())
-            return; // the thread is ending; its requests give up at once
+        // The thread is ending, or its requests' deadline has passed: they give up at once.
+        if (QThread::currentThread()->isInterruptionRequested() || RequestDeadline::Current().hasExpired())
+            return;
     }
     m_held = true;
 }
@@ -171,8 +173,13 @@ void ResetSignInState()
     CurrentSignIn().MaturePassword.clear();
 }
 
-bool eBaySignIn(const QString& userId, const QString& password, bool mature)
+bool eBaySignIn(const QString& userId, const QString& password, bool mature, SignInOutcome* outcome)
 {
+    const auto tell = [outcome](SignInOutcome o) {
+        if (outcome)
+            *outcome = o;
+    };
+    tell(SignInOutcome::Refused);
     try {
         if (userId.isEmpty()) {
             LogSignIn(kNoUserId);
@@ -185,6 +192,9 @@ bool eBaySignIn(const QString& userId, const QString& password, bool mature)
         const bool ok = SignInAttempts(userId, password, mature, answer);
         if (!ok && !password.isEmpty())
             PrependEntry(Str(kSignInErrorFile), userId, kSignInEntryTail, answer);
+        tell(ok ? SignInOutcome::SignedIn
+                : answer.isEmpty() && !password.isEmpty() ? SignInOutcome::NoAnswer
+                                                          : SignInOutcome::Refused);
         return ok;
     } catch (const MorvaskError& e) {
         LogIt(Str(kSignInContext), ErrorEntryText(e.Number(), e.Description()));
@@ -209,8 +219,13 @@ void eBaySignOut(bool mature)
     }
 }
 
-bool AdultLogin(QString& userId, QString& password)
+bool AdultLogin(QString& userId, QString& password, SignInOutcome* outcome)
 {
+    const auto tell = [outcome](SignInOutcome o) {
+        if (outcome)
+            *outcome = o;
+    };
+    tell(SignInOutcome::Refused);
     const QString context = Str(kAdultContext);
     auto errorEntry = [&context](long number, const QString& description) {
         LogIt(context, u"Error #"_s + QString::number(number) + u": "_s + description);
@@ -231,6 +246,7 @@ bool AdultLogin(QString& userId, QString& password)
         const SignInState known = SignInSnapshot();
         if (userId == known.MatureUserID && password == known.MaturePassword) {
             LogIt(context, Str(kUserIdLead) + userId + Str(kAlreadyLoggedIn));
+            tell(SignInOutcome::SignedIn);
             return true;
         }
         QString answer;
@@ -246,13 +262,16 @@ bool AdultLogin(QString& userId, QString& password)
             if (answer.contains(QStringView(kAuthorized))) {
                 state.MatureUserID = userId;
                 state.MaturePassword = password;
+                tell(SignInOutcome::SignedIn);
                 return true;
             }
             state.MatureUserID.clear();
             state.MaturePassword.clear();
             lock.unlock();
-            if (!answer.contains(QStringView(kAskedAgain)))
+            if (!answer.contains(QStringView(kAskedAgain))) {
+                tell(answer.isEmpty() ? SignInOutcome::NoAnswer : SignInOutcome::Refused);
                 return false;
+            }
         }
         LogIt(Str(kAdultFailContext), Str(kAdultFailed));
         PrependEntry(Str(kMatureErrorFile), userId, kAdultEntryTail, answer);

@@ -45,14 +45,18 @@ private:
     bool m_held = false;
 };
 
+// How a sign-in ended: eBay welcomed the user, eBay answered and refused, or no answer came at all.
+enum class SignInOutcome { SignedIn, Refused, NoAnswer };
+
 // Signs in on the ordinary (mature false) or the mature-audiences session. The user ID and password come
-// form-encoded (UrlEncode). True when eBay welcomed the user. Never throws.
-bool eBaySignIn(const QString& userId, const QString& password, bool mature);
+// form-encoded (UrlEncode). True when eBay welcomed the user; *outcome tells a refusal from no answer. Never
+// throws.
+bool eBaySignIn(const QString& userId, const QString& password, bool mature, SignInOutcome* outcome = nullptr);
 // Signs out of the session and empties its cookie. Never throws.
 void eBaySignOut(bool mature);
 // Signs in on the mature-audiences session and passes eBay's adult-area login. Empty userId: both are
 // replaced by the settings' own ID and password (form-encoded, as every caller passes them). Never throws.
-bool AdultLogin(QString& userId, QString& password);
+bool AdultLogin(QString& userId, QString& password, SignInOutcome* outcome = nullptr);
 
 // The options dialog's test of typed (not yet saved, not encoded) credentials on the ordinary session: signs
 // in and tells the user the outcome in a message box. Returns the outcome.

@@ -8,6 +8,7 @@
 #include "core/MorvaskError.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "core/TextFile.h"
 #include "core/UiHooks.h"
 #include "core/Version.h"
@@ -25,11 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString Str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
 // Addresses the description file hands to the browser must be web addresses, whoever answered.
 bool IsWebAddress(const QString& text)
 {
@@ -39,27 +35,6 @@ bool IsWebAddress(const QString& text)
 }
 
 } // namespace
-
-std::optional<qint64> VersionNumber(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(u'.');
-    if (parts.size() != 3)
-        return std::nullopt;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 9)
-            return std::nullopt;
-        for (const QChar c : part) {
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-        }
-    }
-    // The digits of the three parts joined, minor and revision with at least four digits each.
-    bool ok = false;
-    const qint64 number = (QString::number(parts[0].toLongLong()) + parts[1].rightJustified(4, u'0') +
-                           parts[2].rightJustified(4, u'0'))
-                              .toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
 
 // --- The host's defaults -----------------------------------------------------------------------------------
 
@@ -99,6 +74,8 @@ bool UpdateCheckHost::StartProgram(const QString& path)
     env.insert(u"MORVASK_HOME"_s, ProgramFolder());
     if (!HostsOverride().isEmpty())
         env.insert(u"MORVASK_HOSTS"_s, HostsOverride());
+    // The updater installs only a version newer than this one.
+    env.insert(QString::fromLatin1(kRunningVersionVariable), RunningVersion());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QFileInfo(path).absolutePath());
     return process.startDetached();
@@ -118,28 +95,12 @@ bool UpdateCheck::WriteLocalCopy(const QString& fileName, const QString& text) c
 std::optional<QString> UpdateCheck::FetchIniFile(const QString& address) const
 {
     const QString ctx = Str(kIniContext);
-    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, kMaxIniBytes);
-    using Outcome = HttpTransport::BinaryAnswer::Outcome;
-    QString why;
-    switch (answer.outcome) {
-    case Outcome::Answered:
-        if (answer.status >= 200 && answer.status <= 299 && !answer.body.isEmpty())
-            return TextFile::FromWindows1252(answer.body);
-        why = answer.body.isEmpty() ? u"The answer was empty"_s
-                                    : u"HTTP status "_s + QString::number(answer.status);
-        break;
-    case Outcome::NoSession:
-    case Outcome::NotOpened:
-        why = Str(TransportText::kOpenUrlFailed);
+    const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, AnswerKind::UpdateFile);
+    const QString why = answer.Problem();
+    if (why.isEmpty())
+        return TextFile::FromWindows1252(answer.body);
+    if (answer.Unreached())
         Ui().SetStatusText(Str(TransportText::kNoInternetStatus));
-        break;
-    case Outcome::Broken:
-        why = u"The answer broke off"_s;
-        break;
-    case Outcome::TooLarge:
-        why = u"The answer is too large"_s;
-        break;
-    }
     // An error page or an empty answer never replaces the copy the check then works with.
     LogIt(ctx, Str(kIniError) + why);
     return std::nullopt;
@@ -158,10 +119,10 @@ void UpdateCheck::GetNewIniFile()
             return;
         WriteLocalCopy(Str(kIniFileName), *ini);
 
+        // A moved file is read from its new address for this check; the address is not kept: anyone on the
+        // line could name one. Only the updater keeps it, once the maker's signature vouches for it.
         const QString moved = ReadIniValue(u"URLs"_s, u"IniFile"_s).trimmed();
-        if (!moved.isEmpty() && moved != settings.IniFile.trimmed()) {
-            settings.IniFile = moved;
-            SaveSetting(u"URLs"_s, u"IniFile"_s, moved);
+        if (!moved.isEmpty() && moved != address) {
             const std::optional<QString> again = FetchIniFile(moved);
             if (!again)
                 return;
@@ -331,7 +292,7 @@ bool UpdateCheck::DownloadBinary(const QString& fileName)
             return false;
         }
         const QString address = ReadIniValue(u"URLs"_s, u"Wave"_s).trimmed() + fileName;
-        const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, kMaxSoundBytes);
+        const HttpTransport::BinaryAnswer answer = Transport().GetBinary(address, AnswerKind::Sound);
         using Outcome = HttpTransport::BinaryAnswer::Outcome;
         if (answer.outcome == Outcome::NoSession || answer.outcome == Outcome::NotOpened) {
             LogIt(ctx, Str(answer.outcome == Outcome::NoSession ? kInternetOpenFailed : kOpenUrlFailed));
@@ -370,6 +331,9 @@ bool UpdateCheck::StartUpdater()
     const QString path = QDir(m_host.InstallFolder()).filePath(Str(kUpdaterProgram));
     if (!QFileInfo(path).isExecutable() || !m_host.StartProgram(path)) {
         LogIt(ctx, ErrorEntryText(53, u"File not found: "_s + path));
+        // The user said Yes: the update not happening is said, and this copy goes on.
+        Ui().MessageBox(Str(kProgramTitle), Fill(kUpdaterNotStarted, {{u"path"_s, path}}),
+                        UiHooks::Icon::Warning, UiHooks::Buttons::Ok);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Version.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,6 +22,7 @@ inline constexpr char16_t kUpdaterProgram[] = u"Updater.exe";
 #else
 inline constexpr char16_t kUpdaterProgram[] = u"Updater";
 #endif
+
 
 inline constexpr char16_t kIniContext[] = u"modMain.GetNewIniFile";
 inline constexpr char16_t kCheckContext[] = u"modMain.CheckForNewVersion";
@@ -50,6 +53,9 @@ inline constexpr char16_t kPackageLine1[] =
     u"This copy of Morvask was installed by the system's package manager;";
 inline constexpr char16_t kPackageLine2[] = u"update it through the package manager.";
 inline constexpr char16_t kNoUpdates[] = u"No updates were found";
+inline constexpr char16_t kUpdaterNotStarted[] =
+    u"The updater ({path}) could not be started, so Morvask was not updated. Morvask keeps running with "
+    u"this version.";
 inline constexpr char16_t kProgramTitle[] = u"Morvask";
 inline constexpr char16_t kPreparing[] = u"Preparing to download ";
 inline constexpr char16_t kFinished[] = u"Finished downloading ";
@@ -58,9 +64,6 @@ inline constexpr char16_t kTotalPicture[] = u"###,###,###,###,##0";
 inline constexpr char16_t kInternetOpenFailed[] = u"An error occurred calling InternetOpen function";
 inline constexpr char16_t kOpenUrlFailed[] = u"An error occurred calling InternetOpenUrl function";
 inline constexpr int kStarLine = 80;
-// A sound larger than this is not a sound of the program's.
-inline constexpr qint64 kMaxSoundBytes = 5 * 1024 * 1024;
-inline constexpr qint64 kMaxIniBytes = 1024 * 1024;
 } // namespace UpdateText
 
 // What CheckForNewVersion returns.
@@ -70,10 +73,6 @@ enum class UpdateResult : qint16 {
     UpdateNow = 3 // the user accepted the update: start the updater and close
 };
 
-// The number a version "major.minor.revision" compares as: the major number's digits, then the minor and
-// the revision as four digits each (3.2.15 is 300020015). nullopt unless the text has exactly three parts
-// of digits.
-std::optional<qint64> VersionNumber(const QString& text);
 
 // The outside effects of the update check; tests replace them.
 class UpdateCheckHost

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -115,6 +116,9 @@ private slots:
     void preparation();
     void preparationSignInFailures_data();
     void preparationSignInFailures();
+    void noConfirmationWithoutSignIn_data();
+    void noConfirmationWithoutSignIn();
+    void stalledSignInEndsAtTheBidsDeadline();
     void noPasswordInLogOrFiles();
 
 private:
@@ -969,6 +973,90 @@ void TestBidPlacement::preparationSignInFailures()
              (matureSession ? m_transport->MatureSessionCookie() : m_transport->SessionCookie()).toLatin1());
 }
 
+void TestBidPlacement::noConfirmationWithoutSignIn_data()
+{
+    QTest::addColumn<int>("fault");          // on every sign-in command from the given one on
+    QTest::addColumn<int>("fromSignIn");     // 1: the first sign-in; 2: the one after eBay's sign-in page
+    QTest::addColumn<QString>("category");   // "X": the adult area's login
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("confirmations");
+    QTest::addColumn<QString>("logged");
+    const QString refused = u"  eBay refused the sign-in of this user ID and password: the bid is not sent"_s;
+    const int wrong = int(SimFaultKind::WrongPassword);
+    // eBay's refusal without its usual input-error wording: no retry, and no confirmation either.
+    QTest::newRow("refused") << wrong << 1 << QString() << 4 << u"WRONG PASSWORD OR ID"_s << 0 << refused;
+    QTest::newRow("refused, adult area") << wrong << 1 << u"X"_s << 4 << u"WRONG PASSWORD OR ID"_s << 0
+                                         << refused;
+    QTest::newRow("no answer") << int(SimFaultKind::Close) << 1 << QString() << 9 << u"CONNECTION DOWN"_s << 0
+                               << u"  eBay did not answer the sign-in: the bid is not sent"_s;
+    // eBay answers the confirmation with its sign-in page; the fresh sign-in is refused: no second one.
+    QTest::newRow("refused after the sign-in page")
+        << wrong << 2 << QString() << 4 << u"WRONG PASSWORD OR ID"_s << 1 << refused;
+}
+
+void TestBidPlacement::noConfirmationWithoutSignIn()
+{
+    QFETCH(int, fault);
+    QFETCH(int, fromSignIn);
+    QFETCH(QString, category);
+    QFETCH(int, code);
+    QFETCH(QString, status);
+    QFETCH(int, confirmations);
+    QFETCH(QString, logged);
+    if (!category.isEmpty())
+        SetListing([](SimListing& l) { l.kind = u"adult"_s; });
+    Auction a = Bid();
+    a.SetEBayAuctionCategory(category);
+    if (fromSignIn == 1) {
+        m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind(fault), -1);
+        // The adult area's own login is refused the same way.
+        if (!category.isEmpty())
+            m_sim.AddFault(u"AdultLogin&"_s, SimFaultKind(fault), -1);
+    } else {
+        m_sim.QueueConfirmAnswer(kItem, u"signInPage"_s);
+        // The first sign-in goes through; every later one meets the fault.
+        m_sim.SetRequestLogger([this, fault](const SimRequest& r) {
+            if (r.query.contains(u"&mode=1"_s))
+                m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind(fault), -1);
+        });
+    }
+    const auto noLogger = qScopeGuard([this] {
+        m_sim.SetRequestLogger({});
+        m_sim.ClearFaults();
+    });
+    QCOMPARE(PlaceEbayBid(a), code);
+    QCOMPARE(Count(u"confirm"_s), confirmations);
+    QCOMPARE(a.MyBidStatus(), status);
+    VERIFY_LOG((QStringList{logged}));
+}
+
+void TestBidPlacement::stalledSignInEndsAtTheBidsDeadline()
+{
+    // The listing ends now: the bid has its shortest window (half a minute). eBay's sign-in never answers.
+    m_sim.AddFault(u"SignInWelcome"_s, SimFaultKind::Stall, -1);
+    // Time-outs as long as the bid's window: only the bid's deadline can end the sign-in in time.
+    const TransportTimeouts usual = m_transport->Timeouts();
+    TransportTimeouts slow = usual;
+    slow.inactivityTimeoutMs = 20000;
+    m_transport->SetTimeouts(slow);
+    const auto clear = qScopeGuard([this, usual] {
+        m_sim.ClearFaults();
+        m_transport->SetTimeouts(usual);
+    });
+    Auction a = Bid();
+    a.SetEndTime(kNow.ToText());
+    QCOMPARE(PlaceEbayBid(a), 9);
+    QCOMPARE(a.MyBidStatus(), u"CONNECTION DOWN"_s);
+    QCOMPARE(Count(u"confirm"_s), 0);
+    // The sign-in's requests knew the bid's deadline and gave up there, not after their own time-outs.
+    VERIFY_LOG((QStringList{u"  eBay did not answer the sign-in: the bid is not sent"_s}));
+    bool noTimeLeft = false;
+    for (const QString& line : LogMessages())
+        noTimeLeft |= line.endsWith(u"; no time left to try again"_s);
+    QVERIFY(noTimeLeft);
+}
+
 void TestBidPlacement::noPasswordInLogOrFiles()
 {
     // Roads that write pages and log the most: a sign-in failure, unusable answers, a missing key.
@@ -978,6 +1066,11 @@ void TestBidPlacement::noPasswordInLogOrFiles()
     m_sim.QueueBidRequestAnswer(kItem, u"unrecognised"_s);
     PrepForSnipe(a);
     m_sim.QueueSignInAnswer(u"wrongPassword"_s);
+    a.SetMyBidKey(QString());
+    QCOMPARE(PlaceBid(a), 4);
+    // The refusal closed the bid, and its password with it: the next one is a bid of its own.
+    a.SetMyBidStatus(u"PENDING"_s);
+    a.SetMyBidPassword(kOddPassword);
     m_sim.QueueBidRequestAnswer(kItem, u"reviewNoKey"_s);
     m_sim.QueueConfirmAnswer(kItem, u"unrecognised"_s);
     a.SetMyBidKey(QString());

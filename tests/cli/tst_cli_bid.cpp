@@ -96,8 +96,9 @@ Run TestCliBid::Snipe(const QString& password)
     // No keyring answers, whatever the machine runs: no session bus to reach one.
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->path());
+    // The program's clock at the simulator's now: a snipe whose moment has passed is refused.
     return RunCli({u"snipe"_s, m_file, kItem, u"--amount"_s, u"30.00"_s, u"--user"_s, kUser, u"--before"_s,
-                   u"10"_s, u"--hosts"_s, m_sim.BaseUrl()},
+                   u"10"_s, u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s, u"2004-02-09 12:00:00"_s},
                   env, 60000);
 }
 

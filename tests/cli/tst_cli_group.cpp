@@ -34,6 +34,8 @@ private slots:
     void badGroupIsRefused();
     void fileKeepsNameAndCount_data();
     void fileKeepsNameAndCount();
+    void pastMomentIsRefused_data();
+    void pastMomentIsRefused();
 
 private:
     Run Cli(const QStringList& args);
@@ -92,8 +94,12 @@ Run TestCliGroup::Cli(const QStringList& args)
 
 Run TestCliGroup::Snipe(const QString& item, const QString& group, const QString& before)
 {
-    QStringList args{u"snipe"_s, m_file,        item,   u"--amount"_s, u"30.00"_s,     u"--user"_s,
-                     kUser,      u"--before"_s, before, u"--hosts"_s,  m_sim.BaseUrl()};
+    // The companion's clock at the simulator's eBay time.
+    QStringList args{u"snipe"_s,  m_file,          item,     u"--amount"_s, u"30.00"_s,
+                     u"--user"_s, kUser,           u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s,
+                     u"2004-02-09 12:00:00"_s, u"--time-differential"_s, u"0"_s};
+    if (!before.isNull())
+        args << u"--before"_s << before;
     if (!group.isNull())
         args << u"--group"_s << group;
     return Cli(args);
@@ -184,6 +190,37 @@ void TestCliGroup::fileKeepsNameAndCount()
     again.SetSaveOnDiscard(false);
     QVERIFY(again.Load(m_file));
     QCOMPARE(again.Item(u"5500123452"_s)->MyBidGroup(), stored);
+}
+
+void TestCliGroup::pastMomentIsRefused_data()
+{
+    QTest::addColumn<QStringList>("moment");
+    QTest::addColumn<QString>("message");
+    // eBay time is 2004-02-09 12:00:00; the listing ends at 13:00:00.
+    QTest::newRow("--at an hour ago")
+        << QStringList{u"--at"_s, u"2004-02-09 11:00:00"_s}
+        << u"the moment 2004-02-09 11:00:00 eBay time has passed already (eBay time is 2004-02-09 12:00:00)"_s;
+    QTest::newRow("--at now") << QStringList{u"--at"_s, u"2004-02-09 12:00:00"_s}
+                              << u"the moment 2004-02-09 12:00:00 eBay time has passed already"_s;
+    QTest::newRow("--before more than is left")
+        << QStringList{u"--before"_s, u"7200"_s}
+        << u"the moment 2004-02-09 11:00:00 eBay time has passed already"_s;
+}
+
+void TestCliGroup::pastMomentIsRefused()
+{
+    QFETCH(QStringList, moment);
+    QFETCH(QString, message);
+    Run r = Cli(QStringList{u"snipe"_s, m_file, u"5500123450"_s, u"--amount"_s, u"30.00"_s, u"--user"_s, kUser,
+                            u"--hosts"_s, m_sim.BaseUrl(), u"--now"_s, u"2004-02-09 12:00:00"_s,
+                            u"--time-differential"_s, u"0"_s} +
+                moment);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    // Nothing stored: a snipe of the past would fire at once at the next watch.
+    Auctions list;
+    list.SetSaveOnDiscard(false);
+    QVERIFY(!QFile::exists(m_file) || (list.Load(m_file) && !list.Contains(u"5500123450"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestCliGroup)

@@ -71,7 +71,10 @@ void TestCliSignUpdate::keyPairThenSignature()
     const QByteArray executable = "\x7f"
                                   "ELF release build\n";
     QVERIFY(WriteFile(Path(u"Morvask"_s), executable));
-    QVERIFY(WriteFile(Path(u"Morvask.ini"_s), "[URLs]\r\nExecutable=http://127.0.0.1:9/Morvask\r\n"));
+    // A description file of an earlier release, signed the older way, naming its own address.
+    QVERIFY(WriteFile(Path(u"Morvask.ini"_s), "[Application]\r\nExecutableSignature=old\r\n[URLs]\r\n"
+                                              "Executable=http://127.0.0.1:9/Morvask\r\n"
+                                              "IniFile=http://127.0.0.1:9/Morvask.ini\r\n"));
     const Run signed_ = Cli({u"sign-update"_s, Path(u"Morvask"_s), u"--key"_s, Path(u"maker.key"_s),
                              u"--ini"_s, Path(u"Morvask.ini"_s), u"--version"_s, u"3.2.15"_s});
     QCOMPARE(signed_.exitCode, 0);
@@ -79,19 +82,32 @@ void TestCliSignUpdate::keyPairThenSignature()
     QCOMPARE(ReadIniValueFrom(ini, u"Application"_s, u"CurrentVersion"_s), u"3.2.15"_s);
     QCOMPARE(ReadIniValueFrom(ini, u"Application"_s, u"ExecutableSize"_s),
              QString::number(executable.size()));
+    QCOMPARE(ReadIniValueFrom(ini, u"Application"_s, u"ExecutableSHA256"_s),
+             UpdateSignature::Sha256Hex(executable));
     QCOMPARE(ReadIniValueFrom(ini, u"URLs"_s, u"Executable"_s), u"http://127.0.0.1:9/Morvask"_s);
-    const QString signature = ReadIniValueFrom(ini, u"Application"_s, u"ExecutableSignature"_s);
+    // The older signature, which says nothing of the version, is gone.
+    QCOMPARE(ReadIniValueFrom(ini, u"Application"_s, u"ExecutableSignature"_s), QString());
+    const QString signature = ReadIniValueFrom(ini, u"Application"_s, u"UpdateSignature"_s);
     QVERIFY(signed_.out.contains(u"signature: "_s + signature));
 
-    // The signature holds for this executable and this key only.
+    // Version, size, digest and address are signed together, with this key only.
     const std::optional<QByteArray> publicKey =
         UpdateSignature::Decode(publicText, UpdateSignature::kPublicKeyBytes);
     QVERIFY(publicKey);
-    QVERIFY(UpdateSignature::Verify(executable, signature, *publicKey));
-    QVERIFY(!UpdateSignature::Verify(executable + ' ', signature, *publicKey));
+    const UpdateSignature::Manifest manifest = UpdateSignature::ReadManifest(ini);
+    QCOMPARE(manifest.IniAddress, u"http://127.0.0.1:9/Morvask.ini"_s);
+    QVERIFY(UpdateSignature::Verify(UpdateSignature::ManifestText(manifest), signature, *publicKey));
+    for (UpdateSignature::Manifest changed :
+         {UpdateSignature::Manifest{u"3.2.14"_s, manifest.Size, manifest.Sha256, manifest.IniAddress},
+          UpdateSignature::Manifest{manifest.Version, manifest.Size + 1, manifest.Sha256, manifest.IniAddress},
+          UpdateSignature::Manifest{manifest.Version, manifest.Size, UpdateSignature::Sha256Hex("other"),
+                                    manifest.IniAddress},
+          UpdateSignature::Manifest{manifest.Version, manifest.Size, manifest.Sha256,
+                                    u"http://127.0.0.1:9/elsewhere.ini"_s}})
+        QVERIFY(!UpdateSignature::Verify(UpdateSignature::ManifestText(changed), signature, *publicKey));
     const std::optional<UpdateSignature::KeyPair> other = UpdateSignature::NewKeyPair();
     QVERIFY(other);
-    QVERIFY(!UpdateSignature::Verify(executable, signature, other->PublicKey));
+    QVERIFY(!UpdateSignature::Verify(UpdateSignature::ManifestText(manifest), signature, other->PublicKey));
 }
 
 void TestCliSignUpdate::refusals_data()
@@ -102,6 +118,7 @@ void TestCliSignUpdate::refusals_data()
     QTest::newRow("no secret key in the file") << u"public key as secret"_s << 1;
     QTest::newRow("empty executable") << u"empty executable"_s << 1;
     QTest::newRow("version not X.Y.Z") << u"bad version"_s << 2;
+    QTest::newRow("no version") << u"no version"_s << 2;
     QTest::newRow("no description file named") << u"no ini"_s << 2;
 }
 
@@ -124,7 +141,8 @@ void TestCliSignUpdate::refusals()
     QStringList args{u"sign-update"_s, Path(u"Morvask"_s), u"--key"_s, key};
     if (trouble != u"no ini")
         args << u"--ini"_s << Path(u"Morvask.ini"_s);
-    args << u"--version"_s << (trouble == u"bad version" ? u"3.2"_s : u"3.2.15"_s);
+    if (trouble != u"no version")
+        args << u"--version"_s << (trouble == u"bad version" ? u"3.2"_s : u"3.2.15"_s);
     const Run r = Cli(args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(!r.err.isEmpty());

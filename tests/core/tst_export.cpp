@@ -244,6 +244,19 @@ void TestExport::fields_data()
         QTest::newRow("end time that is no date as held") << a << u"C"_s << e;
     }
     {
+        // Texts from eBay's pages may hold tabs and line breaks: each becomes a blank, so the columns stay.
+        Auction a = Listing();
+        a.SetDescription(u"Brass\ttelescope\r\nwith case"_s);
+        a.SetSeller(u"sam\tseller"_s);
+        a.SetHighBidder(u"joe\nbidder"_s);
+        a.SetNotes(u"call\tback&!soon"_s);
+        QStringList e = base;
+        e[1] = u"Brass telescope  with case"_s;
+        e[7] = u"joe bidder"_s;
+        e[8] = u"sam seller"_s;
+        QTest::newRow("tabs and line breaks in texts") << a << u"C"_s << (e + QStringList{u"call back  soon"_s});
+    }
+    {
         Auction a = Listing();
         a.SetBuyItNowPrice(u"49,5"_s);
         a.SetMyBidAmount(M("0.25"));

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ private slots:
     void folderRule();
     void shippedFileLookup_data();
     void shippedFileLookup();
+    void missingHomeIsMadeOrSaid();
 
 private:
     QString Path(const QString& relative) const { return QDir::cleanPath(m_dir.filePath(relative)); }
@@ -99,6 +102,30 @@ void tst_programfolder::shippedFileLookup()
     qputenv("XDG_DATA_DIRS", Path(u"data"_s).toLocal8Bit());
     SetProgramFolder(Path(u"portable"_s));
     QCOMPARE(QDir::cleanPath(ShippedFile(name)), Path(expected));
+}
+
+void tst_programfolder::missingHomeIsMadeOrSaid()
+{
+    // A MORVASK_HOME that does not exist yet is made, for its owner only, so the log has somewhere to go.
+    const QString home = Path(u"new/home"_s);
+    qputenv("MORVASK_HOME", QFile::encodeName(home));
+    const auto restore = qScopeGuard([] { qunsetenv("MORVASK_HOME"); });
+    QCOMPARE(QDir::cleanPath(ProgramFolder()), home);
+    QVERIFY(QFileInfo(home).isDir());
+    QCOMPARE(QFileInfo(home).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther |
+                                               QFile::ExeGroup | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+
+    // One that cannot be made (below a file) is said, not left silent.
+    MakeFile(u"plain-file"_s);
+    const QString impossible = Path(u"plain-file/home"_s);
+    qputenv("MORVASK_HOME", QFile::encodeName(impossible));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(u"morvask: the program folder "_s + impossible +
+                                    u" (MORVASK_HOME) does not exist and cannot be made; no log or page dump "
+                                    u"is written"_s));
+    ProgramFolder();
+    QVERIFY(!QFileInfo::exists(impossible));
 }
 
 QTEST_GUILESS_MAIN(tst_programfolder)

@@ -1252,7 +1252,8 @@ void TestScheduler::cliSnipeAndWatch()
     // Five seconds before the end, by the listing's own end time.
     QString out;
     QCOMPARE(run({u"snipe"_s, file, l.item, u"--amount"_s, u"30.00"_s, u"--user"_s, u"me_myself"_s,
-                  u"--before"_s, u"5"_s, u"--hosts"_s, sim.BaseUrl()},
+                  u"--before"_s, u"5"_s, u"--hosts"_s, sim.BaseUrl(), u"--now"_s, sim.Now().ToText(),
+                  u"--time-differential"_s, u"0"_s},
                  30000, &out),
              0);
     {

@@ -167,6 +167,8 @@ void TestSnipeGroup::parseInput_data()
     QTest::newRow("suffix pushes past twenty") << u"abcdefghijklmnopqr:12"_s << QString() << true;
     QTest::newRow("count zero") << u"lens:0"_s << QString() << true;
     QTest::newRow("count too big") << u"lens:1000"_s << QString() << true;
+    QTest::newRow("negative count") << u"x:-1"_s << QString() << true;
+    QTest::newRow("signed count") << u"lens:+2"_s << QString() << true;
 }
 
 void TestSnipeGroup::parseInput()

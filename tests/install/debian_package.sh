@@ -36,7 +36,7 @@ generic=$(grep -E " ./usr/bin/(Updater|ebay-sim)\$" <<<"$contents" || true)
 [ -z "$generic" ] || fail "helpers in /usr/bin: $generic"
 
 dpkg-deb -x "$deb" "$scratch/root"
-grep -qx 'ExecStart=/usr/bin/morvask-cli watch --in-program-folder %I' \
+grep -qx 'ExecStart=/usr/bin/morvask-cli watch --in-program-folder --keep-running %I' \
   "$scratch/root/usr/lib/systemd/user/morvask-watch@.service" || fail "the user service does not run /usr/bin/morvask-cli"
 shown=$("$scratch/root/usr/bin/morvask-cli" --version)
 [ "$shown" = "morvask-cli $version" ] || fail "the unpacked morvask-cli printed \"$shown\""

@@ -96,15 +96,26 @@ unit="$prefix/lib/systemd/user/morvask-watch@.service"
 grep -qx 'Restart=on-failure' "$unit" || fail "the service is not restarted on failure"
 command_line=$(sed -n 's/^ExecStart=//p' "$unit")
 # systemd runs only a command it finds: the installed program by its full path.
-[ "$command_line" = "$prefix/bin/morvask-cli watch --in-program-folder %I" ] || fail "ExecStart=$command_line"
+[ "$command_line" = "$prefix/bin/morvask-cli watch --in-program-folder --keep-running %I" ] || fail "ExecStart=$command_line"
 if command -v systemd-analyze >/dev/null; then
   checked=$(cd "$(dirname "$unit")" && systemd-analyze verify --man=no ./morvask-watch@Auctions.dat.service 2>&1) ||
     fail "systemd finds fault with the service: $checked"
 fi
 read -r -a argv <<<"${command_line//%I/Auctions.dat}"
-watched=$(env -i HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" QT_QPA_PLATFORM=offscreen "${argv[@]}") ||
-  fail "the service's command failed: $watched"
-grep -qF "No pending bid in $user_folder/Auctions.dat" <<<"$watched" || fail "the service watched: $watched"
+# The service keeps running with nothing pending; it is stopped as systemd stops it, once it watches.
+env -i HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" QT_QPA_PLATFORM=offscreen "${argv[@]}" \
+  >"$scratch/watch.out" 2>&1 &
+watch_pid=$!
+for _ in $(seq 300); do
+  grep -qF "Watching $user_folder/Auctions.dat" "$scratch/watch.out" && break
+  kill -0 "$watch_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$watch_pid" 2>/dev/null || true
+wait "$watch_pid" || fail "the service's command failed: $(cat "$scratch/watch.out")"
+watched=$(cat "$scratch/watch.out")
+grep -qF "Watching $user_folder/Auctions.dat" <<<"$watched" || fail "the service watched: $watched"
+grep -qx '.*  Stopped\.' <<<"$watched" || fail "the service did not stop on SIGTERM: $watched"
 
 # The installed program, started for real against the installed simulator, writes its log in the per-user
 # folder.

@@ -5,8 +5,8 @@
 
 #include "core/Settings.h"
 #include "support/SimWiring.h"
+#include "engine/InstanceChannel.h"
 #include "ui/DialogSeam.h"
-#include "ui/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"

@@ -24,7 +24,7 @@
 #include "ui/BidCommands.h"
 #include "ui/Colors.h"
 #include "ui/DialogSeam.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"
@@ -1396,7 +1396,8 @@ void tst_BidEntryDialog::immediateBidOnPendingSnipe()
     });
     Bid();
     QVERIFY(seen);
-    QCOMPARE(Confirmations(kItem), 1);
+    // A sign-in eBay refused sends no confirmation.
+    QCOMPARE(Confirmations(kItem), kind == Setup::WrongPassword ? 0 : 1);
 
     Auctions reread;
     QVERIFY(reread.Load(path));

@@ -12,7 +12,7 @@
 #include "support/TestSupport.h"
 #include "support/WindowTest.h"
 #include "ui/DialogSeam.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/PrintedReport.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"

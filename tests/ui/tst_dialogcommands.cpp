@@ -21,7 +21,7 @@
 #include "ui/AuctionGridView.h"
 #include "ui/BidCommands.h"
 #include "ui/DialogSeam.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"

@@ -25,7 +25,7 @@
 #include "ui/AuctionGridView.h"
 #include "ui/Colors.h"
 #include "ui/DialogSeam.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/Twips.h"

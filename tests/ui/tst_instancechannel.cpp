@@ -1,7 +1,7 @@
 // The single-instance channel: where it lives, whom it believes and what it does with a socket left behind.
 
 #include "core/Settings.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 
 #include <QCoreApplication>
 #include <QDir>

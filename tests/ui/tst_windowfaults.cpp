@@ -20,7 +20,7 @@
 #include "ui/ClockController.h"
 #include "ui/DialogSeam.h"
 #include "ui/GridController.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/MainCommandTable.h"
 #include "ui/StartupSequence.h"
 #include "ui/TrayIcon.h"

@@ -14,7 +14,7 @@
 #include "support/TestSupport.h"
 #include "ui/AlertCenter.h"
 #include "ui/DialogSeam.h"
-#include "ui/InstanceChannel.h"
+#include "engine/InstanceChannel.h"
 #include "ui/SoundPlayer.h"
 #include "ui/TrayIcon.h"
 #include "ui/frmAuctions.h"
@@ -223,10 +223,18 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
 {
     Serve(u"99.0.0"_s);
     DialogSeam::QueueAnswer(UiHooks::Answer::Yes);
+    DialogSeam::QueueAnswer(UiHooks::Answer::Ok);
     frmAuctions* w = Start();
     QVERIFY(w);
     QVERIFY(!m_ended);
     QVERIFY(w->Parts().Document->List());
+    // The user who accepted the update is told that it did not start, and the program goes on.
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
+    QCOMPARE(DialogSeam::AskedBoxes().last().Icon, UiHooks::Icon::Warning);
+    QVERIFY2(DialogSeam::AskedBoxes().last().Text.startsWith(u"The updater ("_s),
+             qPrintable(DialogSeam::AskedBoxes().last().Text));
+    QVERIFY(DialogSeam::AskedBoxes().last().Text.endsWith(
+        u") could not be started, so Morvask was not updated. Morvask keeps running with this version."_s));
     QCOMPARE(w->Parts().Updates->HelpAddress(), m_sim.BaseUrl() + u"/help"_s);
     bool logged = false;
     for (const QString& line : LogMessages())
@@ -240,7 +248,7 @@ void tst_WindowUpdates::startupWithoutUpdaterGoesOn()
     QCOMPARE(command->text(), u"Check For Program &Updates"_s);
     DialogSeam::QueueAnswer(UiHooks::Answer::No);
     Choose(command);
-    QCOMPARE(DialogSeam::AskedBoxes().size(), 2);
+    QCOMPARE(DialogSeam::AskedBoxes().size(), 3);
     QVERIFY(!m_ended);
 
     // With nothing newer the command says so, the refresh countdown held while the box is open.

@@ -35,6 +35,10 @@ QByteArray TestKey(const char* file, int bytes)
     return QByteArray();
 }
 
+// How a release is signed: its manifest (version, size, digest, address), the executable's bytes alone (the
+// older form), or not at all.
+enum class Signing { Manifest, OldStyle, None };
+
 class TestHost : public UpdaterHost
 {
 public:
@@ -98,7 +102,10 @@ private slots:
     void secondUpdateReplacesOlderBackup();
     void runningCopyClosedBeforeDownload();
     void runningCopyThatStaysEndsTheUpdater();
+    void movedIniFile_data();
     void movedIniFile();
+    void iniFileReplacedOnlyByAWholeAnswer_data();
+    void iniFileReplacedOnlyByAWholeAnswer();
     void programEndToEnd();
 
 private:
@@ -106,7 +113,10 @@ private:
     QString Home(const QString& name) const { return QDir(m_home).filePath(name); }
     QByteArray Read(const QString& path) const;
     void Write(const QString& path, const QByteArray& bytes, bool executable = false) const;
-    void Serve(const QByteArray& program, const QStringList& faults = {}, bool sign = true);
+    // The release served: `version` in the description file, its manifest signed as `signedAs` (the same
+    // version unless given).
+    void Serve(const QByteArray& program, const QStringList& faults = {}, Signing signing = Signing::Manifest,
+               const QString& version = u"1.0.1"_s, const QString& signedAs = QString());
     UpdaterRun Run(TestHost& host) const;
 
     QTemporaryDir m_dir;
@@ -158,17 +168,25 @@ void TestUpdater::Write(const QString& path, const QByteArray& bytes, bool execu
         f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 }
 
-void TestUpdater::Serve(const QByteArray& program, const QStringList& faults, bool sign)
+void TestUpdater::Serve(const QByteArray& program, const QStringList& faults, Signing signing,
+                        const QString& version, const QString& signedAs)
 {
     SimUpdate update;
     update.enabled = true;
-    update.currentVersion = u"1.0.1"_s;
+    update.currentVersion = version;
     update.executable = program;
     update.readMe = u"What is new in 1.0.1"_s;
     update.faults = faults;
-    if (sign)
-        update.executableSignature =
-            UpdateSignature::Sign(program, TestKey("test-only-update.key", UpdateSignature::kSecretKeyBytes));
+    const QByteArray secret = TestKey("test-only-update.key", UpdateSignature::kSecretKeyBytes);
+    const QString iniAddress =
+        m_sim.BaseUrl() + (faults.contains(u"movedini"_s) ? u"/moved/Morvask.ini"_s : u"/Morvask.ini"_s);
+    if (signing == Signing::Manifest)
+        update.updateSignature = UpdateSignature::Sign(
+            UpdateSignature::ManifestText({signedAs.isEmpty() ? version : signedAs, program.size(),
+                                           UpdateSignature::Sha256Hex(program), iniAddress}),
+            secret);
+    if (signing == Signing::OldStyle)
+        update.executableSignature = UpdateSignature::Sign(program, secret);
     m_sim.SetUpdateHost(update);
 }
 
@@ -253,42 +271,77 @@ void TestUpdater::signedDownloadSwapsAndRestarts()
 void TestUpdater::failedUpdateKeepsOldProgram_data()
 {
     QTest::addColumn<QStringList>("faults");
-    QTest::addColumn<bool>("sign");
+    QTest::addColumn<int>("signing");
+    QTest::addColumn<QString>("offered");  // the version the description file names
+    QTest::addColumn<QString>("signedAs"); // the version in the signed manifest (empty: the same)
+    QTest::addColumn<QString>("running");  // the version Morvask reported (empty: none)
     QTest::addColumn<bool>("restart");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("logged");
+    const int manifest = int(Signing::Manifest);
     const QString problem = u"Download Error: Problem downloading newer version. Please try again later."_s;
-    QTest::newRow("short download") << QStringList{u"short"_s} << true << true << problem
+    const QString notSigned = u"Download Error: The downloaded version of Morvask does not carry"_s;
+    const QString notSignedLog = u"ERROR: The new executable does not carry the signature of the maker of "
+                                 u"Morvask. It was not installed."_s;
+    QTest::newRow("short download") << QStringList{u"short"_s} << manifest << u"1.0.1"_s << QString()
+                                    << QString() << true << problem
                                     << u"Failed to download entire executable:"_s;
     QTest::newRow("size abc")
-        << QStringList{u"badsize"_s} << true << true
+        << QStringList{u"badsize"_s} << manifest << u"1.0.1"_s << QString() << QString() << true
         << u"Updater: Morvask's updater utility does not appear"_s
         << u"ERROR: New executable file size returned \"abc\". Connection appears to be down "
            u"or updater.exe is blocked."_s;
-    QTest::newRow("bad signature")
-        << QStringList{u"badsignature"_s} << true << true
-        << u"Download Error: The downloaded version of Morvask does not carry"_s
-        << u"ERROR: The new executable does not carry the signature of the maker of "
-           u"Morvask. It was not installed."_s;
-    QTest::newRow("unsigned") << QStringList() << false << true
-                              << u"Download Error: The downloaded version of Morvask does not carry"_s
-                              << u"ERROR: The new executable does not carry the signature of the maker of "
-                                 u"Morvask. It was not installed."_s;
-    QTest::newRow("restart declined")
-        << QStringList{u"short"_s} << true << false << problem << u"User declined restart."_s;
+    QTest::newRow("bad signature") << QStringList{u"badsignature"_s} << manifest << u"1.0.1"_s << QString()
+                                   << QString() << true << notSigned << notSignedLog;
+    QTest::newRow("unsigned") << QStringList() << int(Signing::None) << u"1.0.1"_s << QString() << QString()
+                              << true << notSigned << notSignedLog;
+    QTest::newRow("signed the old way, without its version")
+        << QStringList() << int(Signing::OldStyle) << u"1.0.1"_s << QString() << QString() << true
+        << notSigned
+        << u"ERROR: The new executable is signed without its version (the older form). It was not "
+           u"installed."_s;
+    QTest::newRow("an older release passed off as newer")
+        << QStringList() << manifest << u"1.0.1"_s << u"0.9.9"_s << QString() << true << notSigned
+        << notSignedLog;
+    QTest::newRow("the version in use again")
+        << QStringList() << manifest << u"1.0.0"_s << QString() << QString() << true
+        << u"Download Error: The version of Morvask offered by the update site (1.0.0) is not newer than "
+           u"the version in use (1.0.0)"_s
+        << u"ERROR: The version offered (1.0.0) is not newer than the version in use (1.0.0). It was not "
+           u"installed."_s;
+    QTest::newRow("an older version") << QStringList() << manifest << u"0.9.9"_s << QString() << QString()
+                                      << true
+                                      << u"Download Error: The version of Morvask offered by the update "
+                                         u"site (0.9.9) is not newer"_s
+                                      << u"ERROR: The version offered (0.9.9) is not newer than the version "
+                                         u"in use (1.0.0). It was not installed."_s;
+    // An updater left from an older release: Morvask's own, newer version counts.
+    QTest::newRow("older than the Morvask in use")
+        << QStringList() << manifest << u"1.0.1"_s << QString() << u"1.0.2"_s << true
+        << u"Download Error: The version of Morvask offered by the update site (1.0.1) is not newer than "
+           u"the version in use (1.0.2)"_s
+        << u"ERROR: The version offered (1.0.1) is not newer than the version in use (1.0.2). It was not "
+           u"installed."_s;
+    QTest::newRow("restart declined") << QStringList{u"short"_s} << manifest << u"1.0.1"_s << QString()
+                                      << QString() << false << problem << u"User declined restart."_s;
 }
 
 void TestUpdater::failedUpdateKeepsOldProgram()
 {
     QFETCH(QStringList, faults);
-    QFETCH(bool, sign);
+    QFETCH(int, signing);
+    QFETCH(QString, offered);
+    QFETCH(QString, signedAs);
+    QFETCH(QString, running);
     QFETCH(bool, restart);
     QFETCH(QString, message);
     QFETCH(QString, logged);
-    Serve(m_newProgram, faults, sign);
+    Serve(m_newProgram, faults, Signing(signing), offered, signedAs);
     TestHost host;
     host.restart = restart;
-    Run(host).FirstActivation();
+    UpdaterRun run = Run(host);
+    run.SetRunningVersion(running);
+    run.FirstActivation();
 
     QCOMPARE(Read(Install(u"Morvask"_s)), kOldProgram);
     QVERIFY(!QFile::exists(Install(u"MorvaskLog.bak"_s)));
@@ -301,7 +354,7 @@ void TestUpdater::failedUpdateKeepsOldProgram()
     VERIFY_LOG((QStringList{u"Update failed.  Offering to restart existing version."_s,
                             restart ? u"Restarting existing version..."_s : u"User declined restart."_s}));
     // An executable that failed its check is not left lying about.
-    if (faults.contains(u"badsignature"_s) || !sign)
+    if (!faults.contains(u"short"_s))
         QVERIFY(!QFile::exists(Install(u"Morvask.tmp"_s)));
 }
 
@@ -346,16 +399,55 @@ void TestUpdater::runningCopyThatStaysEndsTheUpdater()
                             u"ERROR: 75 Morvask is still running"_s}));
 }
 
+void TestUpdater::movedIniFile_data()
+{
+    QTest::addColumn<int>("signing");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("signed by the maker") << int(Signing::Manifest) << true;
+    QTest::newRow("not signed") << int(Signing::None) << false;
+}
+
 void TestUpdater::movedIniFile()
 {
-    Serve(m_newProgram, {u"movedini"_s});
+    QFETCH(int, signing);
+    QFETCH(bool, kept);
+    Serve(m_newProgram, {u"movedini"_s}, Signing(signing));
     TestHost host;
-    QVERIFY(Run(host).GetFiles());
+    QCOMPARE(Run(host).GetFiles(), kept);
     const QString moved = m_sim.BaseUrl() + u"/moved/Morvask.ini"_s;
-    QCOMPARE(GetSetting(u"URLs"_s, u"IniFile"_s), moved);
     QCOMPARE(m_sim.Requests()[1].path, u"/moved/Morvask.ini"_s);
+    // Anyone on the line could name another address: only one the maker signed is kept for later runs.
+    QCOMPARE(GetSetting(u"URLs"_s, u"IniFile"_s), kept ? moved : QString());
     VERIFY_LOG(
         (QStringList{u" Successfully Retrieved new .ini file"_s, u"Successfully Retrieved new .ini file"_s}));
+    if (!kept)
+        VERIFY_LOG((QStringList{u"The new address of the version description file is not signed by the maker "
+                                u"and is not kept: "_s +
+                                moved}));
+}
+
+void TestUpdater::iniFileReplacedOnlyByAWholeAnswer_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("error page") << int(SimFaultKind::ServerError) << u"HTTP status 500"_s;
+    QTest::newRow("not found") << int(SimFaultKind::NotFound) << u"HTTP status 404"_s;
+    QTest::newRow("empty answer") << int(SimFaultKind::EmptyBody) << u"The answer was empty"_s;
+    QTest::newRow("cut answer") << int(SimFaultKind::Stall) << u"The answer broke off"_s;
+}
+
+void TestUpdater::iniFileReplacedOnlyByAWholeAnswer()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, why);
+    // The local copy also holds the item-page addresses of the main program.
+    const QByteArray local = "[URLs]\r\neBayUSSite=http://cgi.example/ViewItem&item=\r\n";
+    Write(Home(u"Morvask.ini"_s), local);
+    m_sim.AddFault(u"/Morvask.ini"_s, SimFaultKind(fault), 1, 300);
+    TestHost host;
+    Run(host).GetNewIniFile();
+    QCOMPARE(Read(Home(u"Morvask.ini"_s)), local);
+    VERIFY_LOG((QStringList{u"Retrieving new .ini file..."_s, u"Error retrieving .ini file. "_s + why}));
 }
 
 void TestUpdater::programEndToEnd()

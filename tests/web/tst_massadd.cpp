@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,6 +122,10 @@ private slots:
     void watchList();
     void wrongPasswordStopsAtOnce();
     void unreadableWatchListIsKeptForTheOwner();
+    void unreadableListPageIsAFailure_data();
+    void unreadableListPageIsAFailure();
+    void stalledPagesEndAtTheDeadline_data();
+    void stalledPagesEndAtTheDeadline();
 
 private:
     void Load(const QByteArray& scenario);
@@ -503,6 +508,72 @@ void TestMassAdd::unreadableWatchListIsKeptForTheOwner()
     QVERIFY(dump.open(QIODevice::ReadOnly));
     QVERIFY(dump.readAll().contains("Items I'm Bidding On"));
     QVERIFY(LogMessages().contains(u"Writing out HTML to "_s + path));
+}
+
+void TestMassAdd::unreadableListPageIsAFailure_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("why");
+    const int seller = int(MassAddSource::Seller);
+    QTest::newRow("stalled, then closed") << seller << int(SimFaultKind::Stall) << u"The answer broke off"_s;
+    QTest::newRow("empty") << seller << int(SimFaultKind::EmptyBody) << u"The answer was empty"_s;
+    QTest::newRow("not found") << seller << int(SimFaultKind::NotFound) << u"HTTP status 404"_s;
+    QTest::newRow("closed without an answer")
+        << seller << int(SimFaultKind::Close) << u"Failed to open URL. Internet connection may be down."_s;
+    QTest::newRow("bidder's page, server error")
+        << int(MassAddSource::Bidder) << int(SimFaultKind::ServerError) << u"HTTP status 500"_s;
+}
+
+void TestMassAdd::unreadableListPageIsAFailure()
+{
+    QFETCH(int, source);
+    QFETCH(int, fault);
+    QFETCH(QString, why);
+    Load(Scenario({Listing(u"4800000001"_s, u"Cup"_s, u"sam_seller"_s)}, QString()));
+    m_sim.AddFault(u"eBayISAPI.dll?MfcISAPICommand=View"_s, SimFaultKind(fault), -1, 300);
+    const auto clear = qScopeGuard([this] { m_sim.ClearFaults(); });
+
+    MassAddEbay command(*m_list, m_host);
+    // A page that could not be read is no list without items: tried twice, then told as a failure.
+    QCOMPARE(command.Run(MassAddSource(source), u"sam_seller"_s, QString(), 10000), MassAddOutcome::Failed);
+    QCOMPARE(LogCount(u"Getting HTML"_s), 2);
+    QCOMPARE(LogCount(u"The list page could not be read: "_s + why), 2);
+    QCOMPARE(m_ui.boxes.size(), 1);
+    QCOMPARE(m_ui.boxes[0].text,
+             u"Either no items were found or none were found that have not already been "
+             u"added.\r\nIf you are certain there are items that should have been found then "
+             u"please try again."_s);
+    QCOMPARE(m_list->Count(), 0);
+    QCOMPARE(m_host.timer, true);
+}
+
+void TestMassAdd::stalledPagesEndAtTheDeadline_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("stalled"); // the request that never gets its whole answer
+    QTest::newRow("watch list: the bidding-on page") << int(MassAddSource::WatchList) << u"MyeBayItemsBiddingOn"_s;
+    QTest::newRow("watch list: the account page") << int(MassAddSource::WatchList) << u"MyEbayAccount"_s;
+    QTest::newRow("seller's list") << int(MassAddSource::Seller) << u"ViewListedItems"_s;
+}
+
+void TestMassAdd::stalledPagesEndAtTheDeadline()
+{
+    QFETCH(int, source);
+    QFETCH(QString, stalled);
+    Load(Scenario({Listing(u"4900000001"_s, u"Mug"_s, u"sam_seller"_s)},
+                  uR"("watchLists": {"demo_buyer": ["4900000001"]})"_s));
+    // Held for ever: only the deadline of the whole search ends the wait.
+    m_sim.AddFault(stalled, SimFaultKind::Stall, -1);
+    const auto clear = qScopeGuard([this] { m_sim.ClearFaults(); });
+
+    MassAddEbay command(*m_list, m_host);
+    command.SetDiscoveryTimeoutMs(2000);
+    QCOMPARE(command.Run(MassAddSource(source), source == int(MassAddSource::WatchList) ? kUser : u"sam_seller"_s,
+                         kPassword, 10000),
+             MassAddOutcome::Failed);
+    QVERIFY(LogMessages().contains(u"Finding the items took too long; giving up"_s));
+    QCOMPARE(m_list->Count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMassAdd)

@@ -2,7 +2,9 @@
 #include "core/Log.h"
 #include "core/ProgramFolder.h"
 #include "core/UiHooks.h"
+#include "support/TestSupport.h"
 #include "web/HttpTransport.h"
+#include "web/RequestDeadline.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,6 +131,9 @@ private slots:
     void oneShotRequestIsNeverSentTwice_data();
     void oneShotRequestIsNeverSentTwice();
     void oneShotRequestNotSentIsTriedAgain();
+    void answersAreBoundedBySizeAndTime_data();
+    void answersAreBoundedBySizeAndTime();
+    void requestDeadlineOfTheThreadHolds();
 
     void proxyRule_data();
     void proxyRule();
@@ -675,6 +680,86 @@ void TestTransport::oneShotRequestIsNeverSentTwice()
     const OpenResult page = m_transport->Open(request);
     QCOMPARE(page.kind, OpenResult::Kind::Page);
     QCOMPARE(page.page, u"page b"_s);
+}
+
+void TestTransport::answersAreBoundedBySizeAndTime_data()
+{
+    QTest::addColumn<QString>("road"); // GetHTML, GetBinary, OpenURL, one-shot
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("reason"); // the signed-in road's; the anonymous one logs its own line
+    const int endless = int(SimFaultKind::Endless);
+    const int trickle = int(SimFaultKind::Trickle);
+    // A server that sends without end is cut off at what the answer can be, whatever its road.
+    QTest::newRow("endless page, anonymous") << u"GetHTML"_s << endless << QString();
+    QTest::newRow("endless update file") << u"GetBinary"_s << endless << QString();
+    QTest::newRow("endless page, signed in") << u"OpenURL"_s << endless << u"answer too large"_s;
+    QTest::newRow("endless confirmation") << u"one-shot"_s << endless << u"answer too large"_s;
+    // One that trickles a byte at a time never trips the time-out without progress: the read's own
+    // deadline ends it.
+    QTest::newRow("trickling page, anonymous") << u"GetHTML"_s << trickle << QString();
+    QTest::newRow("trickling page, signed in") << u"OpenURL"_s << trickle << u"time-out"_s;
+    QTest::newRow("trickling confirmation") << u"one-shot"_s << trickle << u"time-out"_s;
+}
+
+void TestTransport::answersAreBoundedBySizeAndTime()
+{
+    QFETCH(QString, road);
+    QFETCH(int, fault);
+    QFETCH(QString, reason);
+    TransportTimeouts timeouts = m_fast;
+    timeouts.readDeadlineMs = 1500;
+    m_transport->SetTimeouts(timeouts);
+    m_sim->SetFile(u"/big.htm"_s, QByteArray(4000, 'x'), "text/html");
+    // A byte every 50 ms: the page would take over three minutes.
+    m_sim->AddFault(u"/big.htm"_s, SimFaultKind(fault), -1, 50);
+    const QString url = Url(u"/big.htm"_s);
+
+    if (road == u"GetHTML") {
+        QCOMPARE(m_transport->GetHTML(url), QString());
+        const auto log = ReadLog();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].message, SimFaultKind(fault) == SimFaultKind::Endless
+                                     ? u"ERROR: 0 The answer is larger than 8 MB: it was not read"_s
+                                     : u"ERROR: 4 The operation timed out"_s);
+        QCOMPARE(m_ui.statusTexts, QStringList{kNoInternet});
+    } else if (road == u"GetBinary") {
+        QCOMPARE(m_transport->GetBinary(url, AnswerKind::UpdateFile).outcome,
+                 HttpTransport::BinaryAnswer::Outcome::TooLarge);
+    } else {
+        OpenRequest request;
+        request.url = url;
+        request.resendAfterSending = road == u"OpenURL";
+        const OpenResult result = m_transport->Open(request);
+        QCOMPARE(result.kind, OpenResult::Kind::Failed);
+        QCOMPARE(result.reason, reason);
+        // Oversized: not asked again. A one-shot request is never sent twice anyway.
+        if (reason == u"answer too large" || road == u"one-shot")
+            QCOMPARE(m_sim->Requests().size(), 1);
+    }
+}
+
+void TestTransport::requestDeadlineOfTheThreadHolds()
+{
+    // A bid's deadline holds over every request of its thread, retries and pauses included: an answer that
+    // never comes is given up at the deadline, not after the attempts' own time-outs.
+    TransportTimeouts timeouts = m_fast;
+    timeouts.inactivityTimeoutMs = 60000;
+    m_transport->SetTimeouts(timeouts);
+    m_sim->AddFault(u"/a.htm"_s, SimFaultKind::Stall, -1);
+    {
+        const RequestDeadline scope(QDeadlineTimer(800));
+        OpenRequest request;
+        request.url = Url(u"/a.htm"_s);
+        const OpenResult result = m_transport->Open(request);
+        QCOMPARE(result.kind, OpenResult::Kind::Failed);
+        QCOMPARE(result.reason, u"time-out"_s);
+        QCOMPARE(m_transport->GetHTML(Url(u"/a.htm"_s)), QString());
+        // Past the deadline, nothing more is sent.
+        m_sim->ClearRequests();
+        QCOMPARE(m_transport->Open(request).kind, OpenResult::Kind::Failed);
+        QVERIFY(m_sim->Requests().isEmpty());
+    }
+    VERIFY_LOG((QStringList{u"  Attempt #1 failed (time-out); no time left to try again"_s}));
 }
 
 void TestTransport::oneShotRequestNotSentIsTriedAgain()

@@ -276,14 +276,16 @@ void TestUpdateCheck::movedIniFile()
     UpdateCheck(host).GetNewIniFile();
     const QString moved = m_sim.BaseUrl() + u"/moved/Morvask.ini"_s;
     QCOMPARE(Paths(), (QStringList{u"/Morvask.ini"_s, u"/moved/Morvask.ini"_s}));
-    QCOMPARE(CurrentSettings().IniFile, moved);
-    QCOMPARE(GetSetting(u"URLs"_s, u"IniFile"_s), moved);
     QCOMPARE(ReadIniValue(u"URLs"_s, u"IniFile"_s), moved);
+    // The new address is used for this check and not kept: an unsigned answer could name any address. Only
+    // the updater keeps one, when the maker's signature covers it.
+    QCOMPARE(CurrentSettings().IniFile, IniFileUrl());
+    QCOMPARE(GetSetting(u"URLs"_s, u"IniFile"_s), QString());
 
-    // Later checks go to the new address only.
+    // Later checks start at the known address again.
     m_sim.ClearRequests();
     UpdateCheck(host).GetNewIniFile();
-    QCOMPARE(Paths(), QStringList{u"/moved/Morvask.ini"_s});
+    QCOMPARE(Paths(), (QStringList{u"/Morvask.ini"_s, u"/moved/Morvask.ini"_s}));
 }
 
 void TestUpdateCheck::helpAddressOnlyWeb_data()
@@ -485,7 +487,15 @@ void TestUpdateCheck::startUpdater()
     QTemporaryDir install;
     QVERIFY(install.isValid());
     // No updater beside the program: nothing starts and the program is told so.
+    m_ui.boxes.clear();
     QVERIFY(!UpdateCheck(host).StartUpdater());
+    // The user, who said Yes, is told that the update does not happen; the program goes on.
+    const QString notStarted = u"The updater ("_s + QDir(host.InstallFolder()).filePath(u"Updater"_s) +
+                               u") could not be started, so Morvask was not updated. Morvask keeps running "
+                               u"with this version."_s;
+    QCOMPARE(m_ui.boxes.size(), 1);
+    QCOMPARE(m_ui.boxes.last().Text, notStarted);
+    QCOMPARE(m_ui.boxes.last().Icon, UiHooks::Icon::Warning);
 
     class InstallHost : public TestHost
     {
@@ -502,6 +512,21 @@ void TestUpdateCheck::startUpdater()
     updater.setPermissions(updater.permissions() | QFile::ExeOwner);
     QVERIFY(UpdateCheck(installed).StartUpdater());
     QCOMPARE(installed.started, QStringList{install.filePath(u"Updater"_s)});
+    QCOMPARE(m_ui.boxes.size(), 1);
+
+    // An updater that is there but will not start is told the same way.
+    class FailingHost : public InstallHost
+    {
+    public:
+        using InstallHost::InstallHost;
+        bool StartProgram(const QString&) override { return false; }
+    } failing(m_ui);
+    failing.folder = install.path();
+    QVERIFY(!UpdateCheck(failing).StartUpdater());
+    QCOMPARE(m_ui.boxes.size(), 2);
+    QCOMPARE(m_ui.boxes.last().Text, u"The updater ("_s + install.filePath(u"Updater"_s) +
+                                         u") could not be started, so Morvask was not updated. Morvask keeps "
+                                         u"running with this version."_s);
 }
 
 QTEST_GUILESS_MAIN_OWN_STORE(TestUpdateCheck)

@@ -24,8 +24,9 @@ namespace {
 QString g_nameOverride;
 InstanceChannel::PeerUidReader g_peerUidReader;
 
-// A request line is short; anything longer is not one of ours.
-constexpr qint64 kMaxRequest = 256;
+// A request line is short (a change to a file carries a listing's values); anything longer is not one of
+// ours.
+constexpr qint64 kMaxRequest = 64 * 1024;
 
 std::optional<uid_t> KernelPeerUid(qintptr descriptor)
 {
@@ -77,7 +78,27 @@ InstanceChannel::InstanceChannel(std::function<QString()> caption, QObject* pare
                [caption = std::move(caption)] { return caption ? caption() : QString(); });
 }
 
+InstanceChannel::InstanceChannel(const QString& name, QObject* parent) : QObject(parent), m_name(name)
+{
+}
+
 InstanceChannel::~InstanceChannel() = default;
+
+QString InstanceChannel::NameForFile(const QString& auctionsFile)
+{
+    // The same file under any spelling of its path.
+    const QFileInfo info(auctionsFile);
+    const QString canonical = info.canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    const QByteArray file =
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QDir(PrivateFolder()).filePath(u"morvask-file-"_s + QString::fromLatin1(file));
+}
+
+QString InstanceChannel::ChannelName() const
+{
+    return m_name.isEmpty() ? Name() : m_name;
+}
 
 QString InstanceChannel::DefaultName()
 {
@@ -110,20 +131,30 @@ std::optional<QString> InstanceChannel::Ask(const QByteArray& request, int timeo
     return Exchange(request, timeoutMs, timeoutMs, false);
 }
 
-std::optional<QString> InstanceChannel::Exchange(const QByteArray& request, int connectMs, int answerMs,
-                                                 bool runEvents)
+std::optional<QString> InstanceChannel::Ask(const QByteArray& request, int connectMs, int answerMs, bool* reached)
 {
+    return Exchange(request, connectMs, answerMs, false, reached);
+}
+
+std::optional<QString> InstanceChannel::Exchange(const QByteArray& request, int connectMs, int answerMs,
+                                                 bool runEvents, bool* reached)
+{
+    if (reached)
+        *reached = false;
     if (IsListening())
         return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(Name());
+    socket.connectToServer(ChannelName());
     if (!socket.waitForConnected(connectMs))
         return std::nullopt;
     // Whoever listens under the name must be this user's own copy to be believed.
     if (!PeerIsThisUser(socket))
         return std::nullopt;
     socket.write(request + '\n');
-    socket.waitForBytesWritten(connectMs);
+    if (!socket.waitForBytesWritten(connectMs) && socket.bytesToWrite() > 0)
+        return std::nullopt;
+    if (reached)
+        *reached = true;
     QByteArray answer;
     QElapsedTimer waited;
     waited.start();
@@ -175,7 +206,7 @@ bool InstanceChannel::Listen()
 {
     if (IsListening())
         return true;
-    const QString name = Name();
+    const QString name = ChannelName();
     {
         // A live owner of this user answers a connection; a file left behind by a copy that ended does not,
         // and a listener of another user is nobody to give way to.
@@ -210,6 +241,12 @@ void InstanceChannel::AddRequest(const QByteArray& request, std::function<QStrin
     m_requests.append({request, std::move(handler)});
 }
 
+void InstanceChannel::AddCommand(const QByteArray& verb,
+                                 std::function<void(const QByteArray& argument, Reply reply)> handler)
+{
+    m_commands.append({verb, std::move(handler)});
+}
+
 void InstanceChannel::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
@@ -230,7 +267,23 @@ void InstanceChannel::Answer(QLocalSocket* socket)
             socket->abort();
         return;
     }
-    const QByteArray request = socket->readLine(kMaxRequest).trimmed();
+    const QByteArray request = socket->readLine(kMaxRequest + 1).trimmed();
+    for (const auto& [verb, handler] : std::as_const(m_commands)) {
+        if (!request.startsWith(verb + ' '))
+            continue;
+        // Answered when the handler is done, which may be after events have run; an asker gone by then is
+        // not written to.
+        const QPointer<QLocalSocket> asker(socket);
+        handler(request.mid(verb.size() + 1), [asker](const QString& text) {
+            if (!asker)
+                return;
+            QString answer = text;
+            answer.replace(u'\n', u' ');
+            asker->write(answer.toUtf8() + '\n');
+            asker->waitForBytesWritten(1000);
+        });
+        return;
+    }
     for (const auto& [line, handler] : std::as_const(m_requests)) {
         if (line != request)
             continue;
