@@ -14,12 +14,12 @@ using namespace Qt::Literals::StringLiterals;
 
 // To add a command: an entry here (in menu order; its Command in MainCommands.h), its handler bound by the
 // window (frmAuctions::WireCommands), and its enable rule (nullptr when it is always available).
-const std::array<MainCommandTable::Spec, size_t(Command::Count)>& MainCommandTable::Table()
+const std::array<MainCommandTable::Entry, size_t(Command::Count)>& MainCommandTable::Table()
 {
     using S = QStyle;
     namespace R = EnableRule;
     // clang-format off
-    static const std::array<Spec, size_t(Command::Count)> table = {{
+    static const std::array<Entry, size_t(Command::Count)> table = {{
         // Command, menu, objectName, caption, shortcut, toolbar key, toolbar tooltip, icon, placing,
         // error context, enable rule
         {Command::FileNew, Menu::File, u"mnuFileNew", u"&New", u"Ctrl+N",
@@ -137,16 +137,16 @@ void MainCommandTable::BuildMenus(QMainWindow& window)
     m_mnuToolsURLs->setEnabled(false);
 
     for (size_t i = 0; i < Table().size(); ++i) {
-        const Spec& spec = Table()[i];
+        const Entry& entry = Table()[i];
         // The table is indexed by its commands.
-        Q_ASSERT(size_t(spec.Id) == i);
-        auto* action = new QAction(Str(spec.Caption), &window);
-        action->setObjectName(Str(spec.Name));
-        if (spec.Shortcut)
-            action->setShortcut(QKeySequence(Str(spec.Shortcut)));
-        if (spec.ToolTip)
-            action->setToolTip(Str(spec.ToolTip));
-        action->setIcon(window.style()->standardIcon(spec.Icon));
+        Q_ASSERT(size_t(entry.Id) == i);
+        auto* action = new QAction(Str(entry.Caption), &window);
+        action->setObjectName(Str(entry.Name));
+        if (entry.Shortcut)
+            action->setShortcut(QKeySequence(Str(entry.Shortcut)));
+        if (entry.ToolTip)
+            action->setToolTip(Str(entry.ToolTip));
+        action->setIcon(window.style()->standardIcon(entry.Icon));
         // Menus show captions only; the icons belong to the toolbar.
         action->setIconVisibleInMenu(false);
         // Enabled once it has a handler.
@@ -155,12 +155,12 @@ void MainCommandTable::BuildMenus(QMainWindow& window)
         // clicked through the desktop's accessibility interface, a toolbar button) has its answer before the
         // window waits for the user. The call is the window's own event, as the click's was.
         connect(
-            action, &QAction::triggered, &window, [this, id = spec.Id] { Run(id); },
-            spec.Placing & Modal ? Qt::QueuedConnection : Qt::AutoConnection);
-        m_actions[size_t(spec.Id)] = action;
+            action, &QAction::triggered, &window, [this, id = entry.Id] { Run(id); },
+            entry.Placing & Modal ? Qt::QueuedConnection : Qt::AutoConnection);
+        m_actions[size_t(entry.Id)] = action;
 
         QMenu* menu = nullptr;
-        switch (spec.Where) {
+        switch (entry.Where) {
         case Menu::File:
             menu = m_mnuFile;
             break;
@@ -179,7 +179,7 @@ void MainCommandTable::BuildMenus(QMainWindow& window)
         if (!menu)
             continue;
         menu->addAction(action);
-        if (spec.Placing & RecentFilesAfter) {
+        if (entry.Placing & RecentFilesAfter) {
             m_mnuRecentFilesSep = menu->addSeparator();
             m_mnuRecentFilesSep->setObjectName(u"mnuRecentFilesSep"_s);
             m_mnuRecentFilesSep->setVisible(false);
@@ -190,7 +190,7 @@ void MainCommandTable::BuildMenus(QMainWindow& window)
                 m_mnuRecentFiles << item;
             }
         }
-        if (spec.Placing & MenuGroupEnd)
+        if (entry.Placing & MenuGroupEnd)
             menu->addSeparator();
     }
 }
@@ -202,17 +202,17 @@ void MainCommandTable::BuildToolbar(QMainWindow& window)
     m_toolbar->setMovable(false);
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (const Spec& spec : Table()) {
-        if (!spec.Key)
+    for (const Entry& entry : Table()) {
+        if (!entry.Key)
             continue;
-        QAction* action = Action(spec.Id);
+        QAction* action = Action(entry.Id);
         m_toolbar->addAction(action);
         // The button carries its key as its object's name; a screen reader says what it does, its tooltip.
         if (QWidget* button = m_toolbar->widgetForAction(action)) {
-            button->setObjectName(Str(spec.Key));
-            button->setAccessibleName(Str(spec.ToolTip));
+            button->setObjectName(Str(entry.Key));
+            button->setAccessibleName(Str(entry.ToolTip));
         }
-        if (spec.Placing & ToolbarGroupEnd)
+        if (entry.Placing & ToolbarGroupEnd)
             m_toolbar->addSeparator();
     }
 }
@@ -225,18 +225,18 @@ void MainCommandTable::Bind(Command command, std::function<void()> handler)
 
 void MainCommandTable::Run(Command command)
 {
-    const Spec& spec = Table()[size_t(command)];
+    const Entry& entry = Table()[size_t(command)];
     const std::function<void()>& handler = m_handlers[size_t(command)];
     QAction* action = Action(command);
     if (!handler || !action || !action->isEnabled())
         return;
-    RunLogged(Str(spec.Context), handler);
+    RunLogged(Str(entry.Context), handler);
 }
 
 void MainCommandTable::EnableFor(const RowState& state)
 {
-    for (const Spec& spec : Table())
-        Action(spec.Id)->setEnabled(m_handlers[size_t(spec.Id)] && (!spec.Enabled || spec.Enabled(state)));
+    for (const Entry& entry : Table())
+        Action(entry.Id)->setEnabled(m_handlers[size_t(entry.Id)] && (!entry.Enabled || entry.Enabled(state)));
     // The cancel item cancels a pending bid, or else clears a row's out-bid colour.
     if (state.ListingRow)
         Action(Command::BidCancel)

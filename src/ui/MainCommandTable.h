@@ -29,7 +29,7 @@ public:
         RecentFilesAfter = 4, // the recent-files list follows in the menu
         Modal = 8             // opens a modal window: runs once the click that chose it has been answered
     };
-    struct Spec
+    struct Entry
     {
         Command Id;
         Menu Where;
@@ -43,7 +43,7 @@ public:
         const char16_t* Context;          // the handler's error context
         bool (*Enabled)(const RowState&); // nullptr: always enabled
     };
-    static const std::array<Spec, size_t(Command::Count)>& Table();
+    static const std::array<Entry, size_t(Command::Count)>& Table();
 
     // Builds the menus and the toolbar on the window.
     explicit MainCommandTable(QMainWindow& window);

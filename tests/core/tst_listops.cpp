@@ -188,11 +188,11 @@ void TestListOps::sortOrders()
 
     Auctions list;
     list.SetSaveOnDiscard(false);
-    for (const QString& spec : listings) {
-        const qsizetype eq = spec.indexOf(u'=');
+    for (const QString& entry : listings) {
+        const qsizetype eq = entry.indexOf(u'=');
         Auction a;
-        a.SetNumber(spec.left(eq));
-        SetField(a, field, spec.mid(eq + 1));
+        a.SetNumber(entry.left(eq));
+        SetField(a, field, entry.mid(eq + 1));
         list.AddLoaded(a);
     }
     list.Sort(field, direction);
