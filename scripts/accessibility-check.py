@@ -164,6 +164,11 @@ OPTIONS_TABS = {
     "URL's": [("table", "URL's"), ("push button", "Add..."), ("push button", "Remove")],
     "Proxy Server": [("check box", "My computer uses a proxy server to access the Internet"),
                      ("text", "Address:"), ("text", "Port:")],
+    "eBay API": [("combo box", "Read listings through:"), ("text", "Client ID (App ID):"),
+                 ("password text", "Client secret (Cert ID):"), ("radio button", "Production (api.ebay.com)"),
+                 ("radio button", "Sandbox (api.sandbox.ebay.com)"), ("text", "Daily call limit:"),
+                 ("text", "Listings read at once:"), ("text", "Item number to read:"),
+                 ("push button", "Test eBay API")],
 }
 
 SALE_OPTIONS = [("radio button", "Standard eBay Auction"), ("radio button", "eBay Motors Vehicle Auction"),
